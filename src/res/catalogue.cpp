@@ -1,0 +1,76 @@
+#include "res/catalogue.h"
+
+#include <array>
+
+namespace purgix {
+namespace {
+
+struct Entry {
+    unsigned id;
+    std::string_view english;  // empty when the message exists in French only
+    std::string_view french;
+};
+
+// Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
+// shown in a multi-line edit box, with "\r\n".
+constexpr std::array<Entry, 13> kEntries{{
+    {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
+    {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
+    {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
+     "Impossible d'ouvrir : %s !\nVoulez-vous continuer ?"},
+    {IDS_WRITE_FAILED, "Impossible to write to the file :\n%s !", "Impossible d'ecrire dans le fichier :\n%s !"},
+    {IDS_CONFIRM_COUNT, "%ld files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!",
+     "%ld fichiers à détruire !\nVoulez-vous lancer le traitement ?\n\nATTENTION : Pas de retour en arrière !!!"},
+    {IDS_EXPLANATION,
+     "This program will let you erase definitively the data inside the selected files.\r\n"
+     "\r\n"
+     "This is necessary because when you delete a file, the data is still on the disk ! And even replaced by "
+     "other data, your old data can still be read on the side of the track because the hard disk heads never "
+     "write twice exactly at the same place !\r\n"
+     "\r\n"
+     "This is why Purgix will completely rewrite the files with random characters X times in a row to insure "
+     "that the data is really destroyed, then each file is named \"xxxxxxxx.xxx\" and deleted.\r\n"
+     "Please note that subdirectories with not be deleted for safety.\r\n"
+     "ATTENTION : there is no way back once the program as started !!!",
+     "Ce programme vous permet d'effacer définitivement les données contenues dans les fichiers choisis.\r\n"
+     "\r\n"
+     "Ceci est rendu nécessaire car quand vous effacez un fichier, son contenu est toujours sur le disque ! De "
+     "plus, même remplacées par d'autres données, vos anciennes données peuvent toujours être lues sur le bord "
+     "de la piste car les têtes des disques durs n'écrivent jamais deux fois exactement au même endroit !\r\n"
+     "C'est pourquoi les fichiers sont réécrits entièrement avec des caractères aléatoires X fois de suite pour "
+     "s'assurer que les données contenues sont bien détruites, puis chaque fichier est renommé \"xxxxxxxx.xxx\" "
+     "puis supprimé.\r\n"
+     "Les sous répertoires ne sont pas effacés par sécurité.\r\n"
+     "ATTENTION : il n'y a pas de retour en arrière une fois le programme lancé !!!"},
+    {IDS_FILE_FILTER, "All (*.*)|*.*||", "Tous (*.*)|*.*||"},
+    {IDS_CONFIRM_STOP, "Do you realy want to stop ?", "Voulez-vous vraiment arrêter ?"},
+    {IDS_STATUS_FILE, "File : %s", "Fichier : %s"},
+    {IDS_STATUS_PASS, "Process N %d", "Passe No %d"},
+    {IDS_SUMMARY, "Number of destroyed files : %ld\nNumber of bytes written : %ld\nElapsed time : %.2f s",
+     "Nombre de fichiers détruis : %ld\nNombre d'octets ecrits : %ld\nTemps écoulé : %.2f s"},
+    {IDS_FOLDER_PROMPT, "Please, select the directory to erase :", "Choisisez le répertoire à effacer :"},
+    {AFX_IDP_PARSE_UINT, "", "Veuillez entrer un entier positif."},
+}};
+
+}  // namespace
+
+std::string_view MessageText(unsigned id, Language language) {
+    for (const Entry& entry : kEntries) {
+        if (entry.id != id) continue;
+        if (entry.english.empty()) return entry.french;
+        if (entry.french.empty()) return entry.english;
+        return language == Language::French ? entry.french : entry.english;
+    }
+    return {};
+}
+
+bool LoadString(unsigned id, std::string& out) {
+    out = MessageText(id, InterfaceLanguage());
+    return !out.empty();
+}
+
+std::string LoadString(unsigned id) {
+    return std::string(MessageText(id, InterfaceLanguage()));
+}
+
+}  // namespace purgix

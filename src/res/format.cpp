@@ -1,0 +1,157 @@
+#include <charconv>
+#include <cstdio>
+
+#include "res/catalogue.h"
+
+namespace purgix {
+
+std::int64_t FormatArg::AsSigned() const {
+    switch (kind_) {
+        case Kind::Signed: return signed_;
+        case Kind::Unsigned: return static_cast<std::int64_t>(unsigned_);
+        case Kind::Real: return static_cast<std::int64_t>(real_);
+        case Kind::Text: return 0;
+    }
+    return 0;
+}
+
+std::uint64_t FormatArg::AsUnsigned() const {
+    return kind_ == Kind::Unsigned ? unsigned_ : static_cast<std::uint64_t>(AsSigned());
+}
+
+double FormatArg::AsReal() const {
+    switch (kind_) {
+        case Kind::Real: return real_;
+        case Kind::Signed: return static_cast<double>(signed_);
+        case Kind::Unsigned: return static_cast<double>(unsigned_);
+        case Kind::Text: return 0;
+    }
+    return 0;
+}
+
+namespace {
+
+struct Spec {
+    bool left = false, plus = false, space = false, zero = false;
+    int width = 0;
+    int precision = -1;
+};
+
+// Pads `body` (which may start with a sign) to the conversion's width.
+void Emit(std::string& out, std::string body, const Spec& spec, bool numeric) {
+    const auto size = static_cast<int>(body.size());
+    if (size >= spec.width) {
+        out += body;
+    } else if (spec.left) {
+        out += body;
+        out.append(spec.width - size, ' ');
+    } else if (spec.zero && numeric) {
+        const std::size_t sign = (!body.empty() && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) ? 1 : 0;
+        body.insert(sign, static_cast<std::size_t>(spec.width - size), '0');
+        out += body;
+    } else {
+        out.append(spec.width - size, ' ');
+        out += body;
+    }
+}
+
+std::string Signed(std::int64_t v, const Spec& spec) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    std::string body(buf, end);
+    if (v >= 0 && spec.plus) body.insert(0, "+");
+    else if (v >= 0 && spec.space) body.insert(0, " ");
+    return body;
+}
+
+std::string Unsigned(std::uint64_t v, int base, bool upper) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, base);
+    std::string body(buf, end);
+    if (upper)
+        for (char& c : body) c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 32 : c);
+    return body;
+}
+
+std::string Fixed(double v, const Spec& spec) {
+    char buf[512];
+    const int precision = spec.precision < 0 ? 6 : spec.precision;
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
+    std::string body = ec == std::errc() ? std::string(buf, end) : std::string("inf");
+    if (!(v < 0) && spec.plus) body.insert(0, "+");
+    else if (!(v < 0) && spec.space) body.insert(0, " ");
+    return body;
+}
+
+}  // namespace
+
+std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args) {
+    std::string out;
+    out.reserve(format.size() + 32);
+    auto next = args.begin();
+    std::size_t i = 0;
+    while (i < format.size()) {
+        const char c = format[i++];
+        if (c != '%' || i >= format.size()) {
+            out += c;
+            continue;
+        }
+        if (format[i] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        Spec spec;
+        for (; i < format.size(); ++i) {
+            const char f = format[i];
+            if (f == '-') spec.left = true;
+            else if (f == '+') spec.plus = true;
+            else if (f == ' ') spec.space = true;
+            else if (f == '0') spec.zero = true;
+            else if (f == '#') continue;
+            else break;
+        }
+        while (i < format.size() && format[i] >= '0' && format[i] <= '9') spec.width = spec.width * 10 + (format[i++] - '0');
+        if (i < format.size() && format[i] == '.') {
+            spec.precision = 0;
+            ++i;
+            while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+                spec.precision = spec.precision * 10 + (format[i++] - '0');
+        }
+        while (i < format.size() && (format[i] == 'l' || format[i] == 'h' || format[i] == 'z' || format[i] == 'j'))
+            ++i;
+        if (i >= format.size()) break;
+        const char type = format[i++];
+        const bool have = next != args.end();
+        const FormatArg empty{std::string_view()};
+        const FormatArg& arg = have ? *next : empty;
+        if (have) ++next;
+        switch (type) {
+            case 'd':
+            case 'i': Emit(out, Signed(arg.AsSigned(), spec), spec, true); break;
+            case 'u': Emit(out, Unsigned(arg.AsUnsigned(), 10, false), spec, true); break;
+            case 'x': Emit(out, Unsigned(arg.AsUnsigned(), 16, false), spec, true); break;
+            case 'X': Emit(out, Unsigned(arg.AsUnsigned(), 16, true), spec, true); break;
+            case 'f':
+            case 'F': Emit(out, Fixed(arg.AsReal(), spec), spec, true); break;
+            case 'c': Emit(out, std::string(1, static_cast<char>(arg.AsSigned())), spec, false); break;
+            case 's': {
+                std::string_view text = arg.AsText();
+                if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
+                    text = text.substr(0, spec.precision);
+                Emit(out, std::string(text), spec, false);
+                break;
+            }
+            default:  // an unknown conversion is shown as written
+                out += '%';
+                out += type;
+        }
+    }
+    return out;
+}
+
+std::string Format(unsigned id, std::initializer_list<FormatArg> args) {
+    return FormatText(MessageText(id, InterfaceLanguage()), args);
+}
+
+}  // namespace purgix

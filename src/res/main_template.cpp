@@ -1,0 +1,66 @@
+// IDD_MAIN, the main window, in US English and French. The two differ in
+// their texts, two widths and the order of their controls (the tab order).
+#include "res/dialog_template.h"
+#include "res/resource_ids.h"
+
+namespace purgix {
+namespace {
+
+constexpr unsigned kButton = kTabStop;
+constexpr unsigned kExplanation = kMultiLine | kReadOnly | kAlignCenter | kAutoHScroll | kBorder | kSunken;
+constexpr unsigned kPassBox = kAutoHScroll | kBorder | kTabStop;
+
+DialogTemplate English() {
+    return {IDD_MAIN,
+            "Purgix by the Purgix developers",
+            327,
+            207,
+            "MS Sans Serif",
+            8,
+            true,
+            {
+                {IDCANCEL, ControlKind::PushButton, "Quit", 270, 180, 50, 20, kButton | kDefaultButton},
+                {IDC_ABOUT, ControlKind::PushButton, "About...", 250, 145, 70, 20, kButton},
+                {IDC_SELECT_FILES, ControlKind::PushButton, "Select some files to be deleted...", 5, 180, 130, 20,
+                 kButton},
+                {IDC_EXPLANATION, ControlKind::Edit, "", 5, 5, 315, 130, kExplanation},
+                {IDC_SELECT_FOLDER, ControlKind::PushButton, "Select a directory to be deleted...", 5, 145, 130, 20,
+                 kButton},
+                {kNoControlId, ControlKind::StaticText, "or", 5, 170, 130, 10, kAlignCenter | kGroup},
+                {kNoControlId, ControlKind::StaticIcon, "", 185, 180, 20, 20},
+                {kNoControlId, ControlKind::StaticText, "Number of writings (minimum 10) :", 160, 140, 70, 20, kGroup},
+                {IDC_PASSES, ControlKind::Edit, "", 165, 160, 60, 15, kPassBox},
+            }};
+}
+
+DialogTemplate French() {
+    return {IDD_MAIN,
+            "Purgix par les développeurs de Purgix",
+            327,
+            207,
+            "MS Sans Serif",
+            8,
+            true,
+            {
+                {IDCANCEL, ControlKind::PushButton, "Quitter", 270, 180, 50, 20, kButton | kDefaultButton},
+                {IDC_SELECT_FOLDER, ControlKind::PushButton, "Sélection d'un répertoire à effacer...", 5, 145, 135,
+                 20, kButton},
+                {IDC_SELECT_FILES, ControlKind::PushButton, "Sélection de certains fichiers à effacer...", 5, 180,
+                 135, 20, kButton},
+                {IDC_ABOUT, ControlKind::PushButton, "A propos de...", 250, 145, 70, 20, kButton},
+                {kNoControlId, ControlKind::StaticIcon, "", 185, 180, 20, 20},
+                {IDC_EXPLANATION, ControlKind::Edit, "", 5, 5, 315, 130, kExplanation},
+                {kNoControlId, ControlKind::StaticText, "ou bien", 5, 170, 135, 10, kAlignCenter | kGroup},
+                {kNoControlId, ControlKind::StaticText, "Nombres de passes (minimum 10) :", 160, 140, 70, 20, kGroup},
+                {IDC_PASSES, ControlKind::Edit, "", 165, 160, 60, 15, kPassBox},
+            }};
+}
+
+}  // namespace
+
+const DialogTemplate& MainDialogTemplate(Language language) {
+    static const DialogTemplate english = English(), french = French();
+    return language == Language::French ? french : english;
+}
+
+}  // namespace purgix

@@ -1,0 +1,25 @@
+// Numbered messages of the catalogue. Every text the program shows is
+// loaded by one of these ids; the texts themselves live in catalogue.cpp.
+#pragma once
+
+namespace purgix {
+
+enum MessageId : unsigned {
+    IDS_MENU_ABOUT = 101,
+    IDS_PROGRESS_TITLE = 104,
+    IDS_OPEN_FAILED = 107,
+    IDS_WRITE_FAILED = 109,
+    IDS_CONFIRM_COUNT = 112,
+    IDS_EXPLANATION = 113,
+    IDS_FILE_FILTER = 114,
+    IDS_CONFIRM_STOP = 115,
+    IDS_STATUS_FILE = 116,
+    IDS_STATUS_PASS = 117,
+    IDS_SUMMARY = 118,
+    IDS_FOLDER_PROMPT = 119,
+    // The dialog framework's own message for a pass count that is not an
+    // unsigned number. It exists in French only.
+    AFX_IDP_PARSE_UINT = 61719,
+};
+
+}  // namespace purgix

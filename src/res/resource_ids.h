@@ -1,0 +1,28 @@
+// Control ids and command codes of the program's windows.
+#pragma once
+
+namespace purgix {
+
+enum ControlId : int {
+    IDOK = 1,
+    IDCANCEL = 2,
+    // main window
+    IDC_SELECT_FILES = 1001,
+    IDC_EXPLANATION = 1002,
+    IDC_SELECT_FOLDER = 1003,
+    IDC_ABOUT = 1004,
+    IDC_PASSES = 1005,
+    // progress window
+    IDC_BAR = 1003,
+    IDC_PERCENT = 1004,
+    IDC_FILE_LINE = 1005,
+    IDC_PASS_LINE = 1006,
+};
+
+// Command code of the About entry of the main window's context menu.
+inline constexpr unsigned IDM_SYS_ABOUT = 0x0010;
+
+// The program icon.
+inline constexpr int IDI_MAIN = 128;
+
+}  // namespace purgix

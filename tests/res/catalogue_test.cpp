@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "res/catalogue.h"
+#include "res/file_filter.h"
+
+namespace purgix {
+namespace {
+
+// Code points of a UTF-8 text: what the user sees as characters.
+std::size_t Characters(std::string_view utf8) {
+    std::size_t n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// Sets LANG etc. for one test and puts the previous values back.
+class ScopedLocaleEnv {
+public:
+    explicit ScopedLocaleEnv(const char* lang) {
+        for (const char* name : kNames) {
+            const char* v = std::getenv(name);
+            saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+            unsetenv(name);
+        }
+        setenv("LANG", lang, 1);
+    }
+    ~ScopedLocaleEnv() {
+        for (std::size_t i = 0; i < saved_.size(); ++i) {
+            if (saved_[i]) setenv(kNames[i], saved_[i]->c_str(), 1);
+            else unsetenv(kNames[i]);
+        }
+    }
+
+private:
+    static constexpr const char* kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(Catalogue, EveryMessageHasBothTexts) {
+    for (unsigned id : {101u, 104u, 107u, 109u, 112u, 113u, 114u, 115u, 116u, 117u, 118u, 119u}) {
+        EXPECT_FALSE(MessageText(id, Language::English).empty()) << id;
+        EXPECT_FALSE(MessageText(id, Language::French).empty()) << id;
+        EXPECT_NE(MessageText(id, Language::English), MessageText(id, Language::French)) << id;
+    }
+}
+
+TEST(Catalogue, ExplanationHasItsLengthsAndJoints) {
+    const std::string_view en = MessageText(IDS_EXPLANATION, Language::English);
+    const std::string_view fr = MessageText(IDS_EXPLANATION, Language::French);
+    EXPECT_EQ(Characters(en), 653u);
+    EXPECT_EQ(Characters(fr), 772u);
+    EXPECT_TRUE(en.ends_with("!!!"));
+    EXPECT_TRUE(fr.ends_with("!!!"));
+    EXPECT_NE(en.find("\r\n\r\nThis is necessary"), std::string_view::npos);
+    EXPECT_NE(en.find("\r\n\r\nThis is why"), std::string_view::npos);
+    EXPECT_EQ(fr.find("\r\n\r\n"), fr.find("\r\n\r\nCeci"));  // one empty line only
+    EXPECT_NE(fr.find("\r\n\r\nCeci"), std::string_view::npos);
+    // every line feed is part of a CR LF joint
+    for (std::string_view text : {en, fr})
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n') {
+                EXPECT_EQ(text[i - 1], '\r');
+            }
+}
+
+TEST(Catalogue, UnknownIdLoadsEmptyAndFalse) {
+    std::string out = "previous";
+    EXPECT_FALSE(LoadString(102, out));
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(LoadString(57344, out));
+    EXPECT_TRUE(LoadString(IDS_MENU_ABOUT, out));
+    EXPECT_EQ(Format(110, {1}), "");
+}
+
+TEST(Catalogue, TextsFollowTheInterfaceLanguage) {
+    {
+        ScopedLocaleEnv env("en_US.UTF-8");
+        EXPECT_EQ(Format(IDS_STATUS_PASS, {3}), "Process N 3");
+        EXPECT_EQ(LoadString(IDS_MENU_ABOUT), "&About Purgix...");
+        EXPECT_EQ(LoadString(AFX_IDP_PARSE_UINT), "Veuillez entrer un entier positif.");
+    }
+    {
+        ScopedLocaleEnv env("fr_FR.UTF-8");
+        EXPECT_EQ(Format(IDS_STATUS_PASS, {3}), "Passe No 3");
+        EXPECT_EQ(LoadString(IDS_PROGRESS_TITLE), "Purgix : traitement en cours...");
+        EXPECT_EQ(LoadString(AFX_IDP_PARSE_UINT), "Veuillez entrer un entier positif.");
+    }
+}
+
+TEST(Format, CountsAre64BitAndPercentInArgumentsStays) {
+    ScopedLocaleEnv env("en_US.UTF-8");
+    EXPECT_EQ(Format(IDS_SUMMARY, {std::int64_t{5'000'000'000}, std::int64_t{-3}, 3.25}),
+              "Number of destroyed files : 5000000000\nNumber of bytes written : -3\nElapsed time : 3.25 s");
+    EXPECT_EQ(Format(IDS_CONFIRM_COUNT, {1}).substr(0, 17), "1 files to delete");
+    EXPECT_EQ(Format(IDS_OPEN_FAILED, {"/tmp/100%s %d %%.txt"}),
+              "Impossible to open : /tmp/100%s %d %%.txt !\nDo you want to go on ?");
+    EXPECT_EQ(FormatText("%u|%5d|%-4d|%03d|%x|%c%c|%.1f|%%", {4294967295u, 42, 7, 5, 255, 'o', 'k', 2.25}),
+              "4294967295|   42|7   |005|ff|ok|2.2|%");
+    EXPECT_EQ(FormatText("%.2f %.2f %.2f", {2.5, 0.004999, -1.0}), "2.50 0.00 -1.00");
+}
+
+// The decimal separator stays a point when the C locale is French, as it is
+// once Qt has called setlocale(LC_ALL, "").
+TEST(Format, PointUnderFrenchNumericLocale) {
+    ScopedLocaleEnv env("fr_FR.UTF-8");
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "fr_FR.UTF-8"), nullptr) << "the fr_FR.UTF-8 locale is not installed";
+    char c_printf[16];
+    std::snprintf(c_printf, sizeof c_printf, "%.2f", 2.5);
+    EXPECT_STREQ(c_printf, "2,50");  // proves the French locale is in force
+    EXPECT_EQ(Format(IDS_SUMMARY, {2, 1055, 2.5}),
+              "Nombre de fichiers détruis : 2\nNombre d'octets ecrits : 1055\nTemps écoulé : 2.50 s");
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(FileFilter, OneFilterPerLanguageMatchingEveryFile) {
+    for (Language language : {Language::English, Language::French}) {
+        const auto filters = ParseFilterList(MessageText(IDS_FILE_FILTER, language));
+        ASSERT_EQ(filters.size(), 1u);
+        EXPECT_EQ(filters[0].description, language == Language::French ? "Tous (*.*)" : "All (*.*)");
+        EXPECT_EQ(filters[0].pattern, "*.*");
+        EXPECT_EQ(NativePattern(filters[0].pattern), "*");
+    }
+    EXPECT_EQ(ParseFilterList("Text (*.txt)|*.txt|All|*.*||").size(), 2u);
+    EXPECT_EQ(NativePattern("*.txt;*.*"), "*.txt *");
+}
+
+}  // namespace
+}  // namespace purgix

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "res/language.h"
+
+namespace purgix {
+namespace {
+
+struct LanguageCase {
+    std::map<std::string, std::string> env;
+    Language expected;
+};
+
+class LanguageChoice : public testing::TestWithParam<LanguageCase> {};
+
+TEST_P(LanguageChoice, FollowsGettextOrder) {
+    const auto& env = GetParam().env;
+    const auto lookup = [&](const char* name) -> const char* {
+        auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(InterfaceLanguage(lookup), GetParam().expected);
+}
+
+constexpr Language En = Language::English;
+constexpr Language Fr = Language::French;
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, LanguageChoice,
+    testing::Values(LanguageCase{{}, En}, LanguageCase{{{"LANG", "fr_FR.UTF-8"}}, Fr},
+                    LanguageCase{{{"LANG", "fr_CA.UTF-8"}}, Fr}, LanguageCase{{{"LANG", "fr_BE@euro"}}, Fr},
+                    LanguageCase{{{"LANG", "fr"}}, Fr}, LanguageCase{{{"LANG", "en_US.UTF-8"}}, En},
+                    LanguageCase{{{"LANG", "de_DE.UTF-8"}}, En}, LanguageCase{{{"LANG", "fy_NL"}}, En},
+                    LanguageCase{{{"LANG", "frr_DE"}}, En},
+                    // LC_ALL beats LC_MESSAGES beats LANG; empty values do not count
+                    LanguageCase{{{"LC_ALL", "en_US.UTF-8"}, {"LANG", "fr_FR.UTF-8"}}, En},
+                    LanguageCase{{{"LC_MESSAGES", "fr_FR.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Fr},
+                    LanguageCase{{{"LC_ALL", ""}, {"LC_MESSAGES", "fr_FR"}, {"LANG", "en_US"}}, Fr},
+                    // LANGUAGE goes first unless the locale is C
+                    LanguageCase{{{"LANGUAGE", "fr:en"}, {"LANG", "en_US.UTF-8"}}, Fr},
+                    LanguageCase{{{"LANGUAGE", "en:fr"}, {"LANG", "fr_FR.UTF-8"}}, En},
+                    LanguageCase{{{"LANGUAGE", ":fr_CA"}, {"LANG", "en_US.UTF-8"}}, Fr},
+                    LanguageCase{{{"LANGUAGE", ""}, {"LANG", "fr_FR.UTF-8"}}, Fr},
+                    LanguageCase{{{"LANGUAGE", "fr"}, {"LC_ALL", "C"}}, En},
+                    LanguageCase{{{"LANGUAGE", "fr"}, {"LANG", "C.UTF-8"}}, En},
+                    LanguageCase{{{"LANGUAGE", "fr"}, {"LANG", "POSIX"}}, En},
+                    LanguageCase{{{"LANGUAGE", "fr"}}, En},
+                    LanguageCase{{{"LANGUAGE", "fr"}, {"LC_ALL", "C"}, {"LANG", "fr_FR.UTF-8"}}, En}));
+
+}  // namespace
+}  // namespace purgix
