@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+
+#include "platform/open_file_dialog.h"
+
+namespace purgix {
+namespace {
+
+// Runs `answer` on the open-file dialog once it is shown; a dialog the
+// answer left open is cancelled, so a failing check never blocks the test.
+void WhenDialogShows(std::function<void(QFileDialog&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        answer(*dialog);
+        if (dialog->isVisible()) dialog->reject();
+    });
+}
+
+class OpenFileDialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        for (const char* name : {"report.txt", "noextension", ".hidden", "two words.odt"})
+            std::ofstream(dir_.filePath(name).toStdString()) << "x";
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(OpenFileDialogTest, ReturnsEveryChosenFileAsFullPath) {
+    WhenDialogShows([&](QFileDialog& dialog) {
+        dialog.setDirectory(dir_.path());
+        dialog.selectFile(QStringLiteral("\"report.txt\" \"noextension\" \"two words.odt\""));
+        static_cast<QDialog&>(dialog).accept();  // as the Open button does
+    });
+    const auto files = GetOpenFileNames(nullptr, "All (*.*)|*.*||");
+    ASSERT_TRUE(files.has_value());
+    const std::string base = dir_.path().toStdString() + "/";
+    EXPECT_EQ(*files, (std::vector<std::string>{base + "report.txt", base + "noextension", base + "two words.odt"}));
+}
+
+TEST_F(OpenFileDialogTest, CancelGivesNothing) {
+    WhenDialogShows([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_FALSE(GetOpenFileNames(nullptr, "All (*.*)|*.*||").has_value());
+}
+
+// The one filter "All (*.*)" lists names without a dot too.
+TEST_F(OpenFileDialogTest, AllFilterListsNamesWithoutDot) {
+    bool checked = false;
+    WhenDialogShows([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+        auto* filterBox = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(filterBox, nullptr);
+        EXPECT_EQ(filterBox->count(), 1);
+        EXPECT_EQ(filterBox->itemText(0), "Tous (*.*)");
+        dialog.setDirectory(dir_.path());
+        auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        ASSERT_NE(view, nullptr);
+        QStringList shown;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                shown.clear();
+                const QModelIndex root = view->rootIndex();
+                for (int r = 0; r < view->model()->rowCount(root); ++r)
+                    shown << view->model()->index(r, 0, root).data().toString();
+                return shown.contains("noextension") && shown.contains("report.txt");
+            }(),
+            5000);
+        checked = true;
+        dialog.reject();
+    });
+    GetOpenFileNames(nullptr, "Tous (*.*)|*.*||");
+    EXPECT_TRUE(checked);
+}
+
+}  // namespace
+}  // namespace purgix
