@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -49,6 +50,7 @@ bool CShredProgressDlg::Create(QWidget* pParent) {
         return false;
     }
     m_controls = BuildDialog(*this, *tpl, QIcon());
+    FitPercentLabel();
     if (QPushButton* cancel = m_controls.Get<QPushButton>(IDCANCEL))
         connect(cancel, &QPushButton::clicked, this, &CShredProgressDlg::OnCancel);
     m_bWindowMade = true;
@@ -72,6 +74,21 @@ void CShredProgressDlg::OnInitDialog() {
     ShowBarRange();
     setWindowTitle(ToQt(LoadString(m_nTitleId)));  // empty when the id has no text
     // The percentage label keeps the template's text until the first step.
+}
+
+void CShredProgressDlg::FitPercentLabel() {
+    // The label's 18 dialog units are a pixel short of "100%" in the Linux
+    // dialog font: widen it to its widest texts, keeping its left edge.
+    QLabel* label = m_controls.Get<QLabel>(IDC_PERCENT);
+    if (!label) return;
+    label->setWordWrap(false);
+    const QFontMetrics metrics = label->fontMetrics();
+    int widest = 0;
+    for (const char* text : {"100%", "-99%", " 0 %"})
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(text)));
+    const QMargins margins = label->contentsMargins();
+    const int width = widest + margins.left() + margins.right() + 1;
+    if (label->width() < width) label->resize(width, std::max(label->height(), metrics.height()));
 }
 
 void CShredProgressDlg::CentreOverOwner() {

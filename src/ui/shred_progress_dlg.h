@@ -36,7 +36,8 @@ public:
     // Disables the owner (SafeOwner of `pParent`) if it is enabled, then
     // builds the window from IDD_PROGRESS in the interface language,
     // centred over the owner, and shows it. False when no window could be
-    // made; the owner is then enabled again.
+    // made; the owner is then enabled again. False, touching nothing, while
+    // a window made before still exists.
     bool Create(QWidget* pParent);
     // Re-enables the owner if this window disabled it, then destroys the
     // window. False when there was no window.
@@ -96,6 +97,7 @@ private:
     void ShowBarRange();
     void ShowBarPosition();
     void CentreOverOwner();
+    void FitPercentLabel();
 
     QPointer<QProgressBar> m_progressBar;  // bound by the first data exchange
     unsigned m_nTitleId;

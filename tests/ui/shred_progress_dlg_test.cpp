@@ -119,6 +119,20 @@ TEST_F(ProgressWindow, IsBuiltFromTheTemplateInTheInterfaceLanguage) {
     }
 }
 
+TEST_F(ProgressWindow, PercentLabelHoldsItsWidestTextsOnOneLine) {
+    for (Language language : {Language::English, Language::French}) {
+        InterfaceLanguageScope scope(language);
+        CShredProgressDlg dlg;
+        ASSERT_TRUE(dlg.Create(nullptr));
+        QLabel* label = PercentLabel(dlg);
+        for (const char* text : {"100%", "-99%", "88%", " 0 %"}) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(QString::fromLatin1(text)), label->contentsRect().width())
+                << text;
+            EXPECT_GE(label->contentsRect().height(), label->fontMetrics().height()) << text;
+        }
+    }
+}
+
 TEST_F(ProgressWindow, OpensCentredOverItsOwner) {
     CShredProgressDlg dlg;
     ASSERT_TRUE(dlg.Create(nullptr));
