@@ -24,11 +24,13 @@
 
 namespace purgix::testing_support {
 
-// A temporary folder, removed with all it holds (links are not followed).
+// A temporary folder under $TMPDIR (else /tmp), removed with all it holds
+// (links are not followed).
 class TempTree {
 public:
     TempTree() {
-        std::string pattern = "/tmp/purgix-folders-XXXXXX";
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/purgix-folders-XXXXXX";
         if (mkdtemp(pattern.data())) root_ = pattern;
         EXPECT_FALSE(root_.empty()) << "mkdtemp failed";
     }
