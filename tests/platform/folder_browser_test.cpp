@@ -83,6 +83,11 @@ TEST_F(FolderBrowserTree, ShowsFoldersAndLinksToFoldersButNotFilesNorDotFolders)
     // A link keeps the path it was chosen by; it is not resolved elsewhere.
     const QModelIndex link = model.index(2, 0, pick);
     EXPECT_EQ(model.PathOf(link), tree.Path("pick/c link"));
+    // A folder offers to expand until it is read and found to hold no folder.
+    const QModelIndex leaf = model.index(1, 0, pick);
+    EXPECT_TRUE(model.hasChildren(leaf));
+    EXPECT_TRUE(ShownNames(model, leaf).empty());
+    EXPECT_FALSE(model.hasChildren(leaf));
 
     // Ctrl+H shows dot-folders, as file managers do; the selection stays.
     ASSERT_TRUE(browser.SelectPath(tree.Path("pick/b folder")));
