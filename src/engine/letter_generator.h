@@ -40,9 +40,8 @@ void FillLettersPlain(std::uint32_t& state, char* out, std::size_t count);
 // True when this processor (and its operating system) runs AVX2 code.
 bool Avx2Available();
 
-// The same stream as FillLettersPlain, by AVX2 lanes. Call only when
-// Avx2Available(); on processors without the instruction set this is the
-// plain loop.
+// The same stream as FillLettersPlain, by AVX2 lanes; on processors without
+// AVX2 (see Avx2Available) it falls back to the plain loop.
 void FillLettersAvx2(std::uint32_t& state, char* out, std::size_t count);
 
 class LetterGenerator {

@@ -130,7 +130,10 @@ bool Avx2Available() {
 }
 
 void FillLettersAvx2(std::uint32_t& state, char* out, std::size_t count) {
-    FillLanes(state, out, count);
+    if (Avx2Available())
+        FillLanes(state, out, count);
+    else
+        FillLettersPlain(state, out, count);  // never an illegal instruction
 }
 
 #else  // no x86: the plain loop serves
