@@ -4,6 +4,10 @@
 // state * 214013 + 2531011 (mod 2^32) and yields bits 16..30 of it, a value
 // 0..32767; the letter is 'A' + draw % 26. One stream is seeded once per
 // overwrite pass and continues across Fill calls.
+//
+// Two paths produce the same bytes: the plain loop, one draw after another,
+// and an AVX2 path that runs many jumped-ahead lanes at once (about twenty
+// times faster). Fill picks the AVX2 path when the processor has it.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +26,23 @@ constexpr std::uint32_t NextDraw(std::uint32_t& state) {
 
 constexpr char LetterOf(std::uint32_t draw) { return static_cast<char>('A' + draw % 26); }
 
+// draw / 26 for every draw 0..32767 as one multiplication and one shift, the
+// form the SIMD path uses (16-bit high multiply, then a shift by 3).
+inline constexpr std::uint32_t kDiv26Multiplier = 20165;  // ceil(2^19 / 26)
+inline constexpr unsigned kDiv26Shift = 19;
+constexpr std::uint32_t Div26ByMultiply(std::uint32_t draw) {
+    return (draw * kDiv26Multiplier) >> kDiv26Shift;
+}
+
 // The reference loop: one draw per letter.
 void FillLettersPlain(std::uint32_t& state, char* out, std::size_t count);
+
+// True when this processor (and its operating system) runs AVX2 code.
+bool Avx2Available();
+
+// The same stream as FillLettersPlain, by AVX2 lanes; on processors without
+// AVX2 (see Avx2Available) it falls back to the plain loop.
+void FillLettersAvx2(std::uint32_t& state, char* out, std::size_t count);
 
 class LetterGenerator {
 public:
