@@ -74,6 +74,17 @@ CShredDlg::CShredDlg(QWidget* parent) : QDialog(parent), m_hIcon(ProgramIcon()) 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { ShowHelpBox(this); });
 
+    // Shift+F10 asks for the context menu as the Menu key does: the focused
+    // control shows its own (an edit box) or leaves it to the window.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != this) target = this;
+        const QPoint at = target->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &request);
+    });
+
     OnInitDialog();
 }
 

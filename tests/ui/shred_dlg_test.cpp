@@ -323,6 +323,53 @@ TEST_F(MainWindowTest, ContextMenuHoldsTheAboutEntryWhichOpensTheAboutBox) {
     EXPECT_TRUE(dlg->isVisible());
 }
 
+// Runs `ask` and returns the popup it brought up (closed again), if any.
+QWidget* PopupFrom(const std::function<void()>& ask) {
+    QWidget* popup = nullptr;
+    QTimer closer;  // closes the menu as soon as one is up, wherever it runs
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* up = QApplication::activePopupWidget()) {
+            popup = up;
+            up->close();
+        }
+    });
+    closer.start();
+    ask();
+    if (QWidget* up = QApplication::activePopupWidget()) {  // a menu that does not block
+        popup = up;
+        up->close();
+    }
+    QCoreApplication::processEvents();
+    return popup;
+}
+
+TEST_F(MainWindowTest, KeyboardOpensTheContextMenu) {
+    Open();
+    // In the pass-count box Shift+F10 brings the box's own edit menu.
+    Passes()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Passes());
+    QWidget* popup = PopupFrom([&] { QTest::keyClick(dlg->windowHandle(), Qt::Key_F10, Qt::ShiftModifier); });
+    EXPECT_NE(popup, nullptr);
+    EXPECT_NE(popup, dlg->SystemMenu());
+
+    // On a push button it brings the window's menu. (The offscreen platform
+    // does not give the window back its activation when a menu closes.)
+    QApplication::setActiveWindow(dlg.get());
+    Control<QPushButton>(IDCANCEL)->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Control<QPushButton>(IDCANCEL));
+    EXPECT_EQ(PopupFrom([&] { QTest::keyClick(dlg->windowHandle(), Qt::Key_F10, Qt::ShiftModifier); }),
+              dlg->SystemMenu());
+    // The Menu key: the desktop's platform turns it into a keyboard request
+    // to the focused control, which a push button leaves to the window.
+    EXPECT_EQ(PopupFrom([&] {
+                  QWidget* quit = Control<QWidget>(IDCANCEL);
+                  QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(4, 4), quit->mapToGlobal(QPoint(4, 4)));
+                  QApplication::sendEvent(quit, &request);
+              }),
+              dlg->SystemMenu());
+}
+
 TEST_F(MainWindowTest, EndRequestTakesEffectWhenTheHandlerReturns) {
     Open(false);
     bool visibleInside = false;
