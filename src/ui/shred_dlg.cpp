@@ -1,0 +1,221 @@
+#include "ui/shred_dlg.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "platform/message_box.h"
+#include "res/catalogue.h"
+#include "res/resource_ids.h"
+#include "ui/about_dlg.h"
+#include "ui/help_box.h"
+#include "ui/pass_count.h"
+#include "ui/program_icon.h"
+#include "ui/system_menu.h"
+
+namespace purgix {
+namespace {
+
+// The explanation's font: "Times New Roman" (fontconfig's Liberation Serif)
+// of 16 pixels cell height, that is ascent plus descent.
+constexpr int kExplanationCellHeight = 16;
+
+QFont ExplanationFont() {
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setStyleHint(QFont::Serif);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    int pixels = kExplanationCellHeight;
+    for (;;) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        if (pixels == 1 || metrics.ascent() + metrics.descent() <= kExplanationCellHeight) break;
+        --pixels;
+    }
+    return font;
+}
+
+// Every line of the box centred, one cell height apart as in a plain edit
+// box (the toolkit would add the font's leading), with a slim margin.
+void LayOutLines(QTextEdit& edit) {
+    edit.document()->setDocumentMargin(2);
+    QTextCursor cursor(edit.document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setAlignment(Qt::AlignHCenter);
+    format.setLineHeight(kExplanationCellHeight, QTextBlockFormat::FixedHeight);
+    cursor.mergeBlockFormat(format);
+}
+
+}  // namespace
+
+CShredDlg::CShredDlg(QWidget* parent) : QDialog(parent), m_hIcon(ProgramIcon()) {
+    setObjectName(QStringLiteral("main_window"));
+    m_controls = BuildDialog(*this, MainDialogTemplate(InterfaceLanguage()), m_hIcon);
+
+    if (auto* quit = m_controls.Get<QPushButton>(IDCANCEL)) connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    if (auto* about = m_controls.Get<QPushButton>(IDC_ABOUT))
+        connect(about, &QPushButton::clicked, this, &CShredDlg::OnAbout);
+    if (auto* files = m_controls.Get<QPushButton>(IDC_SELECT_FILES))
+        connect(files, &QPushButton::clicked, this, &CShredDlg::OnSelectFiles);
+    if (auto* folder = m_controls.Get<QPushButton>(IDC_SELECT_FOLDER))
+        connect(folder, &QPushButton::clicked, this, &CShredDlg::OnSelectFolder);
+
+    // Linux has no help viewer: F1 shows the explanation and the About text.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { ShowHelpBox(this); });
+
+    // Shift+F10 asks for the context menu as the Menu key does: the focused
+    // control shows its own (an edit box) or leaves it to the window.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != this) target = this;
+        const QPoint at = target->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &request);
+    });
+
+    OnInitDialog();
+}
+
+CShredDlg::~CShredDlg() {
+    while (m_nWaitCursors > 0) EndWaitCursor();
+}
+
+void CShredDlg::OnInitDialog() {
+    DoDataExchange(false);
+
+    // The window menu's About entry lives in the window's context menu.
+    m_menuSystem = new QMenu(this);
+    m_menuSystem->setObjectName(QStringLiteral("system_menu"));
+    AppendSystemMenuEntry(*m_menuSystem, ToQt(LoadString(IDS_MENU_ABOUT)), IDM_SYS_ABOUT,
+                          [this](unsigned code) { OnSysCommand(code); });
+
+    // The icon's two images serve as the window's big and small icons.
+    setWindowIcon(m_hIcon);
+
+    if (m_editExplanation) {
+        m_fontExplanation = ExplanationFont();
+        m_editExplanation->setFont(m_fontExplanation);
+        m_editExplanation->setLineWrapMode(QTextEdit::WidgetWidth);
+        m_editExplanation->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QString text = ToQt(LoadString(IDS_EXPLANATION));
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        m_editExplanation->setPlainText(text);
+        LayOutLines(*m_editExplanation);
+    }
+
+    // The first tab stop, Quit, starts with the focus.
+    if (auto* quit = m_controls.Get<QPushButton>(IDCANCEL)) quit->setFocus();
+}
+
+bool CShredDlg::UpdateData(bool saveAndValidate) { return DoDataExchange(saveAndValidate); }
+
+bool CShredDlg::DoDataExchange(bool saveAndValidate) {
+    if (!m_editExplanation) m_editExplanation = m_controls.Get<QTextEdit>(IDC_EXPLANATION);
+
+    auto* passes = m_controls.Get<QLineEdit>(IDC_PASSES);
+    if (!passes) return false;
+    if (!saveAndValidate) {
+        const QString text = QString::number(m_nPasses);
+        if (passes->text() != text) passes->setText(text);
+        return true;
+    }
+    if (const auto value = ReadPassCount(FromQt(passes->text()))) {
+        m_nPasses = *value;
+        return true;
+    }
+    // The dialog framework's own message, which exists in French only.
+    ShowMessageBox(this, ToQt(LoadString(AFX_IDP_PARSE_UINT)), MessageButtons::Ok);
+    passes->setFocus(Qt::OtherFocusReason);
+    passes->selectAll();
+    return false;
+}
+
+void CShredDlg::OnSysCommand(unsigned code) {
+    if ((code & 0xFFF0u) == IDM_SYS_ABOUT) {
+        OnAbout();
+        return;
+    }
+    // Default handling: the window manager carries out the window's own
+    // commands (move, minimise, close) without telling the program, and only
+    // the context menu issues commands here, so there is nothing more to do.
+}
+
+void CShredDlg::OnAbout() {
+    CAboutDlg about;
+    about.DoModal();
+}
+
+void CShredDlg::OnSelectFiles() {
+    RunHandler([this] {
+        UpdateData(true);
+        // The file selection and its shred job run here.
+    });
+}
+
+void CShredDlg::OnSelectFolder() {
+    RunHandler([this] {
+        UpdateData(true);
+        // The folder picker and its shred job run here.
+    });
+}
+
+void CShredDlg::RunHandler(const std::function<void()>& handler) {
+    ++m_nHandlerDepth;
+    handler();
+    --m_nHandlerDepth;
+    if (m_nHandlerDepth == 0 && m_bEndRequested) {
+        m_bEndRequested = false;
+        reject();
+    }
+}
+
+void CShredDlg::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_menuSystem->actions().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    m_menuSystem->exec(event->globalPos());
+}
+
+MessageAnswer CShredDlg::ShowMessage(const std::string& text, MessageButtons buttons) {
+    return ShowMessageBox(this, ToQt(text), buttons);
+}
+
+void CShredDlg::BeginWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++m_nWaitCursors;
+}
+
+void CShredDlg::EndWaitCursor() {
+    if (m_nWaitCursors == 0) return;  // an unmatched end must not pop another's cursor
+    --m_nWaitCursors;
+    QApplication::restoreOverrideCursor();
+}
+
+std::unique_ptr<JobProgress> CShredDlg::CreateProgress() {
+    // The progress window is being added; until then a job runs without one.
+    return nullptr;
+}
+
+void CShredDlg::RequestEnd() {
+    // Inside a handler the window ends when the handler returns, so the job
+    // finishes its own clean-up first; outside one it ends now.
+    if (m_nHandlerDepth > 0)
+        m_bEndRequested = true;
+    else
+        reject();
+}
+
+}  // namespace purgix

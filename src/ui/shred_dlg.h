@@ -1,0 +1,78 @@
+// The main window (IDD_MAIN): the explanation, the pass-count box, the two
+// buttons that start a shred job, About and Quit. It is also the job's host:
+// its message boxes, wait cursor and progress window, and its end request.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QIcon>
+#include <cstdint>
+#include <functional>
+
+#include "engine/job_host.h"
+#include "platform/dialog_builder.h"
+
+class QLineEdit;
+class QMenu;
+class QTextEdit;
+
+namespace purgix {
+
+class CShredDlg : public QDialog, public JobHost {
+    Q_OBJECT
+public:
+    // Builds the window's widgets from the template in the interface language
+    // and prepares them; nothing is shown until DoModal.
+    explicit CShredDlg(QWidget* parent = nullptr);
+    ~CShredDlg() override;
+
+    // Shows the window modally until it ends; returns how it ended.
+    int DoModal() { return exec(); }
+
+    // true: reads the pass-count box into m_nPasses, false when its text is
+    // refused (the user was told, the box has the focus and its text is
+    // selected, m_nPasses is kept). false: writes m_nPasses into the box.
+    bool UpdateData(bool saveAndValidate = true);
+
+    // Commands of the window's context menu. IDM_SYS_ABOUT and the fifteen
+    // codes after it open the About box.
+    void OnSysCommand(unsigned code);
+
+    // Runs a button handler. An end asked for while it runs (RequestEnd)
+    // ends the window once the outermost handler has returned.
+    void RunHandler(const std::function<void()>& handler);
+
+    QMenu* SystemMenu() const { return m_menuSystem; }
+
+    // JobHost
+    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    std::unique_ptr<JobProgress> CreateProgress() override;
+    void RequestEnd() override;
+
+    std::uint32_t m_nPasses = 10;  // passes of a job; a job raises it to 10
+
+public slots:
+    void OnAbout();
+    void OnSelectFiles();
+    void OnSelectFolder();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    bool DoDataExchange(bool saveAndValidate);
+    void OnInitDialog();
+
+    BuiltDialog m_controls;
+    QTextEdit* m_editExplanation = nullptr;  // bound by the first exchange
+    QIcon m_hIcon;
+    QFont m_fontExplanation;
+    QMenu* m_menuSystem = nullptr;
+    int m_nHandlerDepth = 0;
+    bool m_bEndRequested = false;
+    int m_nWaitCursors = 0;
+};
+
+}  // namespace purgix
