@@ -63,7 +63,7 @@ private:
 
 class PosixFileSystem final : public FileSystem {
 public:
-    SysError OpenRegularForUpdate(const std::string& path, UniqueFd& fd, std::uint64_t& length) override {
+    SysError OpenRegularForUpdate(const std::string& path, UniqueFd& fd, FileStatus& status) override {
         // Look before opening, so that a device or FIFO is never opened at
         // all; the check after the open catches a name swapped in between.
         struct stat before {};
@@ -74,7 +74,8 @@ public:
         struct stat st {};
         if (::fstat(opened.get(), &st) != 0) return errno;
         if (!S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) return EINVAL;
-        length = static_cast<std::uint64_t>(st.st_size);
+        status.length = static_cast<std::uint64_t>(st.st_size);
+        status.device = static_cast<std::uint64_t>(st.st_dev);
         fd = std::move(opened);
         return 0;
     }

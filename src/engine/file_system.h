@@ -37,6 +37,12 @@ private:
     int fd_ = -1;
 };
 
+// What an open file is: its size, and the file system it lies on.
+struct FileStatus {
+    std::uint64_t length = 0;
+    std::uint64_t device = 0;
+};
+
 // One entry of a folder listing: its bare name, and whether it is a folder
 // itself (never true for a link, whatever the link points at).
 struct FolderEntry {
@@ -57,11 +63,9 @@ public:
     virtual ~FileSystem() = default;
 
     // Opens an existing regular file for reading and writing, without
-    // following a link, without blocking and without creating it; `length`
-    // is its size. ENOENT when missing; ELOOP for a link; EINVAL for anything
+    // following a link, without blocking and without creating it. ENOENT when missing; ELOOP for a link; EINVAL for anything
     // that is not a regular file (folder, FIFO, socket, device).
-    virtual SysError OpenRegularForUpdate(const std::string& path, UniqueFd& fd,
-                                          std::uint64_t& length) = 0;
+    virtual SysError OpenRegularForUpdate(const std::string& path, UniqueFd& fd, FileStatus& status) = 0;
     // One positional write; `written` is what the system accepted.
     virtual SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
                              std::size_t& written) = 0;

@@ -48,11 +48,11 @@ public:
     std::uint64_t BytesWritten() const { return bytesWritten_; }
     std::uint64_t HighestOffsetWritten() const { return highestOffset_; }
 
-    SysError OpenRegularForUpdate(const std::string& path, UniqueFd& fd, std::uint64_t& length) override {
+    SysError OpenRegularForUpdate(const std::string& path, UniqueFd& fd, FileStatus& status) override {
         if (SysError e = Injected(FsCall::Open, &path)) return e;
-        SysError e = inner_.OpenRegularForUpdate(path, fd, length);
+        SysError e = inner_.OpenRegularForUpdate(path, fd, status);
         if (e == 0 && pretendLength_) {
-            length = *pretendLength_;
+            status.length = *pretendLength_;
             pretending_.insert(fd.get());
         }
         return e;

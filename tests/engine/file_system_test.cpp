@@ -58,10 +58,10 @@ TEST_F(RealFileSystemTest, OpensOnlyRegularFilesAndNeverThroughALink) {
     MakeSocket(dir / "socket");
 
     UniqueFd fd;
-    std::uint64_t length = 0;
-    ASSERT_EQ(fs.OpenRegularForUpdate(dir / "plain", fd, length), 0);
+    FileStatus status;
+    ASSERT_EQ(fs.OpenRegularForUpdate(dir / "plain", fd, status), 0);
     EXPECT_TRUE(fd.valid());
-    EXPECT_EQ(length, 5u);
+    EXPECT_EQ(status.length, 5u);
 
     const std::map<std::string, SysError> refused = {
         {dir / "missing", ENOENT}, {dir / "link", ELOOP},     {dir / "fifo", EINVAL},
@@ -69,7 +69,7 @@ TEST_F(RealFileSystemTest, OpensOnlyRegularFilesAndNeverThroughALink) {
     };
     for (const auto& [path, error] : refused) {
         UniqueFd none;
-        EXPECT_EQ(fs.OpenRegularForUpdate(path, none, length), error) << path;
+        EXPECT_EQ(fs.OpenRegularForUpdate(path, none, status), error) << path;
         EXPECT_FALSE(none.valid()) << path;
     }
     EXPECT_EQ(ReadFile(dir / "target"), "secret");
@@ -78,8 +78,8 @@ TEST_F(RealFileSystemTest, OpensOnlyRegularFilesAndNeverThroughALink) {
 TEST_F(RealFileSystemTest, WritesInPlaceAtAnOffset) {
     WriteFile(dir / "f", "abcdef");
     UniqueFd fd;
-    std::uint64_t length = 0;
-    ASSERT_EQ(fs.OpenRegularForUpdate(dir / "f", fd, length), 0);
+    FileStatus status;
+    ASSERT_EQ(fs.OpenRegularForUpdate(dir / "f", fd, status), 0);
     std::size_t written = 0;
     ASSERT_EQ(fs.WriteAt(fd.get(), "XYZ", 3, 4, written), 0);
     EXPECT_EQ(written, 3u);
