@@ -1,14 +1,31 @@
 #include "engine/group_commit.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "res/catalogue.h"
 
 namespace purgix {
 
+namespace {
+
+// Half of the descriptors the process may have open, leaving the rest to
+// the program and its windows.
+std::size_t DescriptorBudget() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    return static_cast<std::size_t>(limit.rlim_cur / 2);
+}
+
+}  // namespace
+
 GroupCommit::GroupCommit(JobHost& host, FileSystem& fs, GroupCommitLimits limits)
-    : host_(host), fs_(fs), limits_(limits) {}
+    : host_(host), fs_(fs), limits_(limits) {
+    limits_.maxFiles = std::max<std::size_t>(1, std::min(limits_.maxFiles, DescriptorBudget()));
+}
 
 void GroupCommit::Add(UniqueFd fd, std::string path, std::uint64_t written, std::uint64_t device) {
     if (files_.size() >= limits_.maxFiles || pendingBytes_ + written > limits_.maxBytes) Commit();

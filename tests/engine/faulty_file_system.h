@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -42,6 +43,9 @@ public:
     // Files opened from now on report `length` and take writes without
     // writing anything: a cheap way through lengths no test disk can hold.
     void PretendLength(std::uint64_t length) { pretendLength_ = length; }
+
+    // Told of every call, before it is forwarded or failed.
+    std::function<void(FsCall)> onCall;
 
     int Calls(FsCall kind) const { return calls_[Index(kind)]; }
     // Bytes accepted by writes (forwarded or pretended).
@@ -115,6 +119,7 @@ private:
     static std::size_t Index(FsCall kind) { return static_cast<std::size_t>(kind); }
 
     SysError Injected(FsCall kind, const std::string* path) {
+        if (onCall) onCall(kind);
         const int n = ++calls_[Index(kind)];
         if (path) {
             auto it = pathFaults_.find({kind, *path});
