@@ -1,0 +1,155 @@
+#include "engine/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>  // renameat2, RENAME_NOREPLACE
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace purgix {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        fd_ = other.Release();
+    }
+    return *this;
+}
+
+int UniqueFd::Release() { return std::exchange(fd_, -1); }
+
+SysError UniqueFd::Reset() {
+    if (fd_ < 0) return 0;
+    // Linux releases the descriptor even when close reports an error, so it
+    // must not be retried.
+    const int result = ::close(std::exchange(fd_, -1));
+    return result == 0 ? 0 : errno;
+}
+
+namespace {
+
+SysError ErrnoOf(int result) { return result == 0 ? 0 : errno; }
+
+SysError KindError(mode_t mode) { return S_ISLNK(mode) ? ELOOP : EINVAL; }
+
+class PosixListing final : public FolderListing {
+public:
+    explicit PosixListing(DIR* dir) : dir_(dir) {}
+    ~PosixListing() override { ::closedir(dir_); }
+    PosixListing(const PosixListing&) = delete;
+    PosixListing& operator=(const PosixListing&) = delete;
+
+    bool Next(FolderEntry& entry) override {
+        const dirent* item = ::readdir(dir_);
+        if (item == nullptr) return false;
+        entry.name = item->d_name;
+        if (item->d_type != DT_UNKNOWN) {
+            entry.isDirectory = item->d_type == DT_DIR;
+        } else {
+            // Some file systems do not say; ask without following a link.
+            struct stat st {};
+            entry.isDirectory = ::fstatat(::dirfd(dir_), item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                S_ISDIR(st.st_mode);
+        }
+        return true;
+    }
+
+private:
+    DIR* dir_;
+};
+
+class PosixFileSystem final : public FileSystem {
+public:
+    SysError OpenRegularForUpdate(const std::string& path, UniqueFd& fd, FileStatus& status) override {
+        // Look before opening, so that a device or FIFO is never opened at
+        // all; the check after the open catches a name swapped in between.
+        struct stat before {};
+        if (::lstat(path.c_str(), &before) != 0) return errno;
+        if (!S_ISREG(before.st_mode)) return KindError(before.st_mode);
+        UniqueFd opened(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!opened.valid()) return errno;
+        struct stat st {};
+        if (::fstat(opened.get(), &st) != 0) return errno;
+        if (!S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) return EINVAL;
+        status.length = static_cast<std::uint64_t>(st.st_size);
+        status.device = static_cast<std::uint64_t>(st.st_dev);
+        fd = std::move(opened);
+        return 0;
+    }
+
+    SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
+                     std::size_t& written) override {
+        written = 0;
+        ssize_t n;
+        do {
+            n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) return errno;
+        written = static_cast<std::size_t>(n);
+        return 0;
+    }
+
+    SysError SyncData(int fd) override { return ErrnoOf(::fdatasync(fd)); }
+    SysError SyncFileSystem(int fd) override { return ErrnoOf(::syncfs(fd)); }
+    SysError Close(UniqueFd& fd) override { return fd.Reset(); }
+
+    SysError ClearReadOnly(const std::string& path) override {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return errno;
+        if (!S_ISREG(st.st_mode)) return KindError(st.st_mode);
+        if (st.st_mode & S_IWUSR) return 0;
+        // AT_SYMLINK_NOFOLLOW: a link swapped in after the look is refused,
+        // not followed.
+        return ErrnoOf(::fchmodat(AT_FDCWD, path.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW));
+    }
+
+    SysError RenameNoReplace(const std::string& from, const std::string& to) override {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+        // The file system cannot rename without replacing. A hard link fails
+        // when the new name exists, so link-then-unlink never replaces.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            if (::unlink(from.c_str()) == 0) return 0;
+            const SysError error = errno;
+            ::unlink(to.c_str());
+            return error;
+        }
+        if (errno == EEXIST) return EEXIST;
+        // No hard links either: look first, then rename.
+        struct stat st {};
+        if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+        if (errno != ENOENT) return errno;
+        return ErrnoOf(::rename(from.c_str(), to.c_str()));
+    }
+
+    SysError Unlink(const std::string& path) override { return ErrnoOf(::unlink(path.c_str())); }
+
+    SysError SyncFolder(const std::string& folder) override {
+        UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.valid()) return errno;
+        if (::fsync(fd.get()) != 0) return errno;
+        return fd.Reset();
+    }
+
+    std::unique_ptr<FolderListing> ListFolder(const std::string& folder, SysError& error) override {
+        DIR* dir = ::opendir(folder.c_str());
+        if (dir == nullptr) {
+            error = errno;
+            return nullptr;
+        }
+        error = 0;
+        return std::make_unique<PosixListing>(dir);
+    }
+};
+
+}  // namespace
+
+FileSystem& RealFileSystem() {
+    static PosixFileSystem instance;
+    return instance;
+}
+
+}  // namespace purgix

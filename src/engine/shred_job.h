@@ -1,0 +1,67 @@
+// The shred job: counts the targets, asks for confirmation, overwrites every
+// target once per pass under a progress window that can be stopped, then
+// renames each target to a scratch name in its own folder and deletes it,
+// and reports what it did.
+//
+// The main window calls ShredFileList or ShredFolder from its button
+// handlers and owns the pass count, which the job raises to the minimum.
+// Everything the user sees goes through the JobHost.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/file_system.h"
+#include "engine/group_commit.h"
+#include "engine/job_host.h"
+
+namespace purgix {
+
+inline constexpr std::uint32_t kMinimumPasses = 10;
+// Every target is renamed to this name, in its own folder, before deletion.
+inline constexpr char kScratchName[] = "XXXXXXXX.XXX";
+
+struct JobOptions {
+    const Clock* clock = &SystemClock();
+    // While one large file is written, the windows are served at most this
+    // often; between files they are served at every target anyway.
+    std::chrono::milliseconds drainInterval{50};
+    // Small files are committed together, once per pass (see group_commit.h);
+    // off, every file is committed on its own.
+    bool groupCommit = true;
+    GroupCommitLimits groupCommitLimits;
+};
+
+// What became of a job, for callers that want more than the summary box.
+struct JobReport {
+    enum class Ending {
+        Declined,   // the confirmation was not answered OK: nothing was touched
+        Completed,  // every pass ran and the targets were removed
+        Stopped,    // Yes to the stop prompt: nothing was renamed or deleted
+        Cancelled,  // Cancel at an open-failure prompt: as Stopped, and the
+                    // main window was asked to end
+    };
+    Ending ending = Ending::Declined;
+    std::uint64_t targetCount = 0;  // the count the confirmation showed
+    std::uint64_t filesDestroyed = 0;
+    std::uint64_t charactersWritten = 0;
+    double seconds = 0;
+};
+
+// The job over chosen files, given as full paths.
+JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths,
+                        std::uint32_t& passes, const JobOptions& options = {});
+
+// The job over the entries directly in one folder; `folderPrefix` comes from
+// FolderPrefix. Subfolders are never entered.
+JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPrefix, std::uint32_t& passes,
+                      const JobOptions& options = {});
+
+// The chosen folder's path followed by one "/", whatever its last character
+// is: a root "/" gives "//", which names the same folder.
+std::string FolderPrefix(const std::string& folderPath);
+
+}  // namespace purgix

@@ -1,0 +1,152 @@
+#include "engine/group_commit.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "engine/overwrite_pass.h"
+#include "engine/shred_job.h"
+#include "fake_clock.h"
+#include "faulty_file_system.h"
+#include "res/catalogue.h"
+#include "scripted_host.h"
+#include "temp_folder.h"
+
+namespace purgix {
+namespace {
+
+using testing::Exists;
+using testing::FakeClock;
+using testing::FaultyFileSystem;
+using testing::FsCall;
+using testing::ScriptedHost;
+using testing::TempFolder;
+using testing::WriteFile;
+
+class GroupCommitJobTest : public ::testing::Test {
+protected:
+    GroupCommitJobTest() {
+        options.clock = &clock;
+        clock.wallReadings = {{1000, 0}, {1002, 0}};
+        for (const char* name : {"a", "b", "c"}) {
+            WriteFile(dir / name, std::string(100, '.'));
+            paths.push_back(dir / name);
+        }
+    }
+
+    TempFolder dir;
+    ScriptedHost host;
+    FakeClock clock;
+    FaultyFileSystem fs;
+    JobOptions options;
+    std::uint32_t passes = 10;
+    std::vector<std::string> paths;
+};
+
+// Small files are committed once per pass, large ones on their own; every
+// pass is committed before the next begins and before any rename.
+TEST_F(GroupCommitJobTest, EveryPassIsCommittedBeforeTheNextAndBeforeRenaming) {
+    const std::string large = dir / "large";
+    WriteFile(large, std::string(kOverwriteBlockSize, '.'));
+    paths.insert(paths.begin() + 1, large);
+    std::vector<std::string> events;
+    host.onStep = [&](int) { events.push_back("step"); };
+    fs.onCall = [&](FsCall call) {
+        if (call == FsCall::SyncFileSystem) events.push_back("group");
+        if (call == FsCall::SyncData) events.push_back("file");
+        if (call == FsCall::Rename) events.push_back("rename");
+    };
+    ShredFileList(host, fs, paths, passes, options);
+
+    std::vector<std::string> expected;
+    for (int pass = 0; pass < 10; ++pass)
+        for (const char* event : {"step", "step", "file", "step", "step", "group"}) expected.push_back(event);
+    for (int file = 0; file < 4; ++file) expected.push_back("rename");
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(host.messages.size(), 2u);
+}
+
+// When the group commit fails, each file of the group is committed on its
+// own: the one that fails is named, and its characters are not counted.
+TEST_F(GroupCommitJobTest, FailedGroupCommitNamesTheFileItFailedFor) {
+    fs.Fail(FsCall::SyncFileSystem, 1, EIO);
+    fs.Fail(FsCall::SyncData, 2, EIO);
+    const JobReport report = ShredFileList(host, fs, paths, passes, options);
+
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[1].text, Format(IDS_WRITE_FAILED, {paths[1]}));
+    EXPECT_EQ(host.messages[1].buttons, MessageButtons::Ok);
+    // Pass 1 of file b (101 characters) is not counted.
+    const std::uint64_t all = 3 * (10 * 100 + 55);
+    EXPECT_EQ(report.charactersWritten, all - 101);
+    EXPECT_EQ(host.messages[2].text, Format(IDS_SUMMARY, {3, all - 101, 2.0}));
+    EXPECT_EQ(fs.Calls(FsCall::SyncData), 3);  // only in the pass whose group commit failed
+    for (const std::string& p : paths) EXPECT_FALSE(Exists(p));
+}
+
+TEST_F(GroupCommitJobTest, FailedGroupCommitWithEveryFileCommittedReportsNothing) {
+    fs.Fail(FsCall::SyncFileSystem, 1, EIO);
+    const JobReport report = ShredFileList(host, fs, paths, passes, options);
+    EXPECT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(report.charactersWritten, 3u * (10 * 100 + 55));
+}
+
+TEST_F(GroupCommitJobTest, PerFileCommitWhenTheGroupIsOff) {
+    options.groupCommit = false;
+    ShredFileList(host, fs, paths, passes, options);
+    EXPECT_EQ(fs.Calls(FsCall::SyncFileSystem), 0);
+    EXPECT_EQ(fs.Calls(FsCall::SyncData), 30);
+}
+
+// A full group commits before it takes more, so descriptors stay bounded.
+TEST(GroupCommit, FullGroupCommitsBeforeTakingMore) {
+    TempFolder dir;
+    ScriptedHost host;
+    FaultyFileSystem fs;
+    GroupCommitLimits limits;
+    limits.maxFiles = 2;
+    GroupCommit group(host, fs, limits);
+    for (int i = 0; i < 5; ++i) {
+        const std::string path = dir / std::to_string(i);
+        WriteFile(path, "x");
+        UniqueFd fd;
+        FileStatus status;
+        ASSERT_EQ(fs.OpenRegularForUpdate(path, fd, status), 0);
+        group.Add(std::move(fd), path, 1, status.device);
+        EXPECT_LE(group.pending(), 2u);
+    }
+    EXPECT_EQ(fs.Calls(FsCall::SyncFileSystem), 2);
+    group.Commit();
+    EXPECT_EQ(group.pending(), 0u);
+    EXPECT_EQ(fs.Calls(FsCall::SyncFileSystem), 3);
+    EXPECT_EQ(fs.Calls(FsCall::Close), 5);
+}
+
+// One commit per file system the group's files lie on.
+TEST(GroupCommit, CommitsEachFileSystemOnce) {
+    TempFolder disk;
+    struct stat shm {}, tmp {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(disk.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    ScriptedHost host;
+    FaultyFileSystem fs;
+    GroupCommit group(host, fs);
+    std::vector<std::string> made;
+    for (const std::string& path : {disk / "1", disk / "2", std::string("/dev/shm/purgix-group-test")}) {
+        WriteFile(path, "x");
+        made.push_back(path);
+        UniqueFd fd;
+        FileStatus status;
+        ASSERT_EQ(fs.OpenRegularForUpdate(path, fd, status), 0);
+        group.Add(std::move(fd), path, 1, status.device);
+    }
+    group.Commit();
+    EXPECT_EQ(fs.Calls(FsCall::SyncFileSystem), 2);
+    ::unlink(made.back().c_str());
+}
+
+}  // namespace
+}  // namespace purgix

@@ -1,0 +1,259 @@
+#include "engine/overwrite_pass.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/letter_generator.h"
+#include "fake_clock.h"
+#include "faulty_file_system.h"
+#include "res/catalogue.h"
+#include "scripted_host.h"
+#include "temp_folder.h"
+
+namespace purgix {
+namespace {
+
+using testing::Exists;
+using testing::FakeClock;
+using testing::FaultyFileSystem;
+using testing::FsCall;
+using testing::ReadFile;
+using testing::ScriptedHost;
+using testing::TempFolder;
+using testing::WriteFile;
+
+// The letters one call seeded with `seed` must write, computed one draw at
+// a time by the rule itself.
+std::string ExpectedLetters(std::uint32_t seed, std::size_t count) {
+    std::string out;
+    std::uint32_t state = seed;
+    for (std::size_t i = 0; i < count; ++i) out.push_back(static_cast<char>('A' + NextDraw(state) % 26));
+    return out;
+}
+
+class OverwriteTest : public ::testing::Test {
+protected:
+    std::string MakeFile(const std::string& name, std::size_t length, char fill = '.') {
+        const std::string path = dir / name;
+        WriteFile(path, std::string(length, fill));
+        return path;
+    }
+
+    TempFolder dir;
+    ScriptedHost host;
+    FakeClock clock;
+    FaultyFileSystem fs;
+    FileOverwriter overwriter{host, fs, clock};
+};
+
+// Lengths around the block size catch a block boundary written twice or
+// skipped; small ones check the letter past the old end.
+TEST_F(OverwriteTest, WritesLengthPlusOneLettersFromTheStart) {
+    const std::size_t block = kOverwriteBlockSize;
+    for (std::size_t length : {std::size_t{1}, std::size_t{100}, std::size_t{1023}, block - 1, block,
+                               3 * block + 5}) {
+        SCOPED_TRACE(length);
+        const std::string path = MakeFile("f", length);
+        clock.calendarSeconds = 1'234'567 + static_cast<std::int64_t>(length);
+        const OverwriteResult result = overwriter.OverwriteFile(path);
+        EXPECT_EQ(result.written, length + 1);
+        EXPECT_FALSE(result.cancelled);
+        const std::string content = ReadFile(path);
+        ASSERT_EQ(content.size(), length + 1);
+        EXPECT_TRUE(content == ExpectedLetters(static_cast<std::uint32_t>(clock.calendarSeconds), length + 1));
+    }
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(OverwriteTest, EachCallMeasuresTheFileAfresh) {
+    const std::string path = MakeFile("f", 100);
+    std::uint64_t total = 0;
+    for (std::uint64_t call = 1; call <= 10; ++call) {
+        const OverwriteResult result = overwriter.OverwriteFile(path);
+        EXPECT_EQ(result.written, 100 + call);
+        total += result.written;
+    }
+    EXPECT_EQ(total, 1055u);
+    const std::string content = ReadFile(path);
+    EXPECT_EQ(content.size(), 110u);
+    EXPECT_TRUE(std::all_of(content.begin(), content.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
+}
+
+TEST_F(OverwriteTest, EmptyFileStaysEmptyAndIsNotSeeded) {
+    const std::string path = MakeFile("empty", 0);
+    EXPECT_EQ(overwriter.OverwriteFile(path).written, 0u);
+    EXPECT_EQ(overwriter.OverwriteFile(path).written, 0u);
+    EXPECT_EQ(ReadFile(path), "");
+    EXPECT_EQ(clock.calendarReads, 0);
+    EXPECT_TRUE(host.messages.empty());
+    // Closed again: the job can remove it.
+    EXPECT_EQ(::unlink(path.c_str()), 0);
+}
+
+TEST_F(OverwriteTest, SeedComesFromTheCalendarSecond) {
+    std::uint32_t state = 1;
+    EXPECT_EQ(NextDraw(state), 41u);
+
+    const std::string path = MakeFile("f", 4);
+    clock.calendarSeconds = 1;
+    overwriter.OverwriteFile(path);
+    EXPECT_EQ(ReadFile(path), "PHQGH");
+
+    MakeFile("f", 4);
+    clock.calendarSeconds = 0;
+    overwriter.OverwriteFile(path);
+    EXPECT_EQ(ReadFile(path), "MXWTP");
+}
+
+TEST_F(OverwriteTest, SameSecondWritesTheSameContent) {
+    const std::string a = MakeFile("a", 5000, 'a');
+    const std::string b = MakeFile("b", 5000, 'b');
+    const std::string c = MakeFile("c", 5000, 'c');
+    overwriter.OverwriteFile(a);
+    overwriter.OverwriteFile(b);
+    clock.calendarSeconds += 1;
+    overwriter.OverwriteFile(c);
+    EXPECT_TRUE(ReadFile(a) == ReadFile(b));
+    EXPECT_FALSE(ReadFile(a) == ReadFile(c));
+    EXPECT_EQ(clock.calendarReads, 3);  // one seed per call
+}
+
+// A path that cannot be overwritten gets one prompt; OK skips it, Cancel
+// skips it and ends the job and then the program.
+TEST_F(OverwriteTest, UnreachablePathAsksWhetherToGoOn) {
+    WriteFile(dir / "pointee", "keep me");
+    ASSERT_EQ(::symlink((dir / "pointee").c_str(), (dir / "link").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+
+    for (const std::string& path : {dir / "missing", dir / "link", dir / "fifo", dir / "folder"}) {
+        for (MessageAnswer answer : {MessageAnswer::Ok, MessageAnswer::Cancel}) {
+            SCOPED_TRACE(path + (answer == MessageAnswer::Ok ? " OK" : " Cancel"));
+            ScriptedHost prompted;
+            prompted.answers = {answer};
+            FileOverwriter local(prompted, fs, clock);
+            const OverwriteResult result = local.OverwriteFile(path);
+            EXPECT_EQ(result.written, 0u);
+            ASSERT_EQ(prompted.messages.size(), 1u);
+            EXPECT_EQ(prompted.messages[0].text, Format(IDS_OPEN_FAILED, {path}));
+            EXPECT_EQ(prompted.messages[0].buttons, MessageButtons::OkCancel);
+            EXPECT_EQ(result.cancelled, answer == MessageAnswer::Cancel);
+            EXPECT_EQ(prompted.endRequested, answer == MessageAnswer::Cancel);
+        }
+    }
+    EXPECT_FALSE(Exists(dir / "missing"));
+    EXPECT_EQ(ReadFile(dir / "pointee"), "keep me");
+    EXPECT_EQ(clock.calendarReads, 0);
+}
+
+TEST_F(OverwriteTest, WriteFailureInsideTheFileIsReportedAndOnlyWrittenBytesCount) {
+    const std::size_t block = kOverwriteBlockSize;
+    const std::string path = MakeFile("f", 2 * block + 10);
+    fs.Fail(FsCall::Write, 2, EIO);
+    const OverwriteResult result = overwriter.OverwriteFile(path);
+    EXPECT_EQ(result.written, block);
+    EXPECT_FALSE(result.cancelled);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, Format(IDS_WRITE_FAILED, {path}));
+    EXPECT_EQ(host.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_FALSE(host.endRequested);
+}
+
+TEST_F(OverwriteTest, CommitFailureIsReportedAndCountsNothing) {
+    const std::string path = MakeFile("f", 100);
+    fs.Fail(FsCall::SyncData, 1, EIO);
+    EXPECT_EQ(overwriter.OverwriteFile(path).written, 0u);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, Format(IDS_WRITE_FAILED, {path}));
+}
+
+TEST_F(OverwriteTest, EveryCallCommitsItsData) {
+    const std::string path = MakeFile("f", 100);
+    overwriter.OverwriteFile(path);
+    overwriter.OverwriteFile(path);
+    EXPECT_EQ(fs.Calls(FsCall::SyncData), 2);
+}
+
+TEST_F(OverwriteTest, WindowsAreServedBetweenBlocksOnly) {
+    int calls = 0;
+    overwriter.SetBetweenBlocks([&] { ++calls; });
+    overwriter.OverwriteFile(MakeFile("small", 100));
+    EXPECT_EQ(calls, 0);
+    overwriter.OverwriteFile(MakeFile("large", 3 * kOverwriteBlockSize + 7));
+    EXPECT_EQ(calls, 3);
+}
+
+// Lengths past 4 GiB: no disk here holds one quickly, so the wrapper
+// pretends the length and takes the writes. The generator and the block
+// arithmetic still run over every byte.
+TEST_F(OverwriteTest, LengthsPastFourGiBAreWhole) {
+    const std::uint64_t length = (std::uint64_t{1} << 32) + 6;
+    fs.PretendLength(length);
+    const OverwriteResult result = overwriter.OverwriteFile(MakeFile("huge", 10));
+    EXPECT_EQ(result.written, length + 1);
+    EXPECT_EQ(fs.BytesWritten(), length + 1);
+    EXPECT_EQ(fs.HighestOffsetWritten(), length + 1);
+    EXPECT_TRUE(host.messages.empty());
+    // One buffer whatever the size: the process never grew near the file.
+    rusage usage{};
+    ASSERT_EQ(::getrusage(RUSAGE_SELF, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024);  // KiB
+}
+
+// A real file system that runs out of space: a tiny tmpfs of our own.
+class FullFileSystemTest : public OverwriteTest {
+protected:
+    void SetUp() override {
+        if (::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << ")";
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) ::umount2(dir.path().c_str(), MNT_DETACH);
+    }
+
+private:
+    bool mounted_ = false;
+};
+
+TEST_F(FullFileSystemTest, NoSpaceInsideTheFileIsReported) {
+    // A sparse file longer than the file system: its holes need space.
+    const std::string path = dir / "sparse";
+    WriteFile(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), 1 << 20), 0);
+    const OverwriteResult result = overwriter.OverwriteFile(path);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, Format(IDS_WRITE_FAILED, {path}));
+    ASSERT_GT(result.written, 0u);
+    ASSERT_LE(result.written, 64u * 1024);
+    // The count is exactly the letters that made it; the rest is still hole.
+    const std::string content = ReadFile(path);
+    ASSERT_EQ(content.size(), std::size_t{1} << 20);
+    const auto written = static_cast<std::size_t>(result.written);
+    EXPECT_TRUE(content.substr(0, written) ==
+                ExpectedLetters(static_cast<std::uint32_t>(clock.calendarSeconds), written));
+    EXPECT_EQ(content.find_first_not_of('\0', written), std::string::npos);
+}
+
+TEST_F(FullFileSystemTest, NoSpaceForTheLetterPastTheEndIsNoFailure) {
+    const std::string path = MakeFile("full", 64 * 1024);
+    ASSERT_EQ(ReadFile(path).size(), 64u * 1024) << "the file should fill the file system";
+    const OverwriteResult result = overwriter.OverwriteFile(path);
+    EXPECT_EQ(result.written, 64u * 1024);
+    EXPECT_TRUE(host.messages.empty());
+    const std::string content = ReadFile(path);
+    EXPECT_EQ(content, ExpectedLetters(static_cast<std::uint32_t>(clock.calendarSeconds), 64 * 1024));
+}
+
+}  // namespace
+}  // namespace purgix

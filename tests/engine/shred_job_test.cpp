@@ -1,0 +1,455 @@
+#include "engine/shred_job.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "engine/overwrite_pass.h"
+#include "fake_clock.h"
+#include "faulty_file_system.h"
+#include "res/catalogue.h"
+#include "scripted_host.h"
+#include "temp_folder.h"
+
+namespace purgix {
+namespace {
+
+using testing::Exists;
+using testing::FakeClock;
+using testing::FaultyFileSystem;
+using testing::FsCall;
+using testing::ReadFile;
+using testing::ScriptedHost;
+using testing::TempFolder;
+using testing::WriteFile;
+
+bool AllLetters(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// Characters P passes write over a file that held L before the job.
+std::uint64_t CharactersOver(std::uint64_t length, std::uint64_t passes, std::uint64_t firstPass = 1) {
+    std::uint64_t total = 0;
+    for (std::uint64_t k = firstPass; k <= passes; ++k) total += length + k;
+    return total;
+}
+
+std::string Summary(std::uint64_t files, std::uint64_t characters, double seconds) {
+    return Format(IDS_SUMMARY, {files, characters, seconds});
+}
+
+// Changes the current directory for one test.
+class ScopedCurrentDirectory {
+public:
+    explicit ScopedCurrentDirectory(const std::string& path) {
+        char buffer[PATH_MAX];
+        if (::getcwd(buffer, sizeof buffer) != nullptr) saved_ = buffer;
+        EXPECT_EQ(::chdir(path.c_str()), 0);
+    }
+    ~ScopedCurrentDirectory() {
+        if (!saved_.empty()) {
+            EXPECT_EQ(::chdir(saved_.c_str()), 0);
+        }
+    }
+
+private:
+    std::string saved_;
+};
+
+class ShredJobTest : public ::testing::Test {
+protected:
+    ShredJobTest() {
+        options.clock = &clock;
+        // Every job of these tests takes 3.25 s by the wall clock.
+        clock.wallReadings = {{1000, 500}, {1003, 750}};
+    }
+
+    std::string MakeFile(const std::string& name, std::size_t length) {
+        WriteFile(dir / name, std::string(length, '.'));
+        return dir / name;
+    }
+    void MakeFolder(const std::string& name) { ASSERT_EQ(::mkdir((dir / name).c_str(), 0700), 0); }
+
+    JobReport RunFiles(const std::vector<std::string>& paths) {
+        return ShredFileList(host, fs, paths, passes, options);
+    }
+    JobReport RunFolder() { return ShredFolder(host, fs, FolderPrefix(dir.path()), passes, options); }
+
+    int StopPrompts() const {
+        return static_cast<int>(std::count_if(host.messages.begin(), host.messages.end(), [](const auto& m) {
+            return m.buttons == MessageButtons::YesNo;
+        }));
+    }
+
+    TempFolder dir;
+    ScriptedHost host;
+    FakeClock clock;
+    FaultyFileSystem fs;
+    JobOptions options;
+    std::uint32_t passes = 3;
+};
+
+TEST_F(ShredJobTest, TwoFilesAtThreePassesRunTenPasses) {
+    const std::string a = MakeFile("a", 100);
+    const std::string b = MakeFile("b", 0);
+    const JobReport report = RunFiles({a, b});
+
+    EXPECT_EQ(passes, 10u);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {2}));
+    EXPECT_EQ(host.messages[0].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(host.messages[1].text, Summary(2, 1055, 3.25));
+    EXPECT_EQ(host.messages[1].buttons, MessageButtons::Ok);
+    EXPECT_EQ(host.progress.low, 0);
+    EXPECT_EQ(host.progress.high, 20);
+    EXPECT_EQ(host.progress.step, 1);
+    EXPECT_EQ(host.progress.steps, 20);
+    EXPECT_EQ(host.progress.stopChecks, 20);
+    EXPECT_EQ(host.progress.created, 1);
+    EXPECT_EQ(host.progress.destroyed, 1);
+    EXPECT_FALSE(Exists(a));
+    EXPECT_FALSE(Exists(b));
+    EXPECT_FALSE(Exists(dir / kScratchName));
+    EXPECT_EQ(report.ending, JobReport::Ending::Completed);
+    EXPECT_EQ(report.charactersWritten, 1055u);
+    EXPECT_EQ(report.filesDestroyed, 2u);
+    EXPECT_EQ(host.waitCursorDepth, 0);
+    EXPECT_FALSE(host.endRequested);
+}
+
+// The phases in order, and per file: the stop check, the two lines, the step,
+// then the overwrite.
+TEST_F(ShredJobTest, PhasesComeInOrder) {
+    const std::string a = MakeFile("a", 10);
+    // Stepped before the overwrite: at step k, pass k has not written yet.
+    host.onStep = [&](int step) { EXPECT_EQ(ReadFile(a).size(), 10u + step - 1); };
+    passes = 10;
+    RunFiles({a});
+
+    std::vector<std::string> expected = {"wait on", "wait off", "message", "progress"};
+    for (int pass = 0; pass < 10; ++pass)
+        for (const char* event : {"lines", "check", "lines", "step"}) expected.push_back(event);
+    for (const char* event : {"wait on", "wait off", "message", "progress destroyed"}) expected.push_back(event);
+    EXPECT_EQ(host.transcript, expected);
+    EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {1}));
+
+    // The pass line is shown with the file line of the pass before.
+    ASSERT_EQ(host.progress.lines.size(), 20u);
+    EXPECT_EQ(host.progress.lines[0], std::make_pair(Format(IDS_STATUS_PASS, {1}), std::string()));
+    EXPECT_EQ(host.progress.lines[1], std::make_pair(Format(IDS_STATUS_PASS, {1}), Format(IDS_STATUS_FILE, {a})));
+    EXPECT_EQ(host.progress.lines[2], std::make_pair(Format(IDS_STATUS_PASS, {2}), Format(IDS_STATUS_FILE, {a})));
+}
+
+TEST_F(ShredJobTest, PassCountAboveTheMinimumIsKept) {
+    const std::string a = MakeFile("a", 5);
+    passes = 25;
+    const JobReport report = RunFiles({a});
+    EXPECT_EQ(passes, 25u);
+    std::vector<std::string> expected;
+    for (int p = 1; p <= 25; ++p) expected.push_back(Format(IDS_STATUS_PASS, {p}));
+    EXPECT_EQ(host.progress.PassLines(), expected);
+    EXPECT_EQ(host.progress.high, 25);
+    EXPECT_EQ(report.charactersWritten, CharactersOver(5, 25));
+}
+
+TEST_F(ShredJobTest, CancelAtTheConfirmationTouchesNothing) {
+    const std::string a = MakeFile("a", 100);
+    MakeFile("b", 7);
+    host.answers = {MessageAnswer::Cancel};
+    passes = 0;
+    const JobReport report = RunFiles({a, dir / "b"});
+    EXPECT_EQ(passes, 10u);
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.progress.created, 0);
+    EXPECT_EQ(ReadFile(a), std::string(100, '.'));
+    EXPECT_EQ(ReadFile(dir / "b"), std::string(7, '.'));
+    EXPECT_EQ(fs.Calls(FsCall::Open), 0);
+    EXPECT_EQ(report.ending, JobReport::Ending::Declined);
+}
+
+TEST_F(ShredJobTest, FolderOfOnlySubfoldersHandlesNothing) {
+    MakeFolder("one");
+    MakeFolder("two");
+    WriteFile(dir / "two/inside", "keep");
+    RunFolder();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {0}));
+    EXPECT_EQ(host.messages[1].text, Summary(0, 0, 3.25));
+    EXPECT_EQ(host.progress.low, 0);
+    EXPECT_EQ(host.progress.high, 0);
+    EXPECT_EQ(host.progress.steps, 0);
+    // ".", "..", "one" and "two" are each checked in each pass.
+    EXPECT_EQ(host.progress.stopChecks, 4 * 10);
+    EXPECT_EQ(ReadFile(dir / "two/inside"), "keep");
+}
+
+TEST_F(ShredJobTest, FolderJobTakesOnlyTheFilesDirectlyInIt) {
+    MakeFile("a", 10);
+    MakeFile(".hidden", 3);
+    MakeFolder("sub");
+    WriteFile(dir / "sub/deep", "keep");
+    const JobReport report = RunFolder();
+    EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {2}));
+    EXPECT_EQ(host.progress.steps, 20);
+    EXPECT_EQ(host.progress.stopChecks, 5 * 10);
+    EXPECT_FALSE(Exists(dir / "a"));
+    EXPECT_FALSE(Exists(dir / ".hidden"));
+    EXPECT_EQ(ReadFile(dir / "sub/deep"), "keep");
+    EXPECT_EQ(report.charactersWritten, CharactersOver(10, 10) + CharactersOver(3, 10));
+    EXPECT_EQ(host.messages.back().text, Summary(2, report.charactersWritten, 3.25));
+    // Paths on the file line are the prefix and the name.
+    EXPECT_NE(std::find_if(host.progress.lines.begin(), host.progress.lines.end(),
+                           [&](const auto& l) { return l.second == Format(IDS_STATUS_FILE, {dir / "a"}); }),
+              host.progress.lines.end());
+}
+
+TEST_F(ShredJobTest, FolderPrefixAddsOneSeparator) {
+    EXPECT_EQ(FolderPrefix("/home/ann/old"), "/home/ann/old/");
+    EXPECT_EQ(FolderPrefix("/"), "//");
+}
+
+TEST_F(ShredJobTest, ReadOnlyTargetIsMadeWritableAndRemoved) {
+    const std::string a = MakeFile("a", 20);
+    ASSERT_EQ(::chmod(a.c_str(), 0444), 0);
+    int checked = 0;
+    host.onStep = [&](int) {
+        struct stat st {};
+        ASSERT_EQ(::stat(a.c_str(), &st), 0);
+        EXPECT_TRUE(st.st_mode & S_IWUSR);
+        EXPECT_EQ(st.st_mode & 077, 044u);
+        ++checked;
+    };
+    const JobReport report = RunFiles({a});
+    EXPECT_EQ(checked, 10);
+    EXPECT_EQ(fs.Calls(FsCall::ClearReadOnly), 10);
+    EXPECT_EQ(report.charactersWritten, CharactersOver(20, 10));
+    EXPECT_FALSE(Exists(a));
+}
+
+// A Cancel click while file 1 is written is seen before file 2.
+TEST_F(ShredJobTest, StopPromptComesBeforeTheNextTarget) {
+    struct Case {
+        MessageAnswer answer;
+        bool filesRemain;
+    };
+    for (Case c : {Case{MessageAnswer::No, false}, Case{MessageAnswer::Yes, true}}) {
+        SCOPED_TRACE(c.answer == MessageAnswer::Yes ? "Yes" : "No");
+        TempFolder local;
+        const std::vector<std::string> paths = {local / "1", local / "2", local / "3"};
+        for (const std::string& p : paths) WriteFile(p, std::string(50, '.'));
+        ScriptedHost scripted;
+        FaultyFileSystem files;
+        scripted.answers = {MessageAnswer::Ok, c.answer};
+        scripted.onStep = [&](int step) {
+            if (step == 1) scripted.stopRequested = true;
+        };
+        clock.wallReadings = {{1000, 500}, {1003, 750}};
+        passes = 10;
+        const JobReport report = ShredFileList(scripted, files, paths, passes, options);
+
+        ASSERT_GE(scripted.messages.size(), 3u);
+        EXPECT_EQ(scripted.messages[1].text, LoadString(IDS_CONFIRM_STOP));
+        EXPECT_EQ(scripted.messages[1].buttons, MessageButtons::YesNo);
+        // The prompt came at the second check, before file 2 was touched.
+        const auto prompt = std::find(scripted.transcript.begin(), scripted.transcript.end(), "message") + 1;
+        const auto prompted = std::find(prompt, scripted.transcript.end(), "message");
+        EXPECT_EQ(std::count(scripted.transcript.begin(), prompted, "check"), 2);
+        EXPECT_EQ(std::count(scripted.transcript.begin(), prompted, "step"), 1);
+        if (c.filesRemain) {
+            EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
+            EXPECT_EQ(scripted.messages.size(), 3u);
+            EXPECT_EQ(scripted.messages[2].text, Summary(0, 51, 3.25));
+            EXPECT_TRUE(AllLetters(ReadFile(paths[0])));
+            EXPECT_EQ(ReadFile(paths[1]), std::string(50, '.'));
+            EXPECT_EQ(ReadFile(paths[2]), std::string(50, '.'));
+            EXPECT_EQ(files.Calls(FsCall::Rename) + files.Calls(FsCall::Unlink), 0);
+        } else {
+            EXPECT_EQ(report.ending, JobReport::Ending::Completed);
+            EXPECT_EQ(scripted.messages.size(), 3u);  // one click, one prompt
+            EXPECT_EQ(scripted.progress.steps, 30);
+            EXPECT_EQ(scripted.messages[2].text, Summary(3, 3 * CharactersOver(50, 10), 3.25));
+            for (const std::string& p : paths) EXPECT_FALSE(Exists(p));
+        }
+    }
+}
+
+TEST_F(ShredJobTest, StopBeforeTheFirstEntryEndsAtOnce) {
+    MakeFile("a", 5);
+    host.stopRequested = true;  // seen at the first entry, whatever it is
+    host.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    const JobReport report = RunFolder();
+    EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
+    EXPECT_EQ(host.progress.stopChecks, 1);
+    EXPECT_EQ(host.progress.steps, 0);
+    EXPECT_EQ(ReadFile(dir / "a"), std::string(5, '.'));
+    EXPECT_EQ(host.messages.back().text, Summary(0, 0, 3.25));
+}
+
+TEST_F(ShredJobTest, CancelDuringTheLastFileGetsNoPrompt) {
+    const std::string a = MakeFile("a", 5);
+    const std::string b = MakeFile("b", 5);
+    host.onStep = [&](int step) {
+        if (step == 20) host.stopRequested = true;
+    };
+    const JobReport report = RunFiles({a, b});
+    EXPECT_EQ(StopPrompts(), 0);
+    EXPECT_EQ(report.ending, JobReport::Ending::Completed);
+    EXPECT_FALSE(Exists(a));
+    EXPECT_FALSE(Exists(b));
+}
+
+TEST_F(ShredJobTest, CancelAtAnOpenFailureEndsTheJobAtOnce) {
+    const std::string a = MakeFile("a", 10);
+    const std::string b = MakeFile("b", 10);
+    host.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};
+    const JobReport report = RunFiles({a, dir / "missing", b});
+    EXPECT_EQ(report.ending, JobReport::Ending::Cancelled);
+    EXPECT_TRUE(host.endRequested);
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[1].text, Format(IDS_OPEN_FAILED, {dir / "missing"}));
+    EXPECT_EQ(host.messages[2].text, Summary(0, 11, 3.25));
+    EXPECT_TRUE(AllLetters(ReadFile(a)));
+    EXPECT_EQ(ReadFile(b), std::string(10, '.'));
+    EXPECT_EQ(fs.Calls(FsCall::Rename) + fs.Calls(FsCall::Unlink), 0);
+    EXPECT_EQ(host.progress.destroyed, 1);
+}
+
+TEST_F(ShredJobTest, OkAtAnOpenFailureGoesOn) {
+    const std::string a = MakeFile("a", 10);
+    const JobReport report = RunFiles({dir / "missing", a});
+    EXPECT_EQ(report.ending, JobReport::Ending::Completed);
+    EXPECT_EQ(host.messages.size(), 12u);  // confirmation, ten prompts, summary
+    EXPECT_EQ(report.charactersWritten, CharactersOver(10, 10));
+    EXPECT_EQ(report.filesDestroyed, 2u);
+    EXPECT_FALSE(Exists(a));
+}
+
+TEST_F(ShredJobTest, FileAddedDuringThePassesIsTakenByLaterPasses) {
+    MakeFile("a", 10);
+    host.onStep = [&](int step) {
+        if (step == 1) WriteFile(dir / "late", std::string(7, '.'));
+    };
+    const JobReport report = RunFolder();
+    EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {1}));
+    EXPECT_EQ(host.progress.high, 10);
+    EXPECT_EQ(host.progress.steps, 1 + 9 * 2);
+    EXPECT_EQ(report.charactersWritten, CharactersOver(10, 10) + CharactersOver(7, 9));
+    EXPECT_EQ(host.messages.back().text, Summary(2, report.charactersWritten, 3.25));
+    EXPECT_FALSE(Exists(dir / "late"));
+}
+
+TEST_F(ShredJobTest, TargetThatCannotBeRemovedStaysOverwrittenAndCounted) {
+    const std::string a = MakeFile("a", 10);
+    const std::string b = MakeFile("b", 10);
+    fs.FailFor(FsCall::Rename, a, EPERM);
+    fs.FailFor(FsCall::Unlink, a, EPERM);
+    const JobReport report = RunFiles({a, b});
+    EXPECT_EQ(ReadFile(a).size(), 20u);
+    EXPECT_TRUE(AllLetters(ReadFile(a)));
+    EXPECT_FALSE(Exists(b));
+    EXPECT_FALSE(Exists(dir / kScratchName));
+    EXPECT_EQ(report.filesDestroyed, 2u);
+}
+
+TEST_F(ShredJobTest, ScratchFileThatCannotBeDeletedMakesLaterTargetsGoByTheirOwnName) {
+    const std::string a = MakeFile("a", 10);
+    const std::string b = MakeFile("b", 10);
+    fs.FailFor(FsCall::Unlink, dir / kScratchName, EPERM);
+    RunFiles({a, b});
+    EXPECT_FALSE(Exists(a));
+    EXPECT_FALSE(Exists(b));
+    EXPECT_EQ(ReadFile(dir / kScratchName).size(), 20u);  // a, overwritten, under the scratch name
+}
+
+// Files of the scratch name that are not targets are never touched, in the
+// targets' folder or in the current directory.
+TEST_F(ShredJobTest, ExistingScratchFilesSurvive) {
+    TempFolder elsewhere;
+    WriteFile(dir / kScratchName, "mine");
+    WriteFile(elsewhere / kScratchName, "mine too");
+    ScopedCurrentDirectory cwd(elsewhere.path());
+    const std::string a = MakeFile("a", 10);
+    const JobReport report = RunFiles({a});
+    EXPECT_FALSE(Exists(a));
+    EXPECT_EQ(ReadFile(dir / kScratchName), "mine");
+    EXPECT_EQ(ReadFile(elsewhere / kScratchName), "mine too");
+    EXPECT_EQ(report.filesDestroyed, 1u);
+
+    // A folder job renames in the chosen folder, not the current directory.
+    TempFolder chosen;
+    WriteFile(chosen / "b", "data");
+    ShredFolder(host, fs, FolderPrefix(chosen.path()), passes, options);
+    EXPECT_FALSE(Exists(chosen / "b"));
+    EXPECT_EQ(ReadFile(elsewhere / kScratchName), "mine too");
+}
+
+TEST_F(ShredJobTest, LinksAreTargetsButWhatTheyPointAtIsNever) {
+    TempFolder outside;
+    WriteFile(outside / "precious", "precious");
+    ASSERT_EQ(::mkdir((outside / "folder").c_str(), 0700), 0);
+    WriteFile(outside / "folder/inner", "inner");
+    ASSERT_EQ(::symlink((outside / "precious").c_str(), (dir / "file-link").c_str()), 0);
+    ASSERT_EQ(::symlink((outside / "folder").c_str(), (dir / "folder-link").c_str()), 0);
+    const JobReport report = RunFolder();
+    EXPECT_EQ(report.targetCount, 2u);
+    EXPECT_EQ(report.filesDestroyed, 2u);
+    EXPECT_EQ(report.charactersWritten, 0u);
+    EXPECT_FALSE(Exists(dir / "file-link"));
+    EXPECT_FALSE(Exists(dir / "folder-link"));
+    EXPECT_EQ(ReadFile(outside / "precious"), "precious");
+    EXPECT_EQ(ReadFile(outside / "folder/inner"), "inner");
+    // Each link was refused at the open, once per pass, and the user went on.
+    EXPECT_EQ(host.messages.size(), 2u + 2 * 10);
+}
+
+TEST_F(ShredJobTest, RunsWithoutAProgressWindow) {
+    const std::string a = MakeFile("a", 10);
+    host.canCreateProgress = false;
+    const JobReport report = RunFiles({a});
+    EXPECT_EQ(report.ending, JobReport::Ending::Completed);
+    EXPECT_FALSE(Exists(a));
+    EXPECT_EQ(host.messages.back().text, Summary(1, CharactersOver(10, 10), 3.25));
+}
+
+TEST_F(ShredJobTest, BarRangeIsSixtyFourBits) {
+    const std::string a = MakeFile("a", 1);
+    const std::string b = MakeFile("b", 1);
+    passes = UINT32_MAX;
+    host.stopRequested = true;
+    host.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    RunFiles({a, b});
+    EXPECT_EQ(host.progress.high, 2 * static_cast<std::int64_t>(UINT32_MAX));
+}
+
+// Windows are served while a large file is written, paced by the steady
+// clock; none of this is timed: the test moves the clock itself.
+TEST_F(ShredJobTest, LargeFileKeepsTheWindowsServed) {
+    const std::string a = MakeFile("a", 3 * kOverwriteBlockSize);
+    options.drainInterval = std::chrono::milliseconds(50);
+    RunFiles({a});
+    EXPECT_EQ(host.progress.drains, 0) << "the clock stood still: no need to drain";
+
+    const std::string b = MakeFile("b", 3 * kOverwriteBlockSize);
+    options.drainInterval = std::chrono::milliseconds(0);
+    ScriptedHost served;
+    // A click during the drain of pass 1 prompts before the next target.
+    served.onDrain = [&](int n) {
+        if (n == 1) served.stopRequested = true;
+    };
+    served.answers = {MessageAnswer::Ok, MessageAnswer::No};
+    clock.wallReadings = {{1000, 500}, {1003, 750}};
+    ShredFileList(served, fs, {b}, passes, options);
+    EXPECT_EQ(served.progress.drains, 3 * 10);  // between the 4 blocks of every pass
+    ASSERT_EQ(served.messages.size(), 3u);
+    EXPECT_EQ(served.messages[1].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(served.progress.stopChecks, 10);
+}
+
+}  // namespace
+}  // namespace purgix

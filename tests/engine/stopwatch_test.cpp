@@ -1,0 +1,44 @@
+#include "engine/stopwatch.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_clock.h"
+#include "res/catalogue.h"
+
+namespace purgix {
+namespace {
+
+using testing::FakeClock;
+
+TEST(Stopwatch, IsMinusOneUntilStopped) {
+    FakeClock clock;
+    clock.wallReadings = {{100, 0}, {103, 250}};
+    CStopwatch watch(clock);
+    EXPECT_EQ(watch.ElapsedSeconds(), -1.0);
+    watch.Stop();
+    EXPECT_DOUBLE_EQ(watch.ElapsedSeconds(), 3.25);
+}
+
+// The milliseconds may go backwards across a second; the seconds carry.
+TEST(Stopwatch, CombinesSecondsAndMilliseconds) {
+    struct Case {
+        WallTime start, end;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{100, 0}, {103, 250}, "3.25"},
+        {{100, 900}, {101, 100}, "0.20"},
+        {{1'700'000'000, 999}, {1'700'000'000, 999}, "0.00"},
+        {{5'000'000'000, 10}, {5'000'090'000, 0}, "89999.99"},
+    };
+    for (const Case& c : cases) {
+        FakeClock clock;
+        clock.wallReadings = {c.start, c.end};
+        CStopwatch watch(clock);
+        watch.Stop();
+        EXPECT_EQ(FormatText("%.2f", {watch.ElapsedSeconds()}), c.shown);
+    }
+}
+
+}  // namespace
+}  // namespace purgix
