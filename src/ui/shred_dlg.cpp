@@ -13,11 +13,16 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "engine/overwrite_pass.h"
+#include "engine/shred_job.h"
 #include "platform/message_box.h"
+#include "platform/open_file_dialog.h"
 #include "res/catalogue.h"
 #include "res/resource_ids.h"
 #include "ui/about_dlg.h"
+#include "ui/folder_picker.h"
 #include "ui/help_box.h"
+#include "ui/job_progress_window.h"
 #include "ui/pass_count.h"
 #include "ui/program_icon.h"
 #include "ui/system_menu.h"
@@ -159,16 +164,34 @@ void CShredDlg::OnAbout() {
 
 void CShredDlg::OnSelectFiles() {
     RunHandler([this] {
-        UpdateData(true);
-        // The file selection and its shred job run here.
+        UpdateData(true);  // a refused text was reported; the job goes on with the member
+        const auto files = GetOpenFileNames(this, LoadString(IDS_FILE_FILTER));
+        if (!files) return;
+        ShredFileList(*files);
     });
 }
 
 void CShredDlg::OnSelectFolder() {
     RunHandler([this] {
         UpdateData(true);
-        // The folder picker and its shred job run here.
+        CStatusFolderPicker picker(this, IDS_FOLDER_PROMPT);
+        picker.SetFlags(BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT);
+        if (!picker.Browse()) return;
+        ShredFolder(FolderPrefix(picker.GetFolderPath()));
     });
+}
+
+std::uint64_t CShredDlg::OverwriteFile(const std::string& path) {
+    FileOverwriter overwriter(*this, RealFileSystem());
+    return overwriter.OverwriteFile(path).written;
+}
+
+void CShredDlg::ShredFileList(const std::vector<std::string>& paths) {
+    purgix::ShredFileList(*this, RealFileSystem(), paths, m_nPasses);
+}
+
+void CShredDlg::ShredFolder(const std::string& folderPrefix) {
+    purgix::ShredFolder(*this, RealFileSystem(), folderPrefix, m_nPasses);
 }
 
 void CShredDlg::RunHandler(const std::function<void()>& handler) {
@@ -205,8 +228,7 @@ void CShredDlg::EndWaitCursor() {
 }
 
 std::unique_ptr<JobProgress> CShredDlg::CreateProgress() {
-    // The progress window is being added; until then a job runs without one.
-    return nullptr;
+    return CreateJobProgressWindow(this);
 }
 
 void CShredDlg::RequestEnd() {

@@ -8,6 +8,8 @@
 #include <QIcon>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/job_host.h"
 #include "platform/dialog_builder.h"
@@ -43,6 +45,16 @@ public:
     void RunHandler(const std::function<void()>& handler);
 
     QMenu* SystemMenu() const { return m_menuSystem; }
+
+    // One overwrite of one file, with this window's prompts; Cancel at the
+    // open-failure prompt ends the window once the running handler returns.
+    // Returns the characters written.
+    std::uint64_t OverwriteFile(const std::string& path);
+
+    // The shred job over chosen files (full paths), or over the files
+    // directly in one folder (the folder's path followed by "/").
+    void ShredFileList(const std::vector<std::string>& paths);
+    void ShredFolder(const std::string& folderPrefix);
 
     // JobHost
     MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) override;

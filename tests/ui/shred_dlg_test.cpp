@@ -159,9 +159,13 @@ TEST_F(MainWindowTest, PassCountIsNeverWrittenBackIntoTheBox) {
     Open();
     Passes()->setText("3");
     QSignalSpy edits(Passes(), &QLineEdit::textChanged);
+    // Each handler reads the box first; the choosers are then cancelled,
+    // which ends the handler without a message.
+    test::WhenModalShows([](QWidget* chooser) { ASSERT_TRUE(chooser); QMetaObject::invokeMethod(chooser, "reject"); });
     dlg->OnSelectFiles();
     EXPECT_EQ(dlg->m_nPasses, 3u);
     dlg->m_nPasses = 10;  // as a job raises it
+    test::WhenModalShows([](QWidget* chooser) { ASSERT_TRUE(chooser); QMetaObject::invokeMethod(chooser, "reject"); });
     dlg->OnSelectFolder();
     EXPECT_EQ(dlg->m_nPasses, 3u) << "each job reads the box afresh";
     dlg->m_nPasses = 10;

@@ -1,0 +1,198 @@
+// Whole jobs through the real windows: the main window's buttons, the file
+// dialog or the folder browser, the confirmation, the progress window and the
+// summary, on real files in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "platform/app_window.h"
+#include "platform/folder_browser_dialog.h"
+#include "res/resource_ids.h"
+#include "ui/shred_dlg.h"
+#include "ui/shred_progress_dlg.h"
+#include "ui_test_support.h"
+
+namespace purgix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers the windows of a job as they come up, in order: each step is
+// offered the active modal window (or null) until it says it is done.
+class WindowScript : public QObject {
+public:
+    using Step = std::function<bool(QWidget* modal)>;
+    explicit WindowScript(std::vector<Step> steps) : steps_(std::move(steps)) {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (next_ < steps_.size() && steps_[next_](modal)) ++next_;
+            // A step that never matches fails the test instead of hanging it.
+            else if (modal && clock_.hasExpired(30'000)) QMetaObject::invokeMethod(modal, "reject");
+        });
+        clock_.start();
+        timer_.start(5);
+    }
+    bool Finished() const { return next_ == steps_.size(); }
+
+private:
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    QTimer timer_;
+    QElapsedTimer clock_;
+};
+
+// A step that waits for a message box, keeps its text, and presses `button`.
+WindowScript::Step AnswerBox(QString& text, QMessageBox::StandardButton button,
+                             std::function<void()> whileShown = {}) {
+    return [&text, button, whileShown](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box || !box->isVisible()) return false;
+        text = box->text();
+        if (whileShown) whileShown();
+        box->button(button)->click();
+        return true;
+    };
+}
+
+CShredProgressDlg* ProgressWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<CShredProgressDlg*>(w); p && p->isVisible()) return p;
+    return nullptr;
+}
+
+void WriteFile(const fs::path& path, std::size_t size) { std::ofstream(path) << std::string(size, 'a'); }
+
+class ShredJobWindowTest : public testing::Test {
+protected:
+    void Open() {
+        dlg = std::make_unique<CShredDlg>();
+        SetApplicationMainWindow(dlg.get());
+        dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+        dlg->findChild<QLineEdit*>(ControlName(IDC_PASSES))->setText("3");
+    }
+    void Click(int id) { QTest::mouseClick(dlg->findChild<QPushButton*>(ControlName(id)), Qt::LeftButton); }
+    void TearDown() override { SetApplicationMainWindow(nullptr); }
+
+    QTemporaryDir dir;
+    fs::path root{dir.path().toStdString()};
+    std::unique_ptr<CShredDlg> dlg;
+    QString confirmation, summary, progressAtSummary;
+    bool mainEnabledAtSummary = true;
+};
+
+TEST_F(ShredJobWindowTest, FileJobFromTheButtonToTheSummary) {
+    auto lang = test::English();
+    WriteFile(root / "letter.txt", 100);
+    WriteFile(root / "empty", 0);
+    Open();
+    WindowScript script({
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) return false;
+            dialog->setDirectory(dir.path());
+            dialog->selectFile("\"letter.txt\" \"empty\"");
+            static_cast<QDialog*>(dialog)->accept();
+            return true;
+        },
+        AnswerBox(confirmation, QMessageBox::Ok),
+        AnswerBox(summary, QMessageBox::Ok,
+                  [&] {
+                      mainEnabledAtSummary = dlg->isEnabled();
+                      if (CShredProgressDlg* p = ProgressWindow())
+                          progressAtSummary = p->findChild<QLabel*>(ControlName(IDC_PERCENT))->text();
+                  }),
+    });
+    Click(IDC_SELECT_FILES);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(confirmation, "2 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!");
+    EXPECT_TRUE(std::regex_match(summary.toStdString(),
+                                 std::regex("Number of destroyed files : 2\nNumber of bytes written : 1055\n"
+                                            "Elapsed time : [0-9]+\\.[0-9]{2} s")))
+        << summary.toStdString();
+    EXPECT_FALSE(mainEnabledAtSummary) << "the progress window holds the main window disabled";
+    EXPECT_EQ(progressAtSummary, "100%");
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_TRUE(dlg->isEnabled());
+    EXPECT_TRUE(fs::is_empty(root));
+    EXPECT_EQ(dlg->m_nPasses, 10u);
+    EXPECT_EQ(dlg->findChild<QLineEdit*>(ControlName(IDC_PASSES))->text(), "3");
+}
+
+TEST_F(ShredJobWindowTest, FolderJobInFrenchLeavesSubfoldersAlone) {
+    auto lang = test::French();
+    const fs::path folder = root / "à effacer";
+    fs::create_directories(folder / "sub");
+    WriteFile(folder / "a.odt", 10);
+    WriteFile(folder / ".hidden", 5);
+    WriteFile(folder / "sub" / "kept.txt", 7);
+    Open();
+    WindowScript script({
+        [&](QWidget* modal) {
+            auto* browser = qobject_cast<FolderBrowser*>(modal);
+            if (!browser || !browser->SelectPath(folder.string())) return false;
+            browser->findChild<QPushButton*>("browser_ok")->click();
+            return true;
+        },
+        AnswerBox(confirmation, QMessageBox::Ok),
+        AnswerBox(summary, QMessageBox::Ok),
+    });
+    Click(IDC_SELECT_FOLDER);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(confirmation.startsWith("2 fichiers à détruire !")) << confirmation.toStdString();
+    // 10 passes over 10 and 5 characters: 10×10 + 55 and 10×5 + 55.
+    EXPECT_TRUE(summary.startsWith("Nombre de fichiers détruis : 2\nNombre d'octets ecrits : 260\nTemps écoulé : "))
+        << summary.toStdString();
+    EXPECT_FALSE(fs::exists(folder / "a.odt"));
+    EXPECT_FALSE(fs::exists(folder / ".hidden"));
+    EXPECT_TRUE(fs::exists(folder / "sub" / "kept.txt"));
+    EXPECT_EQ(fs::file_size(folder / "sub" / "kept.txt"), 7u);
+}
+
+// A click on the progress window's Cancel during the job reaches the job at
+// its next check; Yes stops it and nothing is deleted.
+TEST_F(ShredJobWindowTest, CancelInTheProgressWindowStopsTheJob) {
+    auto lang = test::English();
+    for (int i = 0; i < 3; ++i) WriteFile(root / ("f" + std::to_string(i)), 2 << 20);
+    Open();
+    QString stopPrompt;
+    WindowScript script({
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) return false;
+            dialog->setDirectory(dir.path());
+            dialog->selectFile("\"f0\" \"f1\" \"f2\"");
+            static_cast<QDialog*>(dialog)->accept();
+            return true;
+        },
+        AnswerBox(confirmation, QMessageBox::Ok),
+        [&](QWidget* modal) {
+            CShredProgressDlg* progress = ProgressWindow();
+            if (modal || !progress) return false;
+            QTest::mouseClick(progress->findChild<QPushButton*>(ControlName(IDCANCEL)), Qt::LeftButton);
+            return true;
+        },
+        AnswerBox(stopPrompt, QMessageBox::Yes),
+        AnswerBox(summary, QMessageBox::Ok),
+    });
+    Click(IDC_SELECT_FILES);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(stopPrompt, "Do you realy want to stop ?");
+    EXPECT_TRUE(summary.startsWith("Number of destroyed files : 0\n")) << summary.toStdString();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(fs::exists(root / ("f" + std::to_string(i))));
+}
+
+}  // namespace
+}  // namespace purgix
