@@ -32,10 +32,13 @@ QFont DialogFont(const DialogTemplate& tpl) {
 QRect DialogUnitsToPixels(const QFont& font, int x, int y, int width, int height) {
     // The base units of a dialog: the average width of the 52 Latin letters
     // and the font's height, as the dialog system measures them.
-    const QFontMetrics metrics(font);
+    // The height is the character cell with ascent and descent each rounded
+    // up, as the dialog system rounds them (Qt rounds them to the nearest,
+    // which makes Liberation Sans one pixel shorter than its twin).
+    const QFontMetricsF metrics(font);
     static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const int baseX = static_cast<int>(std::lround(metrics.horizontalAdvance(letters) / 52.0));
-    const int baseY = metrics.height();
+    const int baseY = static_cast<int>(std::ceil(metrics.ascent()) + std::ceil(metrics.descent()));
     auto mx = [&](int v) { return static_cast<int>(std::lround(v * baseX / 4.0)); };
     auto my = [&](int v) { return static_cast<int>(std::lround(v * baseY / 8.0)); };
     return QRect(mx(x), my(y), mx(width), my(height));

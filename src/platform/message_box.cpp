@@ -63,7 +63,10 @@ MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons
     box.setTextFormat(Qt::PlainText);
     const bool french = InterfaceLanguage() == Language::French;
     for (const ButtonText& b : kButtons)
-        if (QAbstractButton* button = box.button(b.button)) button->setText(french ? b.french : b.english);
+        if (QAbstractButton* button = box.button(b.button)) {
+            button->setText(french ? b.french : b.english);
+            button->setIcon(QIcon());  // plain buttons, like every other window of the program
+        }
     if (buttons == MessageButtons::OkCancel) box.setEscapeButton(QMessageBox::Cancel);
     const int result = box.exec();
     for (const ButtonText& b : kButtons)

@@ -1,0 +1,87 @@
+// Pictures of a whole file job as a user sees it: the confirmation, the
+// progress window part-way, the summary, in both languages. Runs only with
+// PURGIX_SCREENSHOT_DIR set, under a real X server (scripts/screenshots).
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "platform/app_window.h"
+#include "res/resource_ids.h"
+#include "ui/shred_dlg.h"
+#include "ui_test_support.h"
+#include "window_script.h"
+
+namespace purgix {
+namespace {
+
+// Saves the part of the screen that the program's windows cover.
+void SaveScreen(const QString& file) {
+    QCoreApplication::processEvents();
+    QRect area;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow()) area |= w->frameGeometry();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap shot = screen->grabWindow(0, area.x() - 8, area.y() - 8, area.width() + 16, area.height() + 16);
+    ASSERT_TRUE(shot.save(file)) << file.toStdString();
+}
+
+class JobScreenshots : public testing::TestWithParam<const char*> {};
+
+TEST_P(JobScreenshots, ConfirmationProgressAndSummary) {
+    const char* dir = std::getenv("PURGIX_SCREENSHOT_DIR");
+    if (!dir || QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    const QString lang = GetParam();
+    auto env = lang == "fr" ? test::French() : test::English();
+    const QString out = QString::fromLocal8Bit(dir) + "/job-%1-" + lang + ".png";
+
+    QTemporaryDir files;
+    QStringList names;
+    for (const char* name : {"budget 2026.ods", "letter.odt", "notes.txt", "passwords.kdbx", "photo.jpg", "scan.pdf"}) {
+        std::ofstream(files.filePath(name).toStdString()) << std::string(3 << 20, 'a');
+        names << QStringLiteral("\"%1\"").arg(name);
+    }
+    CShredDlg dlg;
+    SetApplicationMainWindow(&dlg);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.findChild<QLineEdit*>(ControlName(IDC_PASSES))->setText("10");
+
+    QString confirmation, summary;
+    test::WindowScript script({
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) return false;
+            dialog->setDirectory(files.path());
+            dialog->selectFile(names.join(' '));
+            static_cast<QDialog*>(dialog)->accept();
+            return true;
+        },
+        test::AnswerBox(confirmation, QMessageBox::Ok, [&] { SaveScreen(out.arg("confirm")); }),
+        [&](QWidget* modal) {
+            CShredProgressDlg* progress = test::ProgressWindow();
+            if (modal || !progress) return false;
+            const QString percent = progress->findChild<QLabel*>(ControlName(IDC_PERCENT))->text();
+            if (percent.chopped(1).toInt() < 40) return false;
+            progress->repaint();
+            SaveScreen(out.arg("progress"));
+            return true;
+        },
+        test::AnswerBox(summary, QMessageBox::Ok, [&] { SaveScreen(out.arg("summary")); }),
+    });
+    QTest::mouseClick(dlg.findChild<QPushButton*>(ControlName(IDC_SELECT_FILES)), Qt::LeftButton);
+    EXPECT_TRUE(script.Finished());
+    SetApplicationMainWindow(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, JobScreenshots, testing::Values("en", "fr"));
+
+}  // namespace
+}  // namespace purgix

@@ -1,0 +1,60 @@
+// Drives the windows of a whole job in tests: each step is offered the
+// active modal window until it has done its part.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "ui/shred_progress_dlg.h"
+
+namespace purgix::test {
+
+// Answers the windows of a job as they come up, in order: each step is
+// offered the active modal window (or null) until it says it is done.
+class WindowScript : public QObject {
+public:
+    using Step = std::function<bool(QWidget* modal)>;
+    explicit WindowScript(std::vector<Step> steps) : steps_(std::move(steps)) {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (next_ < steps_.size() && steps_[next_](modal)) ++next_;
+            // A step that never matches fails the test instead of hanging it.
+            else if (modal && clock_.hasExpired(30'000)) QMetaObject::invokeMethod(modal, "reject");
+        });
+        clock_.start();
+        timer_.start(5);
+    }
+    bool Finished() const { return next_ == steps_.size(); }
+
+private:
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    QTimer timer_;
+    QElapsedTimer clock_;
+};
+
+// A step that waits for a message box, keeps its text, and presses `button`.
+inline WindowScript::Step AnswerBox(QString& text, QMessageBox::StandardButton button,
+                             std::function<void()> whileShown = {}) {
+    return [&text, button, whileShown](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box || !box->isVisible()) return false;
+        text = box->text();
+        if (whileShown) whileShown();
+        box->button(button)->click();
+        return true;
+    };
+}
+
+inline CShredProgressDlg* ProgressWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<CShredProgressDlg*>(w); p && p->isVisible()) return p;
+    return nullptr;
+}
+
+}  // namespace purgix::test
