@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include <regex>
 
 #include "platform/app_window.h"
+#include "platform/message_box.h"
 #include "platform/folder_browser_dialog.h"
 #include "res/resource_ids.h"
 #include "ui/shred_dlg.h"
@@ -153,6 +155,31 @@ TEST_F(ShredJobWindowTest, CancelInTheProgressWindowStopsTheJob) {
     EXPECT_EQ(stopPrompt, "Do you realy want to stop ?");
     EXPECT_TRUE(summary.startsWith("Number of destroyed files : 0\n")) << summary.toStdString();
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(fs::exists(root / ("f" + std::to_string(i))));
+}
+
+// The overwrite pass hosted by the main window: its prompt is the window's,
+// and Cancel ends the window only once the running handler has returned.
+TEST_F(ShredJobWindowTest, CancelAtTheOpenPromptEndsTheWindowAfterTheHandler) {
+    auto lang = test::English();
+    Open();
+    QSignalSpy finished(dlg.get(), &QDialog::finished);
+    std::uint64_t written = 1;
+    bool openDuringHandler = false;
+    QueueMessageBoxAnswers({MessageAnswer::Cancel});
+    dlg->RunHandler([&] {
+        written = dlg->OverwriteFile((root / "missing").string());
+        QCoreApplication::processEvents();
+        openDuringHandler = dlg->isVisible();
+    });
+    ASSERT_EQ(ShownMessages().size(), 1u);
+    EXPECT_EQ(ShownMessages()[0].text.toStdString(),
+              "Impossible to open : " + (root / "missing").string() + " !\nDo you want to go on ?");
+    ClearMessageBoxScript();
+    EXPECT_EQ(written, 0u);
+    EXPECT_TRUE(openDuringHandler);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(fs::exists(root / "missing"));
 }
 
 }  // namespace
