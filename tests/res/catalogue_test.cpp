@@ -9,6 +9,7 @@
 
 #include "res/catalogue.h"
 #include "res/file_filter.h"
+#include "support/scoped_environment.h"
 
 namespace purgix {
 namespace {
@@ -20,28 +21,7 @@ std::size_t Characters(std::string_view utf8) {
     return n;
 }
 
-// Sets LANG etc. for one test and puts the previous values back.
-class ScopedLocaleEnv {
-public:
-    explicit ScopedLocaleEnv(const char* lang) {
-        for (const char* name : kNames) {
-            const char* v = std::getenv(name);
-            saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
-            unsetenv(name);
-        }
-        setenv("LANG", lang, 1);
-    }
-    ~ScopedLocaleEnv() {
-        for (std::size_t i = 0; i < saved_.size(); ++i) {
-            if (saved_[i]) setenv(kNames[i], saved_[i]->c_str(), 1);
-            else unsetenv(kNames[i]);
-        }
-    }
-
-private:
-    static constexpr const char* kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-    std::vector<std::optional<std::string>> saved_;
-};
+using ScopedLocaleEnv = test::ScopedLocale;
 
 TEST(Catalogue, EveryMessageHasBothTexts) {
     for (unsigned id : {101u, 104u, 107u, 109u, 112u, 113u, 114u, 115u, 116u, 117u, 118u, 119u}) {
@@ -81,13 +61,13 @@ TEST(Catalogue, UnknownIdLoadsEmptyAndFalse) {
 
 TEST(Catalogue, TextsFollowTheInterfaceLanguage) {
     {
-        ScopedLocaleEnv env("en_US.UTF-8");
+        ScopedLocaleEnv env(Language::English);
         EXPECT_EQ(Format(IDS_STATUS_PASS, {3}), "Process N 3");
         EXPECT_EQ(LoadString(IDS_MENU_ABOUT), "&About Purgix...");
         EXPECT_EQ(LoadString(AFX_IDP_PARSE_UINT), "Veuillez entrer un entier positif.");
     }
     {
-        ScopedLocaleEnv env("fr_FR.UTF-8");
+        ScopedLocaleEnv env(Language::French);
         EXPECT_EQ(Format(IDS_STATUS_PASS, {3}), "Passe No 3");
         EXPECT_EQ(LoadString(IDS_PROGRESS_TITLE), "Purgix : traitement en cours...");
         EXPECT_EQ(LoadString(AFX_IDP_PARSE_UINT), "Veuillez entrer un entier positif.");
@@ -95,7 +75,7 @@ TEST(Catalogue, TextsFollowTheInterfaceLanguage) {
 }
 
 TEST(Format, CountsAre64BitAndPercentInArgumentsStays) {
-    ScopedLocaleEnv env("en_US.UTF-8");
+    ScopedLocaleEnv env(Language::English);
     EXPECT_EQ(Format(IDS_SUMMARY, {std::int64_t{5'000'000'000}, std::int64_t{-3}, 3.25}),
               "Number of destroyed files : 5000000000\nNumber of bytes written : -3\nElapsed time : 3.25 s");
     EXPECT_EQ(Format(IDS_CONFIRM_COUNT, {1}).substr(0, 17), "1 files to delete");
@@ -109,7 +89,7 @@ TEST(Format, CountsAre64BitAndPercentInArgumentsStays) {
 // The decimal separator stays a point when the C locale is French, as it is
 // once Qt has called setlocale(LC_ALL, "").
 TEST(Format, PointUnderFrenchNumericLocale) {
-    ScopedLocaleEnv env("fr_FR.UTF-8");
+    ScopedLocaleEnv env(Language::French);
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     ASSERT_NE(std::setlocale(LC_ALL, "fr_FR.UTF-8"), nullptr) << "the fr_FR.UTF-8 locale is not installed";
     char c_printf[16];

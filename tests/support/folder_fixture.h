@@ -3,6 +3,8 @@
 // to act on the browser once its modal loop runs, so no test blocks in exec().
 #pragma once
 
+#include "support/scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -74,29 +76,7 @@ private:
     std::string root_;
 };
 
-// Sets (or, with nullopt, unsets) environment variables for one scope.
-class ScopedEnv {
-public:
-    explicit ScopedEnv(std::map<std::string, std::optional<std::string>> values) {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-            Apply(name, value);
-        }
-    }
-    ~ScopedEnv() {
-        for (const auto& [name, value] : saved_) Apply(name, value);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    static void Apply(const std::string& name, const std::optional<std::string>& value) {
-        if (value) setenv(name.c_str(), value->c_str(), 1);
-        else unsetenv(name.c_str());
-    }
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+using ScopedEnv = ::purgix::test::ScopedEnvironment;
 
 inline ScopedEnv EnglishEnv() {
     return ScopedEnv({{"LANGUAGE", std::nullopt}, {"LC_ALL", "C"}, {"LC_MESSAGES", std::nullopt}, {"LANG", "C"}});

@@ -24,7 +24,7 @@ QStringList LabelTexts(const QWidget& window) {
 
 TEST(AboutBox, TextsInEachLanguage) {
     struct Case {
-        test::ScopedEnvironment (*language)();
+        test::ScopedLocale (*language)();
         const char* caption;
         const char* credit;
         int height;  // dialog units

@@ -53,7 +53,7 @@ protected:
     }
     QLineEdit* Passes() const { return Control<QLineEdit>(IDC_PASSES); }
 
-    test::ScopedEnvironment language = test::English();
+    test::ScopedLocale language = test::English();
     std::unique_ptr<CShredDlg> dlg;
 };
 
@@ -248,7 +248,7 @@ TEST_F(MainWindowTest, LanguageFromTheEnvironmentChoosesTextsAndTabOrder) {
         {{{"LANG", "de_DE.UTF-8"}}, "Quit", "About...", "&About Purgix...", english},
     };
     for (const Case& c : cases) {
-        test::ScopedEnvironment env(c.env);
+        test::ScopedLocale env(c.env);
         CShredDlg window;
         EXPECT_EQ(window.findChild<QPushButton*>(ControlName(IDCANCEL))->text(), c.quit);
         EXPECT_EQ(window.findChild<QPushButton*>(ControlName(IDC_ABOUT))->text(), c.about);
