@@ -125,6 +125,13 @@ public:
         return ErrnoOf(::rename(from.c_str(), to.c_str()));
     }
 
+    SysError HoldForRemoval(const std::string& path, UniqueFd& handle) override {
+        UniqueFd opened(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!opened.valid()) return errno;
+        handle = std::move(opened);
+        return 0;
+    }
+
     SysError Unlink(const std::string& path) override { return ErrnoOf(::unlink(path.c_str())); }
 
     SysError SyncFolder(const std::string& folder) override {

@@ -82,6 +82,10 @@ public:
     // Renames `from` to `to`, failing with EEXIST when `to` exists: never
     // replaces anything.
     virtual SysError RenameNoReplace(const std::string& from, const std::string& to) = 0;
+    // Opens a handle on what `path` names that can neither read nor write
+    // it (O_PATH; a link is held itself). While the handle is open, removing
+    // the last name leaves freeing the file's blocks to the handle's close.
+    virtual SysError HoldForRemoval(const std::string& path, UniqueFd& handle) = 0;
     // Removes one name (a link is removed itself, not what it points at).
     virtual SysError Unlink(const std::string& path) = 0;
     // Commits a folder's entries, so that renames and deletions in it last.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/overwrite_pass.h"
+#include "engine/release_pool.h"
 #include "engine/stopwatch.h"
 #include "engine/target_walk.h"
 #include "res/catalogue.h"
@@ -129,20 +130,28 @@ private:
     void RemoveTargets() {
         WaitCursor wait(host_);
         std::vector<std::string> folders;
+        ReleasePool release;
         for (const WalkItem& item : targets_.Walk()) {
             if (item.isDirectory) continue;
             const std::string folder = FolderOf(item.path);
             const std::string scratch = folder + kScratchName;
+            // Held, the file's blocks are freed by the pool, side by side
+            // with other files'; unheld, by the deletion itself.
+            UniqueFd held;
+            fs_.HoldForRemoval(item.path, held);
             // A deletion that fails leaves the overwritten file behind; the
             // job goes on, as it does for every failure here.
             if (fs_.RenameNoReplace(item.path, scratch) == 0) fs_.Unlink(scratch);
             else fs_.Unlink(item.path);
+            if (held.valid()) release.Release(std::move(held));
             ++report_.filesDestroyed;
             if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
         }
         // So that the names' changes reach the disk too. Nothing is left to
         // do about a folder that cannot be committed.
         for (const std::string& folder : folders) fs_.SyncFolder(folder.empty() ? "." : folder);
+        // The job ends when the files' blocks are free.
+        release.Finish();
     }
 
     JobHost& host_;

@@ -96,6 +96,10 @@ public:
         if (SysError e = Injected(FsCall::Rename, &from)) return e;
         return inner_.RenameNoReplace(from, to);
     }
+    // Nothing but a way to free blocks later: forwarded, not counted.
+    SysError HoldForRemoval(const std::string& path, UniqueFd& handle) override {
+        return inner_.HoldForRemoval(path, handle);
+    }
     SysError Unlink(const std::string& path) override {
         if (SysError e = Injected(FsCall::Unlink, &path)) return e;
         return inner_.Unlink(path);

@@ -137,6 +137,36 @@ TEST_F(RealFileSystemTest, UnlinkRemovesALinkNotItsTarget) {
     EXPECT_EQ(fs.SyncFolder(dir / "pointee"), ENOTDIR);
 }
 
+// A held file outlives its last name until the handle closes; a link is
+// held itself, and a FIFO is held without being opened (no blocking).
+TEST_F(RealFileSystemTest, HoldKeepsARemovedFileUntilClosedAndFollowsNothing) {
+    WriteFile(dir / "file", "12345");
+    WriteFile(dir / "pointee", "keep");
+    ASSERT_EQ(::symlink((dir / "pointee").c_str(), (dir / "link").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+
+    UniqueFd held;
+    ASSERT_EQ(fs.HoldForRemoval(dir / "file", held), 0);
+    ASSERT_EQ(fs.Unlink(dir / "file"), 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(held.get(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_EQ(st.st_size, 5);
+    char byte = 0;
+    EXPECT_LT(::read(held.get(), &byte, 1), 0);  // the handle cannot read
+    EXPECT_LT(::write(held.get(), "x", 1), 0);   // nor write
+
+    UniqueFd link;
+    ASSERT_EQ(fs.HoldForRemoval(dir / "link", link), 0);
+    ASSERT_EQ(::fstat(link.get(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    UniqueFd fifo;
+    ASSERT_EQ(fs.HoldForRemoval(dir / "fifo", fifo), 0);
+    EXPECT_EQ(fs.HoldForRemoval(dir / "missing", held), ENOENT);
+    EXPECT_EQ(ReadFile(dir / "pointee"), "keep");
+}
+
 TEST_F(RealFileSystemTest, ListingShowsEveryEntryAndOnlyRealFoldersAsFolders) {
     WriteFile(dir / ".hidden", "");
     WriteFile(dir / "file", "");
