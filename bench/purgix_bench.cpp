@@ -32,16 +32,6 @@ constexpr const char kUsage[] =
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n";
 
-class Silent final : public JobProgress {
-public:
-    void SetBarRange(std::int64_t, std::int64_t) override {}
-    void SetBarStep(std::int64_t) override {}
-    void ShowLines(const std::string&, const std::string&) override {}
-    void StepBar() override {}
-    bool TakeStopRequest() override { return false; }
-    void DrainMessages() override {}
-};
-
 // Answers OK to everything and keeps every text shown. The first is the
 // confirmation, the last the summary; any between reports a problem.
 class AnswerOk final : public JobHost {
@@ -52,7 +42,9 @@ public:
     }
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
-    std::unique_ptr<JobProgress> CreateProgress() override { return std::make_unique<Silent>(); }
+    // No window: the job runs unwatched, exactly as it does when a window
+    // cannot be made.
+    std::unique_ptr<JobProgress> CreateProgress() override { return nullptr; }
     void RequestEnd() override {}
 
     std::vector<std::string> messages;
