@@ -31,36 +31,36 @@ double FormatArg::AsReal() const {
 
 namespace {
 
-struct Spec {
+struct Conversion {
     bool left = false, plus = false, space = false, zero = false;
     int width = 0;
     int precision = -1;
 };
 
 // Pads `body` (which may start with a sign) to the conversion's width.
-void Emit(std::string& out, std::string body, const Spec& spec, bool numeric) {
+void Emit(std::string& out, std::string body, const Conversion& conv, bool numeric) {
     const auto size = static_cast<int>(body.size());
-    if (size >= spec.width) {
+    if (size >= conv.width) {
         out += body;
-    } else if (spec.left) {
+    } else if (conv.left) {
         out += body;
-        out.append(spec.width - size, ' ');
-    } else if (spec.zero && numeric) {
+        out.append(conv.width - size, ' ');
+    } else if (conv.zero && numeric) {
         const std::size_t sign = (!body.empty() && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) ? 1 : 0;
-        body.insert(sign, static_cast<std::size_t>(spec.width - size), '0');
+        body.insert(sign, static_cast<std::size_t>(conv.width - size), '0');
         out += body;
     } else {
-        out.append(spec.width - size, ' ');
+        out.append(conv.width - size, ' ');
         out += body;
     }
 }
 
-std::string Signed(std::int64_t v, const Spec& spec) {
+std::string Signed(std::int64_t v, const Conversion& conv) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     std::string body(buf, end);
-    if (v >= 0 && spec.plus) body.insert(0, "+");
-    else if (v >= 0 && spec.space) body.insert(0, " ");
+    if (v >= 0 && conv.plus) body.insert(0, "+");
+    else if (v >= 0 && conv.space) body.insert(0, " ");
     return body;
 }
 
@@ -73,13 +73,13 @@ std::string Unsigned(std::uint64_t v, int base, bool upper) {
     return body;
 }
 
-std::string Fixed(double v, const Spec& spec) {
+std::string Fixed(double v, const Conversion& conv) {
     char buf[512];
-    const int precision = spec.precision < 0 ? 6 : spec.precision;
+    const int precision = conv.precision < 0 ? 6 : conv.precision;
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
     std::string body = ec == std::errc() ? std::string(buf, end) : std::string("inf");
-    if (!(v < 0) && spec.plus) body.insert(0, "+");
-    else if (!(v < 0) && spec.space) body.insert(0, " ");
+    if (!(v < 0) && conv.plus) body.insert(0, "+");
+    else if (!(v < 0) && conv.space) body.insert(0, " ");
     return body;
 }
 
@@ -101,22 +101,22 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
             ++i;
             continue;
         }
-        Spec spec;
+        Conversion conv;
         for (; i < format.size(); ++i) {
             const char f = format[i];
-            if (f == '-') spec.left = true;
-            else if (f == '+') spec.plus = true;
-            else if (f == ' ') spec.space = true;
-            else if (f == '0') spec.zero = true;
+            if (f == '-') conv.left = true;
+            else if (f == '+') conv.plus = true;
+            else if (f == ' ') conv.space = true;
+            else if (f == '0') conv.zero = true;
             else if (f == '#') continue;
             else break;
         }
-        while (i < format.size() && format[i] >= '0' && format[i] <= '9') spec.width = spec.width * 10 + (format[i++] - '0');
+        while (i < format.size() && format[i] >= '0' && format[i] <= '9') conv.width = conv.width * 10 + (format[i++] - '0');
         if (i < format.size() && format[i] == '.') {
-            spec.precision = 0;
+            conv.precision = 0;
             ++i;
             while (i < format.size() && format[i] >= '0' && format[i] <= '9')
-                spec.precision = spec.precision * 10 + (format[i++] - '0');
+                conv.precision = conv.precision * 10 + (format[i++] - '0');
         }
         while (i < format.size() && (format[i] == 'l' || format[i] == 'h' || format[i] == 'z' || format[i] == 'j'))
             ++i;
@@ -128,18 +128,18 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
         if (have) ++next;
         switch (type) {
             case 'd':
-            case 'i': Emit(out, Signed(arg.AsSigned(), spec), spec, true); break;
-            case 'u': Emit(out, Unsigned(arg.AsUnsigned(), 10, false), spec, true); break;
-            case 'x': Emit(out, Unsigned(arg.AsUnsigned(), 16, false), spec, true); break;
-            case 'X': Emit(out, Unsigned(arg.AsUnsigned(), 16, true), spec, true); break;
+            case 'i': Emit(out, Signed(arg.AsSigned(), conv), conv, true); break;
+            case 'u': Emit(out, Unsigned(arg.AsUnsigned(), 10, false), conv, true); break;
+            case 'x': Emit(out, Unsigned(arg.AsUnsigned(), 16, false), conv, true); break;
+            case 'X': Emit(out, Unsigned(arg.AsUnsigned(), 16, true), conv, true); break;
             case 'f':
-            case 'F': Emit(out, Fixed(arg.AsReal(), spec), spec, true); break;
-            case 'c': Emit(out, std::string(1, static_cast<char>(arg.AsSigned())), spec, false); break;
+            case 'F': Emit(out, Fixed(arg.AsReal(), conv), conv, true); break;
+            case 'c': Emit(out, std::string(1, static_cast<char>(arg.AsSigned())), conv, false); break;
             case 's': {
                 std::string_view text = arg.AsText();
-                if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
-                    text = text.substr(0, spec.precision);
-                Emit(out, std::string(text), spec, false);
+                if (conv.precision >= 0 && text.size() > static_cast<std::size_t>(conv.precision))
+                    text = text.substr(0, conv.precision);
+                Emit(out, std::string(text), conv, false);
                 break;
             }
             default:  // an unknown conversion is shown as written
