@@ -46,7 +46,7 @@ TEST_P(JobScreenshots, ConfirmationProgressAndSummary) {
     QStringList names;
     for (const char* name : {"budget 2026.ods", "letter.odt", "notes.txt", "passwords.kdbx", "photo.jpg", "scan.pdf"}) {
         std::ofstream(files.filePath(name).toStdString()) << std::string(3 << 20, 'a');
-        names << QStringLiteral("\"%1\"").arg(name);
+        names << name;
     }
     CShredDlg dlg;
     SetApplicationMainWindow(&dlg);
@@ -56,14 +56,7 @@ TEST_P(JobScreenshots, ConfirmationProgressAndSummary) {
 
     QString confirmation, summary;
     test::WindowScript script({
-        [&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog) return false;
-            dialog->setDirectory(files.path());
-            dialog->selectFile(names.join(' '));
-            static_cast<QDialog*>(dialog)->accept();
-            return true;
-        },
+        test::ChooseFiles(files.path(), names),
         test::AnswerBox(confirmation, QMessageBox::Ok, [&] { SaveScreen(out.arg("confirm")); }),
         [&](QWidget* modal) {
             CShredProgressDlg* progress = test::ProgressWindow();

@@ -62,14 +62,7 @@ TEST_F(ShredJobWindowTest, FileJobFromTheButtonToTheSummary) {
     WriteFile(root / "empty", 0);
     Open();
     WindowScript script({
-        [&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog) return false;
-            dialog->setDirectory(dir.path());
-            dialog->selectFile("\"letter.txt\" \"empty\"");
-            static_cast<QDialog*>(dialog)->accept();
-            return true;
-        },
+        test::ChooseFiles(dir.path(), {"letter.txt", "empty"}),
         AnswerBox(confirmation, QMessageBox::Ok),
         AnswerBox(summary, QMessageBox::Ok,
                   [&] {
@@ -132,14 +125,7 @@ TEST_F(ShredJobWindowTest, CancelInTheProgressWindowStopsTheJob) {
     Open();
     QString stopPrompt;
     WindowScript script({
-        [&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog) return false;
-            dialog->setDirectory(dir.path());
-            dialog->selectFile("\"f0\" \"f1\" \"f2\"");
-            static_cast<QDialog*>(dialog)->accept();
-            return true;
-        },
+        test::ChooseFiles(dir.path(), {"f0", "f1", "f2"}),
         AnswerBox(confirmation, QMessageBox::Ok),
         [&](QWidget* modal) {
             CShredProgressDlg* progress = ProgressWindow();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -47,6 +48,20 @@ inline WindowScript::Step AnswerBox(QString& text, QMessageBox::StandardButton b
         text = box->text();
         if (whileShown) whileShown();
         box->button(button)->click();
+        return true;
+    };
+}
+
+// A step that waits for the open-file dialog and opens `names` of `folder`.
+inline WindowScript::Step ChooseFiles(const QString& folder, const QStringList& names) {
+    return [folder, names](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return false;
+        dialog->setDirectory(folder);
+        QStringList quoted;
+        for (const QString& name : names) quoted << '"' + name + '"';
+        dialog->selectFile(quoted.join(' '));
+        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
         return true;
     };
 }
