@@ -151,6 +151,11 @@ TEST_F(ShredJobTest, PassCountAboveTheMinimumIsKept) {
     passes = 25;
     const JobReport report = RunFiles({a});
     EXPECT_EQ(passes, 25u);
+    // One file: the same plural wording as for several.
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.front().text, Format(IDS_CONFIRM_COUNT, {1}));
+    EXPECT_EQ(FormatText(MessageText(IDS_CONFIRM_COUNT, Language::English), {1}).substr(0, 20),
+              "1 files to delete !\n");
     std::vector<std::string> expected;
     for (int p = 1; p <= 25; ++p) expected.push_back(Format(IDS_STATUS_PASS, {p}));
     EXPECT_EQ(host.progress.PassLines(), expected);
