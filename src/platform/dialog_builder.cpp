@@ -50,7 +50,7 @@ Qt::Alignment TextAlignment(unsigned style) {
     return (style & kAlignCenter) ? Qt::AlignHCenter : Qt::AlignLeft;
 }
 
-QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c, const QIcon& icon, const QFont& font) {
+QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c, const QIcon& icon) {
     const QString text = ToQt(c.text);
     switch (c.kind) {
         case ControlKind::PushButton: {
@@ -95,7 +95,6 @@ QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c, const QIcon& ico
             return bar;
         }
     }
-    (void)font;
     return nullptr;
 }
 
@@ -115,7 +114,7 @@ BuiltDialog BuildDialog(QDialog& dialog, const DialogTemplate& tpl, const QIcon&
     QWidget* previousTabStop = nullptr;
     int index = 0;
     for (const ControlTemplate& c : tpl.controls) {
-        QWidget* widget = MakeControl(dialog, c, icon, font);
+        QWidget* widget = MakeControl(dialog, c, icon);
         widget->setGeometry(DialogUnitsToPixels(font, c.x, c.y, c.width, c.height));
         widget->setObjectName(c.id == kNoControlId ? QStringLiteral("static_%1").arg(index) : ControlName(c.id));
         if (c.style & kTabStop) {

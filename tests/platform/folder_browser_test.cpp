@@ -14,6 +14,8 @@
 namespace purgix {
 namespace {
 
+using testing_support::LabelledName;
+
 using testing_support::CancelButton;
 using testing_support::OkButton;
 using testing_support::ScopedEnv;
@@ -139,13 +141,7 @@ TEST_F(FolderBrowserTree, ARootKeepsTheTreeInsideIt) {
     EXPECT_TRUE(browser.SelectPath(tree.Path("top/child")));
 }
 
-struct ByteName {
-    const char* label;
-    std::string name;
-    friend void PrintTo(const ByteName& n, std::ostream* os) { *os << n.label; }
-};
-
-class FolderBrowserNames : public FolderBrowserTree, public testing::WithParamInterface<ByteName> {};
+class FolderBrowserNames : public FolderBrowserTree, public testing::WithParamInterface<LabelledName> {};
 
 TEST_P(FolderBrowserNames, KeepThePathBytesAndShowADecoding) {
     const std::string path = tree.Folder("names/" + GetParam().name);
@@ -159,9 +155,9 @@ TEST_P(FolderBrowserNames, KeepThePathBytesAndShowADecoding) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FolderBrowserNames,
-    testing::Values(ByteName{"Spaces", "two  spaces "}, ByteName{"Utf8", "caf\xc3\xa9 \xe2\x82\xac"},
-                    ByteName{"InvalidUtf8", "bad\xff\xfe\x80"}, ByteName{"Latin1", "r\xe9pertoire"},
-                    ByteName{"NestedInvalid", "\xc3(/deep er"}, ByteName{"Percent", "100% %s"}),
+    testing::Values(LabelledName{"Spaces", "two  spaces "}, LabelledName{"Utf8", "caf\xc3\xa9 \xe2\x82\xac"},
+                    LabelledName{"InvalidUtf8", "bad\xff\xfe\x80"}, LabelledName{"Latin1", "r\xe9pertoire"},
+                    LabelledName{"NestedInvalid", "\xc3(/deep er"}, LabelledName{"Percent", "100% %s"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // What the browser told its callback.

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +78,13 @@ private:
 };
 
 using ScopedEnv = ::purgix::test::ScopedEnvironment;
+
+// A folder name given as bytes, with a label for the test's name.
+struct LabelledName {
+    const char* label;
+    std::string name;
+    friend void PrintTo(const LabelledName& n, std::ostream* os) { *os << n.label; }
+};
 
 inline ScopedEnv EnglishEnv() {
     return ScopedEnv({{"LANGUAGE", std::nullopt}, {"LC_ALL", "C"}, {"LC_MESSAGES", std::nullopt}, {"LANG", "C"}});

@@ -15,6 +15,8 @@
 namespace purgix {
 namespace {
 
+using testing_support::LabelledName;
+
 using testing_support::CancelButton;
 using testing_support::OkButton;
 using testing_support::ScopedEnv;
@@ -269,16 +271,10 @@ TEST_F(FolderPicker, CancelAfterASuccessfulBrowseKeepsTheFirstFolder) {
     EXPECT_EQ(picker.Title(), "Please, select the directory to erase :");  // kept between browses
 }
 
-struct FolderName {
-    const char* label;
-    std::string relative;
-    friend void PrintTo(const FolderName& n, std::ostream* os) { *os << n.label; }
-};
-
-class FolderPickerPaths : public FolderPicker, public testing::WithParamInterface<FolderName> {};
+class FolderPickerPaths : public FolderPicker, public testing::WithParamInterface<LabelledName> {};
 
 TEST_P(FolderPickerPaths, AChosenFolderComesBackWhole) {
-    const std::string folder = tree.Folder(GetParam().relative);
+    const std::string folder = tree.Folder(GetParam().name);
     ProbePicker picker(nullptr, IDS_FOLDER_PROMPT);
     picker.SetFlags(kFolderFlags);
     picker.m_strInitialPath = folder;
@@ -296,11 +292,11 @@ TEST_P(FolderPickerPaths, AChosenFolderComesBackWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FolderPickerPaths,
-    testing::Values(FolderName{"Spaces", " lead and  inner spaces "},
-                    FolderName{"NonAscii", "R\xc3\xa9pertoire \xc3\xa0 effacer/\xe6\x97\xa5\xe6\x9c\xac"},
-                    FolderName{"InvalidUtf8", "bad\xff\xfe/\xc3(/\x80tail"},
-                    FolderName{"Latin1", "caf\xe9 cr\xe8me"},
-                    FolderName{"LongerThanWindowsPaths", std::string(200, 'd') + "/" + std::string(200, 'e')}),
+    testing::Values(LabelledName{"Spaces", " lead and  inner spaces "},
+                    LabelledName{"NonAscii", "R\xc3\xa9pertoire \xc3\xa0 effacer/\xe6\x97\xa5\xe6\x9c\xac"},
+                    LabelledName{"InvalidUtf8", "bad\xff\xfe/\xc3(/\x80tail"},
+                    LabelledName{"Latin1", "caf\xe9 cr\xe8me"},
+                    LabelledName{"LongerThanWindowsPaths", std::string(200, 'd') + "/" + std::string(200, 'e')}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
