@@ -1,6 +1,5 @@
 #include "engine/file_system.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>  // renameat2, RENAME_NOREPLACE
 #include <sys/stat.h>
@@ -8,6 +7,9 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
+
+#include "posix/directory_reader.h"
 
 namespace purgix {
 
@@ -35,30 +37,22 @@ SysError ErrnoOf(int result) { return result == 0 ? 0 : errno; }
 
 SysError KindError(mode_t mode) { return S_ISLNK(mode) ? ELOOP : EINVAL; }
 
-class PosixListing final : public FolderListing {
+// A listing read to its end when it was opened.
+class ReadListing final : public FolderListing {
 public:
-    explicit PosixListing(DIR* dir) : dir_(dir) {}
-    ~PosixListing() override { ::closedir(dir_); }
-    PosixListing(const PosixListing&) = delete;
-    PosixListing& operator=(const PosixListing&) = delete;
+    explicit ReadListing(std::vector<DirectoryEntry> entries) : entries_(std::move(entries)) {}
 
     bool Next(FolderEntry& entry) override {
-        const dirent* item = ::readdir(dir_);
-        if (item == nullptr) return false;
-        entry.name = item->d_name;
-        if (item->d_type != DT_UNKNOWN) {
-            entry.isDirectory = item->d_type == DT_DIR;
-        } else {
-            // Some file systems do not say; ask without following a link.
-            struct stat st {};
-            entry.isDirectory = ::fstatat(::dirfd(dir_), item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                S_ISDIR(st.st_mode);
-        }
+        if (next_ == entries_.size()) return false;
+        const DirectoryEntry& read = entries_[next_++];
+        entry.name = read.name;
+        entry.isDirectory = read.kind == EntryKind::Directory;
         return true;
     }
 
 private:
-    DIR* dir_;
+    std::vector<DirectoryEntry> entries_;
+    std::size_t next_ = 0;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -142,13 +136,13 @@ public:
     }
 
     std::unique_ptr<FolderListing> ListFolder(const std::string& folder, SysError& error) override {
-        DIR* dir = ::opendir(folder.c_str());
-        if (dir == nullptr) {
-            error = errno;
-            return nullptr;
-        }
+        std::vector<DirectoryEntry> entries;
+        error = ReadDirectory(folder, entries);
+        // A folder that cannot be opened gives no listing; one whose reading
+        // failed part way gives what was read.
+        if (error != 0 && entries.empty()) return nullptr;
         error = 0;
-        return std::make_unique<PosixListing>(dir);
+        return std::make_unique<ReadListing>(std::move(entries));
     }
 };
 

@@ -9,11 +9,9 @@
 #include <memory>
 #include <string>
 
-namespace purgix {
+#include "res/message_buttons.h"
 
-// Button sets and answers keep the values of the dialog framework.
-enum class MessageButtons { Ok = 0, OkCancel = 1, YesNo = 4 };
-enum class MessageAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+namespace purgix {
 
 // The progress window of a running job, as the job sees it.
 class JobProgress {

@@ -1,5 +1,5 @@
-// The application's main window, as the dialog framework knows it: the
-// default owner of message boxes and of windows made without a parent.
+// The application's main window, known to the whole program: the default
+// owner of message boxes and of windows made without a parent.
 #pragma once
 
 class QWidget;

@@ -12,10 +12,6 @@
 
 namespace purgix {
 
-QString ToQt(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
-std::string FromQt(const QString& text) { return text.toStdString(); }
-
 QString ControlName(int id) { return QStringLiteral("control_%1").arg(id); }
 
 QFont DialogFont(const DialogTemplate& tpl) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/qt_text.h"
 #include "res/dialog_template.h"
 
 class QDialog;
@@ -47,9 +48,5 @@ BuiltDialog BuildDialog(QDialog& dialog, const DialogTemplate& tpl, const QIcon&
 
 // Name of a control's widget: "control_<id>".
 QString ControlName(int id);
-
-// Qt strings from the catalogue's UTF-8 texts, and back.
-QString ToQt(std::string_view utf8);
-std::string FromQt(const QString& text);
 
 }  // namespace purgix

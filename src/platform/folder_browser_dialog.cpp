@@ -13,6 +13,7 @@
 #include "platform/elided_label.h"
 #include "platform/folder_listing.h"
 #include "platform/folder_tree_model.h"
+#include "platform/qt_text.h"
 #include "res/dialog_template.h"
 #include "res/language.h"
 
@@ -28,10 +29,6 @@ struct BrowserTexts {
 BrowserTexts TextsFor(Language language) {
     if (language == Language::French) return {"Rechercher un dossier", "OK", "Annuler"};
     return {"Browse for Folder", "OK", "Cancel"};
-}
-
-QString Decode(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 // `path` cut before its first hidden component below `root`, so that hiding
@@ -53,7 +50,7 @@ FolderBrowser::FolderBrowser(const BrowseInfo& info, QWidget* owner) : QDialog(o
     const Language language = InterfaceLanguage();
     const BrowserTexts texts = TextsFor(language);
     setObjectName(QStringLiteral("folder_browser"));
-    setWindowTitle(QString::fromUtf8(texts.caption));
+    setWindowTitle(ToQt(texts.caption));
     setModal(true);
     setFont(DialogFont(MainDialogTemplate(language)));
     resize(340, 400);
@@ -62,7 +59,7 @@ FolderBrowser::FolderBrowser(const BrowseInfo& info, QWidget* owner) : QDialog(o
     title_->setObjectName(QStringLiteral("browser_title"));
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
-    if (info.lpszTitle) title_->setText(QString::fromUtf8(info.lpszTitle));
+    if (info.lpszTitle) title_->setText(ToQt(info.lpszTitle));
     title_->setVisible(info.lpszTitle != nullptr);
 
     const std::string root = info.pidlRoot ? info.pidlRoot->path : std::string("/");
@@ -82,10 +79,10 @@ FolderBrowser::FolderBrowser(const BrowseInfo& info, QWidget* owner) : QDialog(o
     status_->setObjectName(QStringLiteral("browser_status"));
     status_->setVisible((info.ulFlags & BIF_STATUSTEXT) != 0);
 
-    ok_ = new QPushButton(QString::fromUtf8(texts.ok), this);
+    ok_ = new QPushButton(ToQt(texts.ok), this);
     ok_->setObjectName(QStringLiteral("browser_ok"));
     ok_->setDefault(true);
-    auto* cancel = new QPushButton(QString::fromUtf8(texts.cancel), this);
+    auto* cancel = new QPushButton(ToQt(texts.cancel), this);
     cancel->setObjectName(QStringLiteral("browser_cancel"));
     connect(ok_, &QPushButton::clicked, this, [this] {
         if (!SelectedPath().empty()) accept();
@@ -133,7 +130,7 @@ void FolderBrowser::ShowSelected(const QModelIndex& index) {
     });
 }
 
-void FolderBrowser::SetStatusText(const std::string& text) { status_->setText(Decode(text)); }
+void FolderBrowser::SetStatusText(const std::string& text) { status_->setText(ToQt(text)); }
 
 std::string FolderBrowser::SelectedPath() const { return model_->PathOf(tree_->currentIndex()); }
 

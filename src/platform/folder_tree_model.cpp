@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/folder_listing.h"
+#include "platform/qt_text.h"
 
 namespace purgix {
 
@@ -42,10 +43,6 @@ bool SplitPath(std::string_view path, std::vector<std::string_view>& parts) {
     return true;
 }
 
-QString Decode(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 }  // namespace
 
 FolderTreeModel::FolderTreeModel(std::string rootPath, QObject* parent)
@@ -54,7 +51,7 @@ FolderTreeModel::FolderTreeModel(std::string rootPath, QObject* parent)
     auto top = std::make_unique<Node>();
     top->path = std::move(rootPath);
     top->name = top->path;
-    top->label = Decode(top->name);
+    top->label = ToQt(top->name);
     top->parent = root_.get();
     root_->shown.push_back(top.get());
     root_->all.push_back(std::move(top));
@@ -101,7 +98,7 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
     const Node* node = NodeOf(index);
     switch (role) {
         case Qt::DisplayRole: return node->label;
-        case Qt::ToolTipRole: return Decode(node->path);
+        case Qt::ToolTipRole: return ToQt(node->path);
         case Qt::DecorationRole:
             if (node->parent == root_.get()) return rootIcon_;
             if (node->isLink) return linkIcon_;
@@ -151,7 +148,7 @@ void FolderTreeModel::Load(Node& node) {
         child->hidden = IsHiddenName(entry.name);
         child->isLink = entry.isLink;
         child->name = std::move(entry.name);
-        child->label = Decode(child->name);
+        child->label = ToQt(child->name);
         child->parent = &node;
         node.all.push_back(std::move(child));
     }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <deque>
 
+#include "platform/qt_text.h"
 #include "res/language.h"
 
 namespace purgix {
@@ -52,7 +53,7 @@ QString MessageBoxCaption() {
 
 MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons buttons) {
     if (!Queue().empty()) {
-        Shown().push_back({text, buttons});
+        Shown().push_back({FromQt(text), buttons});
         const MessageAnswer answer = Queue().front();
         Queue().pop_front();
         return answer;

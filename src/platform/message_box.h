@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-#include "engine/job_host.h"
+#include "res/message_buttons.h"
 
 class QWidget;
 
@@ -22,10 +22,6 @@ QString MessageBoxCaption();
 // For tests: answers given in advance. While the queue is not empty,
 // ShowMessageBox records the box and returns the next answer without
 // showing anything.
-struct ShownMessage {
-    QString text;
-    MessageButtons buttons;
-};
 void QueueMessageBoxAnswers(std::vector<MessageAnswer> answers);
 const std::vector<ShownMessage>& ShownMessages();
 void ClearMessageBoxScript();

@@ -6,6 +6,7 @@
 
 #include "platform/app_window.h"
 #include "platform/dialog_builder.h"
+#include "platform/qt_text.h"
 #include "res/file_filter.h"
 
 namespace purgix {
@@ -30,7 +31,7 @@ std::optional<std::vector<std::string>> GetOpenFileNames(QWidget* owner, std::st
 
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> paths;
-    for (const QString& file : dialog.selectedFiles()) paths.push_back(QFile::encodeName(file).toStdString());
+    for (const QString& file : dialog.selectedFiles()) paths.push_back(PathFromQt(file));
     return paths;
 }
 

@@ -35,7 +35,7 @@ DialogTemplate Build(const AboutTexts& t) {
                 {kNoControlId, ControlKind::StaticIcon, "", 11, 17, 20, 20},
                 {kNoControlId, ControlKind::StaticText, t.credit, 40, 20, 119, 8, kLine},
                 {IDOK, ControlKind::PushButton, "OK", 160, 15, 47, 23, kDefaultButton | kGroup | kTabStop},
-                {kNoControlId, ControlKind::StaticText, "Purgix version 2.1", 40, 5, 119, 8, kLine},
+                {kNoControlId, ControlKind::StaticText, "Purgix version " PURGIX_VERSION_SHORT, 40, 5, 119, 8, kLine},
                 {kNoControlId, ControlKind::StaticText, t.rights, 10, 42, 195, 8, kLine},
                 {kNoControlId, ControlKind::GroupBox, "", 5, 55, 205, t.frameHeight},
                 {kNoControlId, ControlKind::StaticText, t.terms, 10, 64, 195, 20, kParagraph},

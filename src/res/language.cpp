@@ -45,8 +45,8 @@ Language InterfaceLanguage(const EnvLookup& env) {
     return NamesFrench(locale) ? Language::French : Language::English;
 }
 
-Language InterfaceLanguage() {
-    return InterfaceLanguage([](const char* name) { return std::getenv(name); });
-}
+const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
+
+Language InterfaceLanguage() { return InterfaceLanguage(ProcessEnvironment); }
 
 }  // namespace purgix

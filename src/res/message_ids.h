@@ -17,8 +17,8 @@ enum MessageId : unsigned {
     IDS_STATUS_PASS = 117,
     IDS_SUMMARY = 118,
     IDS_FOLDER_PROMPT = 119,
-    // The dialog framework's own message for a pass count that is not an
-    // unsigned number. It exists in French only.
+    // The refusal of a pass count that is not an unsigned number. It keeps
+    // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,
 };
 

@@ -12,8 +12,8 @@ namespace purgix {
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:
-    // Built in the interface language; owned by the main window as the
-    // dialog framework owns a dialog made without a parent.
+    // Built in the interface language; made without a parent, it is owned
+    // by the application's main window (app_window.h).
     CAboutDlg();
 
     int DoModal() { return exec(); }

@@ -1,7 +1,6 @@
 #include "ui/display_check.h"
 
 #include <array>
-#include <cstdlib>
 #include <string_view>
 
 namespace purgix {
@@ -26,8 +25,6 @@ bool HasDisplay(const EnvLookup& env) {
     return IsSet(env("DISPLAY")) || IsSet(env("WAYLAND_DISPLAY"));
 }
 
-bool HasDisplay() {
-    return HasDisplay([](const char* name) { return static_cast<const char*>(std::getenv(name)); });
-}
+bool HasDisplay() { return HasDisplay(ProcessEnvironment); }
 
 }  // namespace purgix

@@ -12,7 +12,6 @@
 #include "platform/app_window.h"
 #include "res/language.h"
 #include "ui/display_check.h"
-#include "ui/screenshot_hook.h"
 #include "ui/shred_dlg.h"
 
 namespace purgix {
@@ -66,7 +65,6 @@ int CShredApp::Run(int argc, char** argv) {
 bool CShredApp::InitInstance() {
     CShredDlg dialog;
     SetApplicationMainWindow(&dialog);
-    ArmScreenshotHook(dialog);
     dialog.DoModal();
     SetApplicationMainWindow(nullptr);
     return false;

@@ -23,7 +23,7 @@
 #include "ui/folder_picker.h"
 #include "ui/help_box.h"
 #include "ui/job_progress_window.h"
-#include "ui/pass_count.h"
+#include "engine/pass_count.h"
 #include "ui/program_icon.h"
 #include "ui/system_menu.h"
 
@@ -140,7 +140,7 @@ bool CShredDlg::DoDataExchange(bool saveAndValidate) {
         m_nPasses = *value;
         return true;
     }
-    // The dialog framework's own message, which exists in French only.
+    // The refusal keeps its historical id and exists in French only.
     ShowMessageBox(this, ToQt(LoadString(AFX_IDP_PARSE_UINT)), MessageButtons::Ok);
     passes->setFocus(Qt::OtherFocusReason);
     passes->selectAll();

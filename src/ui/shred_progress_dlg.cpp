@@ -16,7 +16,7 @@
 #include "res/catalogue.h"
 #include "res/language.h"
 #include "res/resource_ids.h"
-#include "ui/progress_scale.h"
+#include "engine/progress_scale.h"
 
 namespace purgix {
 

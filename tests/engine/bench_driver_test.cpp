@@ -7,14 +7,14 @@
 #include <string>
 
 #include "res/catalogue.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace purgix {
 namespace {
 
-using testing::Exists;
-using testing::TempFolder;
-using testing::WriteFile;
+using test::Exists;
+using test::TempFolder;
+using test::WriteFile;
 
 struct DriverRun {
     int status = -1;
@@ -44,7 +44,7 @@ TEST(BenchDriver, ShredsAFolderAndPrintsOnlyTheSummary) {
     WriteFile(dir / "b", "");
     const DriverRun run = RunDriver("--passes 3 '" + dir.path() + "'", logs / "err");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(testing::ReadFile(logs / "err"), "");
+    EXPECT_EQ(test::ReadFile(logs / "err"), "");
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_FALSE(Exists(dir / "b"));
     // The summary in the interface language, the seconds being whatever they were.
@@ -61,7 +61,7 @@ TEST(BenchDriver, BadUsageFailsWithAMessage) {
         const DriverRun run = RunDriver(arguments, logs / "err");
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(testing::ReadFile(logs / "err").find("usage: purgix-bench"), std::string::npos);
+        EXPECT_NE(test::ReadFile(logs / "err").find("usage: purgix-bench"), std::string::npos);
     }
 }
 

@@ -12,18 +12,18 @@
 #include <map>
 #include <string>
 
-#include "faulty_file_system.h"
-#include "temp_folder.h"
+#include "support/faulty_file_system.h"
+#include "support/temp_folder.h"
 
 namespace purgix {
 namespace {
 
-using testing::Exists;
-using testing::FaultyFileSystem;
-using testing::FsCall;
-using testing::ReadFile;
-using testing::TempFolder;
-using testing::WriteFile;
+using test::Exists;
+using test::FaultyFileSystem;
+using test::FsCall;
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
 
 FileSystem& fs = RealFileSystem();
 

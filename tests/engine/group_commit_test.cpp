@@ -9,22 +9,22 @@
 
 #include "engine/overwrite_pass.h"
 #include "engine/shred_job.h"
-#include "fake_clock.h"
-#include "faulty_file_system.h"
+#include "support/fake_clock.h"
+#include "support/faulty_file_system.h"
 #include "res/catalogue.h"
-#include "scripted_host.h"
-#include "temp_folder.h"
+#include "support/scripted_host.h"
+#include "support/temp_folder.h"
 
 namespace purgix {
 namespace {
 
-using testing::Exists;
-using testing::FakeClock;
-using testing::FaultyFileSystem;
-using testing::FsCall;
-using testing::ScriptedHost;
-using testing::TempFolder;
-using testing::WriteFile;
+using test::Exists;
+using test::FakeClock;
+using test::FaultyFileSystem;
+using test::FsCall;
+using test::ScriptedHost;
+using test::TempFolder;
+using test::WriteFile;
 
 class GroupCommitJobTest : public ::testing::Test {
 protected:

@@ -11,16 +11,16 @@
 
 #include "engine/file_system.h"
 #include "engine/shred_job.h"
-#include "scripted_host.h"
-#include "temp_folder.h"
+#include "support/scripted_host.h"
+#include "support/temp_folder.h"
 
 namespace purgix {
 namespace {
 
-using testing::Exists;
-using testing::ScriptedHost;
-using testing::TempFolder;
-using testing::WriteFile;
+using test::Exists;
+using test::ScriptedHost;
+using test::TempFolder;
+using test::WriteFile;
 
 bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_clock.h"
+#include "support/fake_clock.h"
 #include "res/catalogue.h"
 
 namespace purgix {
 namespace {
 
-using testing::FakeClock;
+using test::FakeClock;
 
 TEST(Stopwatch, IsMinusOneUntilStopped) {
     FakeClock clock;

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QTreeView>
 #include <algorithm>
 #include <vector>
 
@@ -14,13 +15,13 @@
 namespace purgix {
 namespace {
 
-using testing_support::LabelledName;
+using test::LabelledName;
 
-using testing_support::CancelButton;
-using testing_support::OkButton;
-using testing_support::ScopedEnv;
-using testing_support::TempTree;
-using testing_support::WhenBrowserOpens;
+using test::CancelButton;
+using test::OkButton;
+using test::ScopedEnvironment;
+using test::TempFolder;
+using test::WhenBrowserOpens;
 
 std::vector<std::string> ShownNames(FolderTreeModel& model, const QModelIndex& parent) {
     if (model.canFetchMore(parent)) model.fetchMore(parent);
@@ -30,16 +31,16 @@ std::vector<std::string> ShownNames(FolderTreeModel& model, const QModelIndex& p
 }
 
 TEST(FolderListing, ListsFoldersAndLinksToFoldersOnly) {
-    TempTree tree;
+    TempFolder tree;
     tree.Folder("plain");
     tree.Folder(".hidden");
     tree.File("file.txt");
-    tree.Link(tree.Path("plain"), "to plain");
-    tree.Link(tree.Path("file.txt"), "to file");
-    tree.Link(tree.Path("nowhere"), "dangling");
+    tree.Link((tree / "plain"), "to plain");
+    tree.Link((tree / "file.txt"), "to file");
+    tree.Link((tree / "nowhere"), "dangling");
     tree.Folder("bad\xff\xfe name");
 
-    std::vector<SubfolderEntry> entries = ReadSubfolders(tree.Root());
+    std::vector<SubfolderEntry> entries = ReadSubfolders(tree.path());
     std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.name < b.name; });
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].name, ".hidden");
@@ -49,14 +50,14 @@ TEST(FolderListing, ListsFoldersAndLinksToFoldersOnly) {
     EXPECT_EQ(entries[3].name, "to plain");
     EXPECT_TRUE(entries[3].isLink);
 
-    EXPECT_TRUE(ReadSubfolders(tree.Path("does not exist")).empty());
-    EXPECT_TRUE(ReadSubfolders(tree.Path("file.txt")).empty());
+    EXPECT_TRUE(ReadSubfolders((tree / "does not exist")).empty());
+    EXPECT_TRUE(ReadSubfolders((tree / "file.txt")).empty());
 }
 
 class FolderBrowserTree : public testing::Test {
 protected:
-    TempTree tree;
-    ScopedEnv env{{{"HOME", tree.Folder("home/user")}}};
+    TempFolder tree;
+    ScopedEnvironment env{{{"HOME", tree.Folder("home/user")}}};
     BrowseInfo info;
 };
 
@@ -65,7 +66,7 @@ TEST_F(FolderBrowserTree, StartsAtTheRootWithHomeSelectedAndExpandedDownToIt) {
     FolderTreeModel& model = *browser.Model();
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.PathOf(model.index(0, 0)), "/");
-    EXPECT_EQ(browser.SelectedPath(), tree.Path("home/user"));
+    EXPECT_EQ(browser.SelectedPath(), (tree / "home/user"));
     for (QModelIndex up = browser.Tree()->currentIndex().parent(); up.isValid(); up = up.parent())
         EXPECT_TRUE(browser.Tree()->isExpanded(up)) << model.PathOf(up);
 }
@@ -75,16 +76,16 @@ TEST_F(FolderBrowserTree, ShowsFoldersAndLinksToFoldersButNotFilesNorDotFolders)
     tree.Folder("pick/A folder");
     tree.Folder("pick/.secret/inner");
     tree.File("pick/note.txt");
-    tree.Link(tree.Path("pick/A folder"), "pick/c link");
+    tree.Link((tree / "pick/A folder"), "pick/c link");
     FolderBrowser browser(info, nullptr);
     FolderTreeModel& model = *browser.Model();
 
-    const QModelIndex pick = model.IndexOfPath(tree.Path("pick"));
+    const QModelIndex pick = model.IndexOfPath((tree / "pick"));
     ASSERT_TRUE(pick.isValid());
     EXPECT_EQ(ShownNames(model, pick), (std::vector<std::string>{"A folder", "b folder", "c link"}));
     // A link keeps the path it was chosen by; it is not resolved elsewhere.
     const QModelIndex link = model.index(2, 0, pick);
-    EXPECT_EQ(model.PathOf(link), tree.Path("pick/c link"));
+    EXPECT_EQ(model.PathOf(link), (tree / "pick/c link"));
     // A folder offers to expand until it is read and found to hold no folder.
     const QModelIndex leaf = model.index(1, 0, pick);
     EXPECT_TRUE(model.hasChildren(leaf));
@@ -92,19 +93,19 @@ TEST_F(FolderBrowserTree, ShowsFoldersAndLinksToFoldersButNotFilesNorDotFolders)
     EXPECT_FALSE(model.hasChildren(leaf));
 
     // Ctrl+H shows dot-folders, as file managers do; the selection stays.
-    ASSERT_TRUE(browser.SelectPath(tree.Path("pick/b folder")));
+    ASSERT_TRUE(browser.SelectPath((tree / "pick/b folder")));
     browser.show();
     QTest::keyClick(browser.Tree(), Qt::Key_H, Qt::ControlModifier);
     EXPECT_TRUE(model.ShowsHidden());
-    EXPECT_EQ(ShownNames(model, model.IndexOfPath(tree.Path("pick"))),
+    EXPECT_EQ(ShownNames(model, model.IndexOfPath((tree / "pick"))),
               (std::vector<std::string>{".secret", "A folder", "b folder", "c link"}));
-    EXPECT_EQ(browser.SelectedPath(), tree.Path("pick/b folder"));
+    EXPECT_EQ(browser.SelectedPath(), (tree / "pick/b folder"));
 
     // Hiding them again moves a selection inside one up to what is still shown.
-    ASSERT_TRUE(browser.SelectPath(tree.Path("pick/.secret/inner")));
+    ASSERT_TRUE(browser.SelectPath((tree / "pick/.secret/inner")));
     QTest::keyClick(browser.Tree(), Qt::Key_H, Qt::ControlModifier);
     EXPECT_FALSE(model.ShowsHidden());
-    EXPECT_EQ(browser.SelectedPath(), tree.Path("pick"));
+    EXPECT_EQ(browser.SelectedPath(), (tree / "pick"));
 }
 
 TEST_F(FolderBrowserTree, SelectingAPathInsideADotFolderShowsDotFolders) {
@@ -120,15 +121,15 @@ TEST_F(FolderBrowserTree, APathThatNamesNoFolderChangesNothing) {
     tree.File("file.txt");
     FolderBrowser browser(info, nullptr);
     const std::string before = browser.SelectedPath();
-    for (const std::string& path : {std::string(), std::string("relative/path"), tree.Path("missing"),
-                                    tree.Path("file.txt"), tree.Path("home/../home"), tree.Path("home/./user")}) {
+    for (const std::string& path : {std::string(), std::string("relative/path"), (tree / "missing"),
+                                    (tree / "file.txt"), (tree / "home/../home"), (tree / "home/./user")}) {
         EXPECT_FALSE(browser.SelectPath(path)) << path;
         EXPECT_EQ(browser.SelectedPath(), before) << path;
     }
     EXPECT_FALSE(browser.Model()->ShowsHidden());
     // Extra and trailing slashes still name the folder.
-    EXPECT_TRUE(browser.SelectPath(tree.Root() + "//home/"));
-    EXPECT_EQ(browser.SelectedPath(), tree.Path("home"));
+    EXPECT_TRUE(browser.SelectPath(tree.path() + "//home/"));
+    EXPECT_EQ(browser.SelectedPath(), (tree / "home"));
 }
 
 TEST_F(FolderBrowserTree, ARootKeepsTheTreeInsideIt) {
@@ -137,8 +138,8 @@ TEST_F(FolderBrowserTree, ARootKeepsTheTreeInsideIt) {
     info.pidlRoot = &root;
     FolderBrowser browser(info, nullptr);
     EXPECT_EQ(browser.SelectedPath(), root.path);  // home lies outside the root
-    EXPECT_FALSE(browser.SelectPath(tree.Path("home")));
-    EXPECT_TRUE(browser.SelectPath(tree.Path("top/child")));
+    EXPECT_FALSE(browser.SelectPath((tree / "home")));
+    EXPECT_TRUE(browser.SelectPath((tree / "top/child")));
 }
 
 class FolderBrowserNames : public FolderBrowserTree, public testing::WithParamInterface<LabelledName> {};
@@ -225,7 +226,7 @@ TEST_F(FolderBrowserTree, TheFirstSelectionIsAnnouncedAfterInitializedAndCancelR
     ASSERT_EQ(recorder.events.size(), 2u);
     EXPECT_EQ(recorder.events[0].message, BFFM_INITIALIZED);
     EXPECT_EQ(recorder.events[1].message, BFFM_SELCHANGED);
-    EXPECT_EQ(recorder.events[1].path, tree.Path("home/user"));
+    EXPECT_EQ(recorder.events[1].path, (tree / "home/user"));
     std::string path = "kept";
     EXPECT_FALSE(GetPathFromItemList(nullptr, path));
     EXPECT_EQ(path, "kept");
@@ -242,7 +243,7 @@ struct BrowserLanguage {
 class FolderBrowserTexts : public FolderBrowserTree, public testing::WithParamInterface<BrowserLanguage> {};
 
 TEST_P(FolderBrowserTexts, TitleStatusLineAndButtonsInTheInterfaceLanguage) {
-    ScopedEnv language = GetParam().french ? testing_support::FrenchEnv() : testing_support::EnglishEnv();
+    auto language = GetParam().french ? test::French() : test::English();
     info.lpszTitle = "Choisisez le r\xc3\xa9pertoire \xc3\xa0 effacer :";
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
     FolderBrowser browser(info, nullptr);

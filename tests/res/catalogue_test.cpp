@@ -21,7 +21,6 @@ std::size_t Characters(std::string_view utf8) {
     return n;
 }
 
-using ScopedLocaleEnv = test::ScopedLocale;
 
 TEST(Catalogue, EveryMessageHasBothTexts) {
     for (unsigned id : {101u, 104u, 107u, 109u, 112u, 113u, 114u, 115u, 116u, 117u, 118u, 119u}) {
@@ -61,13 +60,13 @@ TEST(Catalogue, UnknownIdLoadsEmptyAndFalse) {
 
 TEST(Catalogue, TextsFollowTheInterfaceLanguage) {
     {
-        ScopedLocaleEnv env(Language::English);
+        test::ScopedLocale env(Language::English);
         EXPECT_EQ(Format(IDS_STATUS_PASS, {3}), "Process N 3");
         EXPECT_EQ(LoadString(IDS_MENU_ABOUT), "&About Purgix...");
         EXPECT_EQ(LoadString(AFX_IDP_PARSE_UINT), "Veuillez entrer un entier positif.");
     }
     {
-        ScopedLocaleEnv env(Language::French);
+        test::ScopedLocale env(Language::French);
         EXPECT_EQ(Format(IDS_STATUS_PASS, {3}), "Passe No 3");
         EXPECT_EQ(LoadString(IDS_PROGRESS_TITLE), "Purgix : traitement en cours...");
         EXPECT_EQ(LoadString(AFX_IDP_PARSE_UINT), "Veuillez entrer un entier positif.");
@@ -75,7 +74,7 @@ TEST(Catalogue, TextsFollowTheInterfaceLanguage) {
 }
 
 TEST(Format, CountsAre64BitAndPercentInArgumentsStays) {
-    ScopedLocaleEnv env(Language::English);
+    test::ScopedLocale env(Language::English);
     EXPECT_EQ(Format(IDS_SUMMARY, {std::int64_t{5'000'000'000}, std::int64_t{-3}, 3.25}),
               "Number of destroyed files : 5000000000\nNumber of bytes written : -3\nElapsed time : 3.25 s");
     EXPECT_EQ(Format(IDS_CONFIRM_COUNT, {1}).substr(0, 17), "1 files to delete");
@@ -89,7 +88,7 @@ TEST(Format, CountsAre64BitAndPercentInArgumentsStays) {
 // The decimal separator stays a point when the C locale is French, as it is
 // once Qt has called setlocale(LC_ALL, "").
 TEST(Format, PointUnderFrenchNumericLocale) {
-    ScopedLocaleEnv env(Language::French);
+    test::ScopedLocale env(Language::French);
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     ASSERT_NE(std::setlocale(LC_ALL, "fr_FR.UTF-8"), nullptr) << "the fr_FR.UTF-8 locale is not installed";
     char c_printf[16];

@@ -9,7 +9,7 @@
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 #include "ui/about_dlg.h"
-#include "ui_test_support.h"
+#include "support/modal_windows.h"
 
 namespace purgix {
 namespace {

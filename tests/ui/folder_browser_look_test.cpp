@@ -18,10 +18,10 @@
 namespace purgix {
 namespace {
 
-using testing_support::OkButton;
-using testing_support::ScopedEnv;
-using testing_support::TempTree;
-using testing_support::WhenBrowserOpens;
+using test::OkButton;
+using test::ScopedEnvironment;
+using test::TempFolder;
+using test::WhenBrowserOpens;
 
 struct Look {
     const char* label;
@@ -33,12 +33,12 @@ struct Look {
 class FolderBrowserLook : public testing::TestWithParam<Look> {};
 
 TEST_P(FolderBrowserLook, TitleTreeStatusAndButtonsStandInOrder) {
-    TempTree tree;
-    ScopedEnv home{{{"HOME", tree.Folder("home/alice")}}};
+    TempFolder tree;
+    ScopedEnvironment home{{{"HOME", tree.Folder("home/alice")}}};
     for (const char* folder : {"Documents/Old letters", "Documents/Taxes 2019", "Music", "Pictures", ".cache"})
         tree.Folder(std::string("home/alice/") + folder);
-    const std::string chosen = tree.Path("home/alice/Documents/Old letters");
-    ScopedEnv language = GetParam().french ? testing_support::FrenchEnv() : testing_support::EnglishEnv();
+    const std::string chosen = (tree / "home/alice/Documents/Old letters");
+    auto language = GetParam().french ? test::French() : test::English();
 
     QWidget owner;
     CStatusFolderPicker picker(&owner, IDS_FOLDER_PROMPT);
@@ -52,7 +52,7 @@ TEST_P(FolderBrowserLook, TitleTreeStatusAndButtonsStandInOrder) {
         const QRect tree = browser.Tree()->geometry();
         const QRect status = browser.findChild<QWidget*>("browser_status")->geometry();
         const QRect ok = OkButton(browser)->geometry();
-        const QRect cancel = testing_support::CancelButton(browser)->geometry();
+        const QRect cancel = test::CancelButton(browser)->geometry();
         EXPECT_LE(title.bottom(), tree.top());
         EXPECT_LE(tree.bottom(), status.top());
         EXPECT_LE(status.bottom(), ok.top());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTreeView>
 #include <QWidget>
 #include <climits>
 #include <cstring>
@@ -15,13 +16,13 @@
 namespace purgix {
 namespace {
 
-using testing_support::LabelledName;
+using test::LabelledName;
 
-using testing_support::CancelButton;
-using testing_support::OkButton;
-using testing_support::ScopedEnv;
-using testing_support::TempTree;
-using testing_support::WhenBrowserOpens;
+using test::CancelButton;
+using test::OkButton;
+using test::ScopedEnvironment;
+using test::TempFolder;
+using test::WhenBrowserOpens;
 
 constexpr unsigned kFolderFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
 
@@ -61,9 +62,9 @@ public:
 
 class FolderPicker : public testing::Test {
 protected:
-    TempTree tree;
-    ScopedEnv home{{{"HOME", tree.Folder("home")}}};
-    ScopedEnv language = testing_support::EnglishEnv();
+    TempFolder tree;
+    ScopedEnvironment home{{{"HOME", tree.Folder("home")}}};
+    test::ScopedLocale language = test::English();
 };
 
 TEST_F(FolderPicker, TitleIdsThatAreNotPositiveOrHaveNoTextGiveNoTitle) {
@@ -90,7 +91,7 @@ TEST_F(FolderPicker, TitleIsAPrivateCopyReplacedByEachNewTitle) {
 }
 
 TEST_F(FolderPicker, TitleByIdFollowsTheInterfaceLanguageAndShowsAboveTheTree) {
-    ScopedEnv french = testing_support::FrenchEnv();
+    auto french = test::French();
     ProbePicker picker(nullptr, IDS_FOLDER_PROMPT);
     EXPECT_EQ(picker.Title(), "Choisisez le r\xc3\xa9pertoire \xc3\xa0 effacer :");
     QString shown;
@@ -105,7 +106,7 @@ TEST_F(FolderPicker, TitleByIdFollowsTheInterfaceLanguageAndShowsAboveTheTree) {
 TEST_F(FolderPicker, SettersAreIgnoredFromInsideTheEventsAndWorkAgainAfterwards) {
     QWidget owner;
     QWidget other;
-    const FolderItem otherRoot{tree.Root()};
+    const FolderItem otherRoot{tree.path()};
     ProbePicker picker(&owner, IDS_FOLDER_PROMPT);
     picker.SetFlags(kFolderFlags);
     const char* const title = picker.Info().lpszTitle;
@@ -212,7 +213,7 @@ TEST_F(FolderPicker, AnEmptyInitialPathSelectsNothingNewAndEmptiesTheStatusLine)
     BrowserSetStatusText(&browser, "before");
     ProbePicker picker(nullptr, IDS_FOLDER_PROMPT);
     CFolderPicker::BrowseCallback(&browser, BFFM_INITIALIZED, 0, reinterpret_cast<std::intptr_t>(&picker));
-    EXPECT_EQ(browser.SelectedPath(), tree.Path("home"));
+    EXPECT_EQ(browser.SelectedPath(), (tree / "home"));
     EXPECT_EQ(browser.StatusText(), "");
 }
 
@@ -244,8 +245,8 @@ TEST_F(FolderPicker, WithoutAnInitialPathTheStatusLineShowsTheFirstSelection) {
         OkButton(browser)->click();
     });
     ASSERT_TRUE(picker.Browse());
-    EXPECT_EQ(status, QString::fromStdString(tree.Path("home")));
-    EXPECT_EQ(picker.GetFolderPath(), tree.Path("home"));
+    EXPECT_EQ(status, QString::fromStdString((tree / "home")));
+    EXPECT_EQ(picker.GetFolderPath(), (tree / "home"));
 }
 
 TEST_F(FolderPicker, CancelAfterASuccessfulBrowseKeepsTheFirstFolder) {

@@ -10,7 +10,7 @@
 #include "platform/dialog_builder.h"
 #include "res/catalogue.h"
 #include "res/resource_ids.h"
-#include "ui/interface_language_scope.h"
+#include "support/scoped_environment.h"
 #include "ui/job_progress_window.h"
 
 namespace purgix {
@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override { SetApplicationMainWindow(nullptr); }
 
-    InterfaceLanguageScope french{Language::French};
+    test::ScopedLocale french{Language::French};
     QWidget mainWindow;
 };
 

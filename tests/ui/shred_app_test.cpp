@@ -7,7 +7,7 @@
 #include "res/resource_ids.h"
 #include "ui/shred_app.h"
 #include "ui/shred_dlg.h"
-#include "ui_test_support.h"
+#include "support/modal_windows.h"
 
 namespace purgix {
 namespace {

@@ -15,7 +15,7 @@
 #include <QTextEdit>
 #include <memory>
 
-#include "pass_count_cases.h"
+#include "support/pass_count_cases.h"
 #include "platform/app_window.h"
 #include "platform/dialog_builder.h"
 #include "platform/message_box.h"
@@ -23,7 +23,7 @@
 #include "res/resource_ids.h"
 #include "ui/shred_dlg.h"
 #include "ui/system_menu.h"
-#include "ui_test_support.h"
+#include "support/modal_windows.h"
 
 namespace purgix {
 namespace {
@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, ReadsTheBoxByTheRuleAndRefusesInFrench) {
         } else {
             EXPECT_EQ(dlg->m_nPasses, 4242u) << shown;
             ASSERT_EQ(ShownMessages().size(), 1u) << shown;
-            EXPECT_EQ(ShownMessages()[0].text, refusal);
+            EXPECT_EQ(ShownMessages()[0].text, refusal.toStdString());
             EXPECT_EQ(ShownMessages()[0].buttons, MessageButtons::Ok);
             EXPECT_EQ(QApplication::focusWidget(), Passes()) << shown;
             EXPECT_EQ(Passes()->selectedText(), Passes()->text()) << shown;

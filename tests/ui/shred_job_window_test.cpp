@@ -24,8 +24,8 @@
 #include "res/resource_ids.h"
 #include "ui/shred_dlg.h"
 #include "ui/shred_progress_dlg.h"
-#include "ui_test_support.h"
-#include "window_script.h"
+#include "support/modal_windows.h"
+#include "support/window_script.h"
 
 namespace purgix {
 namespace {
@@ -158,7 +158,7 @@ TEST_F(ShredJobWindowTest, CancelAtTheOpenPromptEndsTheWindowAfterTheHandler) {
         openDuringHandler = dlg->isVisible();
     });
     ASSERT_EQ(ShownMessages().size(), 1u);
-    EXPECT_EQ(ShownMessages()[0].text.toStdString(),
+    EXPECT_EQ(ShownMessages()[0].text,
               "Impossible to open : " + (root / "missing").string() + " !\nDo you want to go on ?");
     ClearMessageBoxScript();
     EXPECT_EQ(written, 0u);

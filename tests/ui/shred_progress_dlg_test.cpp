@@ -16,8 +16,8 @@
 #include "platform/dialog_builder.h"
 #include "res/catalogue.h"
 #include "res/resource_ids.h"
-#include "ui/interface_language_scope.h"
-#include "ui/progress_scale.h"
+#include "support/scoped_environment.h"
+#include "engine/progress_scale.h"
 #include "ui/shred_progress_dlg.h"
 
 namespace purgix {
@@ -59,7 +59,7 @@ protected:
     }
     void TearDown() override { SetApplicationMainWindow(nullptr); }
 
-    InterfaceLanguageScope english{Language::English};
+    test::ScopedLocale english{Language::English};
     QWidget owner;
 };
 
@@ -92,7 +92,7 @@ TEST_F(ProgressWindow, CaptionComesFromItsStringId) {
 
 TEST_F(ProgressWindow, IsBuiltFromTheTemplateInTheInterfaceLanguage) {
     for (Language language : {Language::English, Language::French}) {
-        InterfaceLanguageScope scope(language);
+        test::ScopedLocale scope(language);
         CShredProgressDlg dlg;
         ASSERT_TRUE(dlg.Create(nullptr));
         const bool french = language == Language::French;
@@ -121,7 +121,7 @@ TEST_F(ProgressWindow, IsBuiltFromTheTemplateInTheInterfaceLanguage) {
 
 TEST_F(ProgressWindow, PercentLabelHoldsItsWidestTextsOnOneLine) {
     for (Language language : {Language::English, Language::French}) {
-        InterfaceLanguageScope scope(language);
+        test::ScopedLocale scope(language);
         CShredProgressDlg dlg;
         ASSERT_TRUE(dlg.Create(nullptr));
         QLabel* label = PercentLabel(dlg);

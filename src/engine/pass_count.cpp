@@ -1,4 +1,4 @@
-#include "ui/pass_count.h"
+#include "engine/pass_count.h"
 
 #include <limits>
 

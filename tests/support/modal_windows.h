@@ -1,18 +1,13 @@
-// Helpers of the window tests: the interface language set through the
-// environment for one test, and modal windows answered without blocking.
+// Modal windows answered without blocking: the window tests schedule their
+// answer before the call that opens the window.
 #pragma once
 
 #include <QApplication>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 #include "support/scoped_environment.h"
-#include <cstdlib>
-#include <functional>
-#include <map>
-#include <optional>
-#include <string>
 
 namespace purgix::test {
 

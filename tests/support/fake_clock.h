@@ -7,7 +7,7 @@
 
 #include "engine/clock.h"
 
-namespace purgix::testing {
+namespace purgix::test {
 
 class FakeClock final : public Clock {
 public:
@@ -31,4 +31,4 @@ public:
     std::chrono::steady_clock::time_point steady{};
 };
 
-}  // namespace purgix::testing
+}  // namespace purgix::test

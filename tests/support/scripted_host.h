@@ -12,12 +12,7 @@
 
 #include "engine/job_host.h"
 
-namespace purgix::testing {
-
-struct ShownMessage {
-    std::string text;
-    MessageButtons buttons;
-};
+namespace purgix::test {
 
 class ScriptedHost final : public JobHost {
 public:
@@ -135,4 +130,4 @@ private:
     };
 };
 
-}  // namespace purgix::testing
+}  // namespace purgix::test

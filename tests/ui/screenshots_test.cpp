@@ -1,6 +1,7 @@
-// Pictures of a whole file job as a user sees it: the confirmation, the
-// progress window part-way, the summary, in both languages. Runs only with
-// PURGIX_SCREENSHOT_DIR set, under a real X server (scripts/screenshots).
+// Pictures of the program as a user sees it, in both languages: the main
+// window, the About box, and a whole file job (the confirmation, the progress
+// window part-way, the summary). Runs only with PURGIX_SCREENSHOT_DIR set,
+// under a real X server (scripts/screenshots).
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
@@ -16,8 +17,8 @@
 #include "platform/app_window.h"
 #include "res/resource_ids.h"
 #include "ui/shred_dlg.h"
-#include "ui_test_support.h"
-#include "window_script.h"
+#include "support/modal_windows.h"
+#include "support/window_script.h"
 
 namespace purgix {
 namespace {
@@ -33,14 +34,55 @@ void SaveScreen(const QString& file) {
     ASSERT_TRUE(shot.save(file)) << file.toStdString();
 }
 
+// The folder pictures go to, or empty when pictures are not wanted here.
+QString PictureFolder() {
+    const char* dir = std::getenv("PURGIX_SCREENSHOT_DIR");
+    if (!dir || QGuiApplication::platformName() != "xcb") return {};
+    return QString::fromLocal8Bit(dir);
+}
+
+// Saves one window alone, as the window system draws it.
+void SaveWindow(QWidget& window, const QString& file) {
+    QCoreApplication::processEvents();
+    const QPixmap shot = window.screen()->grabWindow(window.winId());
+    ASSERT_TRUE(shot.save(file)) << file.toStdString();
+}
+
+class WindowScreenshots : public testing::TestWithParam<const char*> {};
+
+TEST_P(WindowScreenshots, MainWindowAndAboutBox) {
+    const QString dir = PictureFolder();
+    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    const QString lang = GetParam();
+    auto env = lang == "fr" ? test::French() : test::English();
+
+    CShredDlg dlg;
+    SetApplicationMainWindow(&dlg);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    SaveWindow(dlg, dir + "/main-window-" + lang + ".png");
+    bool aboutShown = false;
+    test::WhenModalShows([&](QWidget* about) {
+        if (!about) return;
+        aboutShown = QTest::qWaitForWindowExposed(about);
+        SaveWindow(*about, dir + "/about-" + lang + ".png");
+        about->close();
+    });
+    dlg.OnAbout();
+    EXPECT_TRUE(aboutShown);
+    SetApplicationMainWindow(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowScreenshots, testing::Values("en", "fr"));
+
 class JobScreenshots : public testing::TestWithParam<const char*> {};
 
 TEST_P(JobScreenshots, ConfirmationProgressAndSummary) {
-    const char* dir = std::getenv("PURGIX_SCREENSHOT_DIR");
-    if (!dir || QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    const QString dir = PictureFolder();
+    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
     const QString lang = GetParam();
     auto env = lang == "fr" ? test::French() : test::English();
-    const QString out = QString::fromLocal8Bit(dir) + "/job-%1-" + lang + ".png";
+    const QString out = dir + "/job-%1-" + lang + ".png";
 
     QTemporaryDir files;
     QStringList names;

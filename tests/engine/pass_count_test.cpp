@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "pass_count_cases.h"
-#include "ui/pass_count.h"
+#include "engine/pass_count.h"
+#include "support/pass_count_cases.h"
 
 namespace purgix {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "engine/file_system.h"
 
-namespace purgix::testing {
+namespace purgix::test {
 
 enum class FsCall {
     Open,
@@ -145,4 +145,4 @@ private:
     std::uint64_t highestOffset_ = 0;
 };
 
-}  // namespace purgix::testing
+}  // namespace purgix::test

@@ -1,0 +1,76 @@
+#include "posix/directory_reader.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace purgix {
+namespace {
+
+EntryKind KindOfMode(mode_t mode) {
+    if (S_ISDIR(mode)) return EntryKind::Directory;
+    if (S_ISREG(mode)) return EntryKind::Regular;
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    return EntryKind::Other;
+}
+
+// d_type is a hint some file systems leave unknown; then ask, without
+// following a link. An entry that cannot be asked about is "other".
+EntryKind KindOf(DIR* dir, const dirent& entry) {
+    switch (entry.d_type) {
+        case DT_DIR: return EntryKind::Directory;
+        case DT_REG: return EntryKind::Regular;
+        case DT_LNK: return EntryKind::Link;
+        case DT_UNKNOWN: break;
+        default: return EntryKind::Other;
+    }
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Other;
+    return KindOfMode(st.st_mode);
+}
+
+// Reads `dir` to its end and closes it.
+int ReadAll(DIR* dir, std::vector<DirectoryEntry>& entries) {
+    entries.clear();
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            error = errno;  // 0 at the end of the listing
+            break;
+        }
+        entries.push_back({entry->d_name, KindOf(dir, *entry)});
+    }
+    ::closedir(dir);
+    return error;
+}
+
+}  // namespace
+
+int ReadDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
+    entries.clear();
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return errno;
+    return ReadAll(dir, entries);
+}
+
+int ReadDirectory(int folderFd, std::vector<DirectoryEntry>& entries) {
+    entries.clear();
+    const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return errno;
+    DIR* dir = ::fdopendir(copy);
+    if (dir == nullptr) {
+        const int error = errno;
+        ::close(copy);
+        return error;
+    }
+    // A duplicate shares the position of the original: start from the top.
+    ::rewinddir(dir);
+    return ReadAll(dir, entries);
+}
+
+}  // namespace purgix
