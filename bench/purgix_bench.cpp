@@ -46,6 +46,11 @@ public:
     // cannot be made.
     std::unique_ptr<JobProgress> CreateProgress() override { return nullptr; }
     void RequestEnd() override {}
+    MessageAnswer ShowStorageWarning(const std::string& text, bool) override {
+        messages.push_back(text);
+        return MessageAnswer::Ok;
+    }
+    bool WantsFlashWarnings() override { return true; }
 
     std::vector<std::string> messages;
 };

@@ -44,6 +44,13 @@ public:
     virtual std::unique_ptr<JobProgress> CreateProgress() = 0;
     // Asks the main window to end once the running job has returned.
     virtual void RequestEnd() = 0;
+
+    // Before the confirmation: where overwriting cannot reach the old data.
+    // A box with OK and Cancel showing `text`; with `offerFlashOptOut` it
+    // also carries the check box that stops warnings about flash storage.
+    virtual MessageAnswer ShowStorageWarning(const std::string& text, bool offerFlashOptOut) = 0;
+    // False once the person asked not to be warned about flash storage again.
+    virtual bool WantsFlashWarnings() = 0;
 };
 
 }  // namespace purgix

@@ -240,4 +240,10 @@ void CShredDlg::RequestEnd() {
         reject();
 }
 
+MessageAnswer CShredDlg::ShowStorageWarning(const std::string& text, bool /*offerFlashOptOut*/) {
+    return ShowMessage(text, MessageButtons::OkCancel);
+}
+
+bool CShredDlg::WantsFlashWarnings() { return true; }
+
 }  // namespace purgix

@@ -62,6 +62,8 @@ public:
     void EndWaitCursor() override;
     std::unique_ptr<JobProgress> CreateProgress() override;
     void RequestEnd() override;
+    MessageAnswer ShowStorageWarning(const std::string& text, bool offerFlashOptOut) override;
+    bool WantsFlashWarnings() override;
 
     std::uint32_t m_nPasses = 10;  // passes of a job; a job raises it to 10
 

@@ -50,6 +50,12 @@ public:
     std::function<void(int drain)> onDrain;
 
     std::vector<ShownMessage> messages;
+    struct StorageWarning {
+        std::string text;
+        bool offerFlashOptOut;
+    };
+    std::vector<StorageWarning> storageWarnings;
+    bool wantsFlashWarnings = true;
     std::vector<std::string> transcript;  // "message", "wait on", "progress", "check", "step", ...
     int waitCursorDepth = 0;
     bool endRequested = false;
@@ -83,6 +89,18 @@ public:
         endRequested = true;
         transcript.push_back("end requested");
     }
+    // Recorded as a message of its own, answered from `answers` like one.
+    MessageAnswer ShowStorageWarning(const std::string& text, bool offerFlashOptOut) override {
+        storageWarnings.push_back({text, offerFlashOptOut});
+        transcript.push_back("storage warning");
+        if (!answers.empty()) {
+            MessageAnswer next = answers.front();
+            answers.pop_front();
+            return next;
+        }
+        return MessageAnswer::Ok;
+    }
+    bool WantsFlashWarnings() override { return wantsFlashWarnings; }
 
     // The texts of the messages shown, in order.
     std::vector<std::string> MessageTexts() const {
