@@ -11,6 +11,7 @@
 
 #include "platform/app_window.h"
 #include "res/language.h"
+#include "ui/command_line.h"
 #include "ui/display_check.h"
 #include "ui/shred_dlg.h"
 
@@ -43,6 +44,11 @@ void ReplayHeldMessages(QtMessageHandler previous) {
 }  // namespace
 
 int CShredApp::Run(int argc, char** argv) {
+    const CommandLine commandLine = ParseCommandLine(argc, argv);
+    if (commandLine.exitStatus) {
+        std::fputs(commandLine.text.c_str(), *commandLine.exitStatus == 0 ? stdout : stderr);
+        return *commandLine.exitStatus;
+    }
     if (!HasDisplay()) {
         std::fprintf(stderr, "%s\n", kNoDisplayLine);
         return EXIT_FAILURE;
@@ -51,6 +57,8 @@ int CShredApp::Run(int argc, char** argv) {
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
     ReplayHeldMessages(previous);
+    // Lets a Wayland desktop match the window to the desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.purgix.Purgix"));
 
     // Qt's own texts (file dialog, standard buttons) in the interface language.
     QTranslator qtTexts;
