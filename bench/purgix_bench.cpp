@@ -5,8 +5,10 @@
 //
 //   purgix-bench [--passes N] [--commit group|file] FILE... | FOLDER
 //
-// Exit status: 0 when the job ran without a failure, 1 when a file could not
-// be opened or written (the prompts go to standard error), 2 on bad usage.
+// Exit status: 0 when the job ran without a failure and destroyed every
+// target, 1 when anything was left on the disk or a file could not be opened
+// or written (the prompts and the list of what was left go to standard
+// error), 2 on bad usage.
 
 #include <sys/stat.h>
 
@@ -109,18 +111,24 @@ int main(int argc, char** argv) {
     if (paths.empty()) return BadUsage("name the files, or one folder");
 
     AnswerOk host;
+    JobReport report;
     const bool folderJob = paths.size() == 1 && IsFolder(paths[0]);
     if (folderJob) {
         std::string folder = paths[0];
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        ShredFolder(host, RealFileSystem(), FolderPrefix(folder), passes, options);
+        report = ShredFolder(host, RealFileSystem(), FolderPrefix(folder), passes, options);
     } else {
         for (const std::string& path : paths)
             if (IsFolder(path)) return BadUsage("a folder must be named alone: " + path);
-        ShredFileList(host, RealFileSystem(), paths, passes, options);
+        report = ShredFileList(host, RealFileSystem(), paths, passes, options);
     }
+    // The summary goes to standard output; every other box, the list of
+    // what was left on the disk among them, to standard error.
     const std::vector<std::string>& shown = host.messages;
-    for (std::size_t i = 1; i + 1 < shown.size(); ++i) std::fprintf(stderr, "%s\n", shown[i].c_str());
-    if (shown.size() >= 2) std::printf("%s\n", shown.back().c_str());
-    return shown.size() > 2 ? kJobFailures : kSuccess;
+    const std::size_t summary = shown.size() - (report.leftAlone.empty() ? 1 : 2);
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        if (i != summary) std::fprintf(stderr, "%s\n", shown[i].c_str());
+    if (shown.size() >= 2) std::printf("%s\n", shown[summary].c_str());
+    const bool troubled = shown.size() > 2 || report.ending != JobReport::Ending::Completed;
+    return troubled ? kJobFailures : kSuccess;
 }

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <utility>
-#include <vector>
 
 #include "posix/directory_reader.h"
 
@@ -31,119 +30,172 @@ SysError UniqueFd::Reset() {
     return result == 0 ? 0 : errno;
 }
 
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 namespace {
 
 SysError ErrnoOf(int result) { return result == 0 ? 0 : errno; }
 
-SysError KindError(mode_t mode) { return S_ISLNK(mode) ? ELOOP : EINVAL; }
+// Calls that a signal may interrupt are simply made again.
+template <class Call>
+auto Retried(Call call) {
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
 
-// A listing read to its end when it was opened.
-class ReadListing final : public FolderListing {
-public:
-    explicit ReadListing(std::vector<DirectoryEntry> entries) : entries_(std::move(entries)) {}
+FileKind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::Regular;
+    if (S_ISDIR(mode)) return FileKind::Directory;
+    if (S_ISLNK(mode)) return FileKind::Link;
+    return FileKind::Other;
+}
 
-    bool Next(FolderEntry& entry) override {
-        if (next_ == entries_.size()) return false;
-        const DirectoryEntry& read = entries_[next_++];
-        entry.name = read.name;
-        entry.isDirectory = read.kind == EntryKind::Directory;
-        return true;
+FileKind KindOf(EntryKind kind) {
+    switch (kind) {
+        case EntryKind::Regular: return FileKind::Regular;
+        case EntryKind::Directory: return FileKind::Directory;
+        case EntryKind::Link: return FileKind::Link;
+        case EntryKind::Other: break;
     }
+    return FileKind::Other;
+}
 
-private:
-    std::vector<DirectoryEntry> entries_;
-    std::size_t next_ = 0;
-};
+FileStatus StatusOf(const struct stat& st) {
+    FileStatus status;
+    status.kind = KindOf(st.st_mode);
+    status.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    status.length = static_cast<std::uint64_t>(st.st_size);
+    status.links = static_cast<std::uint64_t>(st.st_nlink);
+    status.ownerWritable = (st.st_mode & S_IWUSR) != 0;
+    return status;
+}
+
+SysError KindError(FileKind kind) { return kind == FileKind::Link ? ELOOP : EINVAL; }
+
+// Opens `name` of `folder` as a regular file with `flags`, checking that the
+// file opened is the one looked at: a name swapped in between is refused.
+SysError OpenChecked(int folder, const std::string& name, int flags, UniqueFd& fd, FileStatus& status) {
+    struct stat before {};
+    if (::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (!S_ISREG(before.st_mode)) return KindError(KindOf(before.st_mode));
+    UniqueFd opened(Retried([&] {
+        return ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }));
+    if (!opened.valid()) return errno;
+    struct stat st {};
+    if (::fstat(opened.get(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) return EINVAL;
+    status = StatusOf(st);
+    fd = std::move(opened);
+    return 0;
+}
 
 class PosixFileSystem final : public FileSystem {
 public:
-    SysError OpenRegularForUpdate(const std::string& path, UniqueFd& fd, FileStatus& status) override {
-        // Look before opening, so that a device or FIFO is never opened at
-        // all; the check after the open catches a name swapped in between.
-        struct stat before {};
-        if (::lstat(path.c_str(), &before) != 0) return errno;
-        if (!S_ISREG(before.st_mode)) return KindError(before.st_mode);
-        UniqueFd opened(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    SysError OpenFolder(const std::string& path, UniqueFd& folder) override {
+        UniqueFd opened(Retried([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
         if (!opened.valid()) return errno;
-        struct stat st {};
-        if (::fstat(opened.get(), &st) != 0) return errno;
-        if (!S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) return EINVAL;
-        status.length = static_cast<std::uint64_t>(st.st_size);
-        status.device = static_cast<std::uint64_t>(st.st_dev);
-        fd = std::move(opened);
+        folder = std::move(opened);
         return 0;
+    }
+
+    SysError ListFolder(int folder, std::vector<FolderEntry>& entries) override {
+        std::vector<DirectoryEntry> read;
+        const SysError error = ReadDirectory(folder, read);
+        entries.clear();
+        entries.reserve(read.size());
+        for (DirectoryEntry& entry : read) entries.push_back({std::move(entry.name), KindOf(entry.kind)});
+        return error;
+    }
+
+    SysError StatAt(int folder, const std::string& name, FileStatus& status) override {
+        struct stat st {};
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+        status = StatusOf(st);
+        return 0;
+    }
+
+    SysError Stat(int fd, FileStatus& status) override {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return errno;
+        status = StatusOf(st);
+        return 0;
+    }
+
+    SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
+        return OpenChecked(folder, name, O_RDWR, fd, status);
+    }
+
+    SysError ClearReadOnly(int folder, const std::string& name, const FileId& expected) override {
+        // Opened for reading only, which a read-only file allows, so that the
+        // mode is changed on the very file looked at and never through a link.
+        UniqueFd fd;
+        FileStatus status;
+        if (SysError e = OpenChecked(folder, name, O_RDONLY, fd, status)) return e;
+        if (!(status.id == expected)) return ESTALE;
+        if (status.ownerWritable) return 0;
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) return errno;
+        return ErrnoOf(::fchmod(fd.get(), (st.st_mode & 07777) | S_IWUSR));
     }
 
     SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
                      std::size_t& written) override {
         written = 0;
-        ssize_t n;
-        do {
-            n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-        } while (n < 0 && errno == EINTR);
+        const ssize_t n = Retried([&] { return ::pwrite(fd, data, size, static_cast<off_t>(offset)); });
         if (n < 0) return errno;
         written = static_cast<std::size_t>(n);
         return 0;
     }
 
-    SysError SyncData(int fd) override { return ErrnoOf(::fdatasync(fd)); }
-    SysError SyncFileSystem(int fd) override { return ErrnoOf(::syncfs(fd)); }
+    SysError SyncData(int fd) override { return ErrnoOf(Retried([&] { return ::fdatasync(fd); })); }
+    SysError SyncFileSystem(int fd) override { return ErrnoOf(Retried([&] { return ::syncfs(fd); })); }
     SysError Close(UniqueFd& fd) override { return fd.Reset(); }
 
-    SysError ClearReadOnly(const std::string& path) override {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) return errno;
-        if (!S_ISREG(st.st_mode)) return KindError(st.st_mode);
-        if (st.st_mode & S_IWUSR) return 0;
-        // AT_SYMLINK_NOFOLLOW: a link swapped in after the look is refused,
-        // not followed.
-        return ErrnoOf(::fchmodat(AT_FDCWD, path.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW));
-    }
-
-    SysError RenameNoReplace(const std::string& from, const std::string& to) override {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    SysError RenameNoReplace(int folder, const std::string& from, const std::string& to) override {
+        if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
         // The file system cannot rename without replacing. A hard link fails
         // when the new name exists, so link-then-unlink never replaces.
-        if (::link(from.c_str(), to.c_str()) == 0) {
-            if (::unlink(from.c_str()) == 0) return 0;
+        if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+            if (::unlinkat(folder, from.c_str(), 0) == 0) return 0;
             const SysError error = errno;
-            ::unlink(to.c_str());
+            ::unlinkat(folder, to.c_str(), 0);
             return error;
         }
         if (errno == EEXIST) return EEXIST;
         // No hard links either: look first, then rename.
         struct stat st {};
-        if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+        if (::fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
         if (errno != ENOENT) return errno;
-        return ErrnoOf(::rename(from.c_str(), to.c_str()));
+        return ErrnoOf(::renameat(folder, from.c_str(), folder, to.c_str()));
     }
 
-    SysError HoldForRemoval(const std::string& path, UniqueFd& handle) override {
-        UniqueFd opened(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    SysError HoldForRemoval(int folder, const std::string& name, UniqueFd& handle) override {
+        UniqueFd opened(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (!opened.valid()) return errno;
         handle = std::move(opened);
         return 0;
     }
 
-    SysError Unlink(const std::string& path) override { return ErrnoOf(::unlink(path.c_str())); }
-
-    SysError SyncFolder(const std::string& folder) override {
-        UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!fd.valid()) return errno;
-        if (::fsync(fd.get()) != 0) return errno;
-        return fd.Reset();
+    SysError Unlink(int folder, const std::string& name) override {
+        return ErrnoOf(::unlinkat(folder, name.c_str(), 0));
     }
 
-    std::unique_ptr<FolderListing> ListFolder(const std::string& folder, SysError& error) override {
-        std::vector<DirectoryEntry> entries;
-        error = ReadDirectory(folder, entries);
-        // A folder that cannot be opened gives no listing; one whose reading
-        // failed part way gives what was read.
-        if (error != 0 && entries.empty()) return nullptr;
-        error = 0;
-        return std::make_unique<ReadListing>(std::move(entries));
-    }
+    SysError SyncFolder(int folder) override { return ErrnoOf(Retried([&] { return ::fsync(folder); })); }
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 //
 // Every call the engine makes on files and folders goes through FileSystem,
 // so that a test can wrap the real one and fail one chosen call. Results are
-// errno values: 0 for success, never an exception. Nothing here follows a
+// errno values: 0 for success, never an exception. Files are reached by name
+// relative to a folder the job holds open, so nothing that happens to the
+// folder's path afterwards can redirect the job; nothing here follows a
 // symbolic link to act on what it points at.
 #pragma once
 
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace purgix {
 
@@ -37,65 +40,87 @@ private:
     int fd_ = -1;
 };
 
-// What an open file is: its size, and the file system it lies on.
-struct FileStatus {
-    std::uint64_t length = 0;
+// Which file a name holds: the same device and inode are the same file,
+// whatever it is called.
+struct FileId {
     std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
 };
 
-// One entry of a folder listing: its bare name, and whether it is a folder
-// itself (never true for a link, whatever the link points at).
+enum class FileKind { Regular, Directory, Link, Other };
+
+// What a name or an open file is.
+struct FileStatus {
+    FileKind kind = FileKind::Other;
+    FileId id;
+    std::uint64_t length = 0;
+    std::uint64_t links = 1;  // names the file has
+    bool ownerWritable = true;
+};
+
+// One entry of a folder listing: its bare name and what it is (a link is a
+// link, whatever it points at).
 struct FolderEntry {
     std::string name;
-    bool isDirectory = false;
-};
-
-// One open listing of a folder; closed when destroyed.
-class FolderListing {
-public:
-    virtual ~FolderListing() = default;
-    // The next entry, "." and ".." included; false after the last one.
-    virtual bool Next(FolderEntry& entry) = 0;
+    FileKind kind = FileKind::Other;
 };
 
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // Opens an existing regular file for reading and writing, without
-    // following a link, without blocking and without creating it. ENOENT when missing; ELOOP for a link; EINVAL for anything
-    // that is not a regular file (folder, FIFO, socket, device).
-    virtual SysError OpenRegularForUpdate(const std::string& path, UniqueFd& fd, FileStatus& status) = 0;
+    // Opens the folder at `path` to hold it (links in the path are followed,
+    // as the person chose it). ENOTDIR when it is no folder.
+    [[nodiscard]] virtual SysError OpenFolder(const std::string& path, UniqueFd& folder) = 0;
+    // Every entry of the held folder, "." and ".." included, from the first.
+    // A listing that fails part way returns its error.
+    [[nodiscard]] virtual SysError ListFolder(int folder, std::vector<FolderEntry>& entries) = 0;
+    // What `name` in the held folder is, without following a link.
+    [[nodiscard]] virtual SysError StatAt(int folder, const std::string& name, FileStatus& status) = 0;
+    // What the open file is now.
+    [[nodiscard]] virtual SysError Stat(int fd, FileStatus& status) = 0;
+
+    // Opens regular file `name` of the held folder for reading and writing,
+    // without following a link, without blocking and without creating it.
+    // ENOENT when missing; ELOOP for a link; EINVAL for anything that is not
+    // a regular file, also when the name changed between look and open.
+    [[nodiscard]] virtual SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd,
+                                                        FileStatus& status) = 0;
+    // Adds the owner's write permission to `name` of the held folder, keeping
+    // its other bits, only while the name holds the file `expected`: ESTALE
+    // when it holds another. Works through an opened descriptor (fchmod).
+    [[nodiscard]] virtual SysError ClearReadOnly(int folder, const std::string& name, const FileId& expected) = 0;
     // One positional write; `written` is what the system accepted.
-    virtual SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
-                             std::size_t& written) = 0;
+    [[nodiscard]] virtual SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
+                                           std::size_t& written) = 0;
     // Commits the file's data to the device (fdatasync).
-    virtual SysError SyncData(int fd) = 0;
+    [[nodiscard]] virtual SysError SyncData(int fd) = 0;
     // Commits the whole file system that holds `fd` (syncfs).
-    virtual SysError SyncFileSystem(int fd) = 0;
+    [[nodiscard]] virtual SysError SyncFileSystem(int fd) = 0;
     // Closes the descriptor, reporting what close reported.
     virtual SysError Close(UniqueFd& fd) = 0;
 
-    // Adds the owner's write permission to a regular file, keeping its other
-    // bits. A link is never followed; EINVAL for anything not a regular file.
-    virtual SysError ClearReadOnly(const std::string& path) = 0;
-    // Renames `from` to `to`, failing with EEXIST when `to` exists: never
-    // replaces anything.
-    virtual SysError RenameNoReplace(const std::string& from, const std::string& to) = 0;
-    // Opens a handle on what `path` names that can neither read nor write
-    // it (O_PATH; a link is held itself). While the handle is open, removing
-    // the last name leaves freeing the file's blocks to the handle's close.
-    virtual SysError HoldForRemoval(const std::string& path, UniqueFd& handle) = 0;
-    // Removes one name (a link is removed itself, not what it points at).
-    virtual SysError Unlink(const std::string& path) = 0;
-    // Commits a folder's entries, so that renames and deletions in it last.
-    virtual SysError SyncFolder(const std::string& folder) = 0;
-    // Lists a folder; null when it cannot be read (`error` says why).
-    virtual std::unique_ptr<FolderListing> ListFolder(const std::string& folder,
-                                                      SysError& error) = 0;
+    // Renames `from` to `to`, both in the held folder, failing with EEXIST
+    // when `to` exists: never replaces anything.
+    [[nodiscard]] virtual SysError RenameNoReplace(int folder, const std::string& from, const std::string& to) = 0;
+    // Opens a handle on what `name` of the held folder is that can neither
+    // read nor write it (O_PATH; a link is held itself). While the handle is
+    // open, removing the last name leaves freeing the file's blocks to the
+    // handle's close.
+    [[nodiscard]] virtual SysError HoldForRemoval(int folder, const std::string& name, UniqueFd& handle) = 0;
+    // Removes one name of the held folder (a link itself, never a folder).
+    [[nodiscard]] virtual SysError Unlink(int folder, const std::string& name) = 0;
+    // Commits the held folder's entries, so that renames and deletions last.
+    [[nodiscard]] virtual SysError SyncFolder(int folder) = 0;
 };
 
 // The file system of the machine, through POSIX calls.
 FileSystem& RealFileSystem();
+
+// The folder part of a path, without its last "/" ("." for a bare name, "/"
+// for a name in the root), and the name after it.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
 
 }  // namespace purgix

@@ -2,19 +2,16 @@
 //
 // Committing each small file on its own (fdatasync) costs one device flush
 // per file per pass; one syncfs for all the files of a pass costs one. The
-// group keeps the files it took open until it commits them, because only a
-// descriptor opened before a write-back failure hears of that failure: when
-// the group commit fails, each file is committed on its own to find the ones
-// it failed for, and those are reported with their paths.
+// files stay open until they are committed, because only a descriptor opened
+// before a write-back failure hears of that failure: when the group commit
+// fails, each file is committed on its own to find the ones it failed for.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "engine/file_system.h"
-#include "engine/job_host.h"
 
 namespace purgix {
 
@@ -22,8 +19,8 @@ struct GroupCommitLimits {
     // Files of fewer written bytes than this go to the group; larger ones
     // are committed on their own, where the flush costs little beside the data.
     std::uint64_t fileBytesBelow = std::uint64_t{1} << 20;
-    // Bounds on what waits for the commit: open descriptors (further capped
-    // to half of what the process may open), and bytes written but not yet
+    // Bounds on what waits for the commit: files (the caller also keeps this
+    // within the descriptors it may hold), and bytes written but not yet
     // committed. 2,000 files of 4 KiB commit 13% faster in one group than in
     // groups of 256.
     std::size_t maxFiles = 4096;
@@ -32,41 +29,35 @@ struct GroupCommitLimits {
 
 class GroupCommit {
 public:
-    GroupCommit(JobHost& host, FileSystem& fs, GroupCommitLimits limits = {});
-    // Closes what is still pending without committing it: the job commits
-    // explicitly, so that failures are reported while the job runs.
-    ~GroupCommit() = default;
-    GroupCommit(const GroupCommit&) = delete;
-    GroupCommit& operator=(const GroupCommit&) = delete;
-
-    // Whether a file that took `written` bytes belongs in the group.
-    bool Takes(std::uint64_t written) const { return written < limits_.fileBytesBelow; }
-    // Takes over an overwritten file whose data is not committed yet. Commits
-    // the group first when it is full.
-    void Add(UniqueFd fd, std::string path, std::uint64_t written, std::uint64_t device);
-    // Commits every file taken so far. Files whose commit failed are reported
-    // (IDS_WRITE_FAILED with the path).
-    void Commit();
-    // Characters of the files whose commit failed since the last call: they
-    // were counted as written and must be taken off the job's total.
-    std::uint64_t TakeFailedCharacters();
-
-    std::size_t pending() const { return files_.size(); }
-
-private:
-    struct PendingFile {
-        UniqueFd fd;
-        std::string path;
+    // One overwritten file waiting for its commit; `fd` stays the caller's.
+    struct Pending {
+        int fd;
+        std::size_t target;  // the caller's index of the file
         std::uint64_t written;
         std::uint64_t device;
     };
 
-    JobHost& host_;
+    GroupCommit(FileSystem& fs, GroupCommitLimits limits = {});
+
+    // Whether a file that took `written` bytes belongs in the group.
+    bool Takes(std::uint64_t written) const { return written < limits_.fileBytesBelow; }
+    // Whether adding `written` more bytes would pass a bound: commit first.
+    bool Full(std::uint64_t written) const;
+    void Add(const Pending& file);
+    // Commits every file added so far; returns those whose commit failed.
+    std::vector<Pending> Commit();
+
+    std::size_t pending() const { return files_.size(); }
+
+private:
     FileSystem& fs_;
     GroupCommitLimits limits_;
-    std::vector<PendingFile> files_;
+    std::vector<Pending> files_;
     std::uint64_t pendingBytes_ = 0;
-    std::uint64_t failedCharacters_ = 0;
 };
+
+// Half of the descriptors the process may have open, leaving the rest to
+// the program and its windows.
+std::size_t DescriptorBudget();
 
 }  // namespace purgix

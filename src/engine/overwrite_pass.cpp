@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "engine/group_commit.h"
+#include "engine/failure_log.h"
 #include "engine/letter_generator.h"
 #include "res/catalogue.h"
 
@@ -21,44 +21,42 @@ FileOverwriter::FileOverwriter(JobHost& host, FileSystem& fs, const Clock& clock
 
 OverwriteResult FileOverwriter::OverwriteFile(const std::string& path) {
     OverwriteResult result;
+    UniqueFd folder;
     UniqueFd fd;
     FileStatus status;
-    if (fs_.OpenRegularForUpdate(path, fd, status) != 0) {
+    SysError error = fs_.OpenFolder(FolderOf(path), folder);
+    if (error == 0) error = fs_.OpenRegularForUpdate(folder.get(), NameOf(path), fd, status);
+    if (error != 0) {
+        LogFailure("open", path, error);
         if (host_.ShowMessage(Format(IDS_OPEN_FAILED, {path}), MessageButtons::OkCancel) != MessageAnswer::Ok) {
             host_.RequestEnd();
             result.cancelled = true;
         }
         return result;
     }
-    const std::uint64_t length = status.length;
-    if (length == 0) return result;  // nothing to cover; the generator is not even seeded
-
-    std::uint64_t written = 0;
-    if (!WriteLetters(path, fd.get(), length, written)) {
+    if (status.length == 0) return result;  // nothing to cover; the generator is not even seeded
+    result = WriteLetters(fd.get(), status.length, path);
+    if (result.failed) {
         // What was written is counted; try to get it to the device as well.
-        fs_.SyncData(fd.get());
-        result.written = written;
+        (void)fs_.SyncData(fd.get());
         return result;
     }
-    if (group_ != nullptr && group_->Takes(written)) {
-        result.written = written;
-        group_->Add(std::move(fd), path, written, status.device);
-        return result;
-    }
-    if (fs_.SyncData(fd.get()) != 0) {
+    if (const SysError e = fs_.SyncData(fd.get())) {
         // Nothing of this pass can be said to be on the device.
+        LogFailure("commit", path, e);
         ReportWriteFailure(path);
-        return result;
+        result.written = 0;
+        result.failed = true;
     }
-    result.written = written;
     return result;
 }
 
-bool FileOverwriter::WriteLetters(const std::string& path, int fd, std::uint64_t length, std::uint64_t& written) {
+OverwriteResult FileOverwriter::WriteLetters(int fd, std::uint64_t length, const std::string& path) {
+    OverwriteResult result;
     LetterGenerator letters(static_cast<std::uint32_t>(clock_.CalendarSeconds()));
     const std::uint64_t total = length + 1;
     buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(total, kOverwriteBlockSize)));
-    written = 0;
+    std::uint64_t& written = result.written;
     while (written < total) {
         const auto block = static_cast<std::size_t>(std::min<std::uint64_t>(total - written, buffer_.size()));
         letters.Fill(buffer_.data(), block);
@@ -72,13 +70,15 @@ bool FileOverwriter::WriteLetters(const std::string& path, int fd, std::uint64_t
         }
         written += done;
         if (error != 0) {
-            if (written >= length && IsLackOfSpace(error)) return true;
+            if (written >= length && IsLackOfSpace(error)) return result;
+            LogFailure("write", path, error);
             ReportWriteFailure(path);
-            return false;
+            result.failed = true;
+            return result;
         }
         if (written < total && betweenBlocks_) betweenBlocks_();
     }
-    return true;
+    return result;
 }
 
 void FileOverwriter::ReportWriteFailure(const std::string& path) {

@@ -19,8 +19,6 @@
 
 namespace purgix {
 
-class GroupCommit;
-
 // Letters are generated into one buffer of this size and written from it.
 inline constexpr std::size_t kOverwriteBlockSize = std::size_t{1} << 20;
 
@@ -28,6 +26,9 @@ struct OverwriteResult {
     // Characters written by this call and accepted by the system. 0 when the
     // file was skipped or empty.
     std::uint64_t written = 0;
+    // A write or commit inside the file's length failed (already reported):
+    // part of the file may hold its old data.
+    bool failed = false;
     // The user answered Cancel to the open-failure prompt: the job is to end
     // at once. The main window has already been asked to end.
     bool cancelled = false;
@@ -40,25 +41,22 @@ public:
     // Called between two blocks of one file (never before the first or after
     // the last), so that a long file need not freeze the windows.
     void SetBetweenBlocks(std::function<void()> callback) { betweenBlocks_ = std::move(callback); }
-    // With a group, files the group takes are not committed one by one: the
-    // group keeps them open and commits them together (see group_commit.h).
-    void SetGroupCommit(GroupCommit* group) { group_ = group; }
-
-    // Overwrites the file at `path` once.
+    // Overwrites the file at `path` once, and commits it: opens it (asking
+    // whether to go on when it cannot), writes, commits, closes.
     OverwriteResult OverwriteFile(const std::string& path);
 
-private:
-    // Writes `length` + 1 letters from position 0; false when a write inside
-    // the original length failed (already reported). `written` counts what
-    // the system accepted.
-    bool WriteLetters(const std::string& path, int fd, std::uint64_t length, std::uint64_t& written);
+    // Writes `length` + 1 letters over the open file from position 0, seeded
+    // from the calendar second, without committing them. A write failing
+    // inside the length is reported (IDS_WRITE_FAILED with `path`); `written`
+    // counts what the system accepted.
+    OverwriteResult WriteLetters(int fd, std::uint64_t length, const std::string& path);
     void ReportWriteFailure(const std::string& path);
 
+private:
     JobHost& host_;
     FileSystem& fs_;
     const Clock& clock_;
     std::function<void()> betweenBlocks_;
-    GroupCommit* group_ = nullptr;
     std::vector<char> buffer_;  // one block, reused by every call
 };
 

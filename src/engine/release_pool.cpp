@@ -1,17 +1,19 @@
 #include "engine/release_pool.h"
 
-#include <system_error>
+#include <algorithm>
 #include <utility>
 
 namespace purgix {
 
-ReleasePool::ReleasePool(std::size_t workers, std::size_t maxWaiting) : maxWaiting_(maxWaiting) {
-    for (std::size_t i = 0; i < workers; ++i) {
-        try {
-            workers_.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
-            break;  // fewer workers, or none: Release then closes by itself
-        }
+ReleasePool::ReleasePool(std::size_t workers, std::size_t maxWaiting)
+    // Room for one at least: with none, Release would wait for ever.
+    : maxWaiting_(std::max<std::size_t>(1, maxWaiting)) {
+    try {
+        workers_.reserve(workers);
+        for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+    } catch (...) {
+        // Fewer workers, or none: Release then closes by itself. The ones
+        // started are joined by Finish, never left running.
     }
 }
 

@@ -1,18 +1,21 @@
 #include "engine/shred_job.h"
 
-#include <algorithm>
 #include <memory>
+#include <utility>
 
+#include "engine/failure_log.h"
 #include "engine/overwrite_pass.h"
 #include "engine/release_pool.h"
 #include "engine/stopwatch.h"
-#include "engine/target_walk.h"
 #include "res/catalogue.h"
 
 namespace purgix {
 namespace {
 
 using Ending = JobReport::Ending;
+
+// At most this many left-alone files are named in the box after the summary.
+constexpr std::size_t kLeftAloneShown = 20;
 
 class WaitCursor {
 public:
@@ -37,13 +40,35 @@ public:
     void DrainMessages() override {}
 };
 
+unsigned ReasonText(LeftReason reason) {
+    switch (reason) {
+        case LeftReason::CouldNotOpen: return IDS_REASON_OPEN;
+        case LeftReason::WriteFailed: return IDS_REASON_WRITE;
+        case LeftReason::CouldNotDelete: return IDS_REASON_DELETE;
+        case LeftReason::Changed: return IDS_REASON_CHANGED;
+        case LeftReason::NotRegular: return IDS_REASON_NOT_REGULAR;
+    }
+    return IDS_REASON_OPEN;
+}
+
+std::string LeftAloneText(const std::vector<LeftAlone>& left) {
+    std::string lines;
+    for (std::size_t i = 0; i < left.size() && i < kLeftAloneShown; ++i) {
+        if (i > 0) lines += '\n';
+        lines += Format(IDS_LEFT_LINE, {left[i].path, LoadString(ReasonText(left[i].reason))});
+    }
+    if (left.size() > kLeftAloneShown)
+        lines += '\n' + Format(IDS_LEFT_MORE, {static_cast<std::uint64_t>(left.size() - kLeftAloneShown)});
+    return Format(IDS_LEFT_ALONE, {lines});
+}
+
 class ShredJob {
 public:
-    ShredJob(JobHost& host, FileSystem& fs, TargetWalk& targets, const JobOptions& options)
-        : host_(host), fs_(fs), targets_(targets), options_(options), clock_(*options.clock) {}
+    ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, const JobOptions& options)
+        : host_(host), fs_(fs), set_(std::move(set)), options_(options), clock_(*options.clock) {}
 
     JobReport Run(std::uint32_t& passes) {
-        report_.targetCount = CountTargets();
+        report_.targetCount = set_.targets.size();
         const std::string confirmation = Format(IDS_CONFIRM_COUNT, {report_.targetCount});
         // Raised before the box is shown, so that it holds also when the
         // user declines.
@@ -66,21 +91,74 @@ public:
         host_.ShowMessage(
             Format(IDS_SUMMARY, {report_.filesDestroyed, report_.charactersWritten, report_.seconds}),
             MessageButtons::Ok);
-        return report_;  // the progress window closes here, after the summary
+        if (report_.ending == Ending::Completed) {
+            report_.leftAlone = set_.leftAlone;
+            if (!report_.leftAlone.empty()) host_.ShowMessage(LeftAloneText(report_.leftAlone), MessageButtons::Ok);
+        }
+        return report_;  // the progress window closes here, after the boxes
     }
 
 private:
-    std::uint64_t CountTargets() {
-        WaitCursor wait(host_);
-        const std::vector<WalkItem> items = targets_.Walk();
-        return static_cast<std::uint64_t>(
-            std::count_if(items.begin(), items.end(), [](const WalkItem& item) { return !item.isDirectory; }));
+    int FolderOf(const Target& target) const { return set_.folders[target.folder].get(); }
+
+    // Opens a target for this pass, unless it is held open already. A name
+    // that cannot be opened, or that holds another file now, is asked about
+    // once (OK goes on without it, Cancel ends the job) and left alone.
+    // False when the target is not to be written this pass.
+    bool OpenTarget(Target& target, bool& cancelled) {
+        if (target.fd.valid()) return true;
+        const int folder = FolderOf(target);
+        UniqueFd fd;
+        FileStatus status;
+        SysError error = fs_.OpenRegularForUpdate(folder, target.name, fd, status);
+        LeftReason reason = LeftReason::CouldNotOpen;
+        if (error == ELOOP || error == EINVAL || (error == 0 && !(status.id == target.id))) {
+            reason = LeftReason::Changed;
+            if (error == 0) error = ESTALE;
+        }
+        if (error == 0) {
+            target.fd = std::move(fd);
+            return true;
+        }
+        LogFailure("open", target.path, error);
+        if (host_.ShowMessage(Format(IDS_OPEN_FAILED, {target.path}), MessageButtons::OkCancel) !=
+            MessageAnswer::Ok) {
+            host_.RequestEnd();
+            cancelled = true;
+        }
+        set_.Leave(target, reason);
+        return false;
+    }
+
+    // A target whose pass did not wholly reach the device: its characters of
+    // this pass are taken back, and it is left alone from now on.
+    void WriteFailed(Target& target, std::uint64_t written) {
+        report_.charactersWritten -= written;
+        set_.Leave(target, LeftReason::WriteFailed);
+    }
+
+    // Commits the files waiting in the group; those it failed for are
+    // reported with their paths. Targets that are not held across passes
+    // are closed once committed.
+    void CommitGroup(GroupCommit& group, bool holding) {
+        for (const GroupCommit::Pending& failed : group.Commit()) {
+            Target& target = set_.targets[failed.target];
+            LogFailure("commit", target.path, EIO);
+            host_.ShowMessage(Format(IDS_WRITE_FAILED, {target.path}), MessageButtons::Ok);
+            WriteFailed(target, failed.written);
+        }
+        if (!holding)
+            for (Target& target : set_.targets) target.fd.Reset();
     }
 
     Ending RunPasses(JobProgress& progress, std::uint32_t passes, const std::string& stopPrompt) {
-        GroupCommit group(host_, fs_, options_.groupCommitLimits);
+        // Each target and folder needs a descriptor while held; leave room.
+        const std::size_t budget = DescriptorBudget();
+        const bool holding = options_.holdTargetsOpen && set_.targets.size() + set_.folders.size() < budget;
+        GroupCommitLimits limits = options_.groupCommitLimits;
+        if (!holding) limits.maxFiles = std::min(limits.maxFiles, std::max<std::size_t>(1, budget));
+        GroupCommit group(fs_, limits);
         FileOverwriter overwriter(host_, fs_, clock_);
-        if (options_.groupCommit) overwriter.SetGroupCommit(&group);
         auto lastDrain = clock_.SteadyNow();
         overwriter.SetBetweenBlocks([&] {
             const auto now = clock_.SteadyNow();
@@ -91,72 +169,146 @@ private:
 
         std::string passLine;
         std::string fileLine;  // keeps the last file of the pass before
-        Ending ending = Ending::Completed;
-        for (std::uint64_t pass = 1; pass <= passes && ending == Ending::Completed; ++pass) {
+        for (std::uint64_t pass = 1; pass <= passes; ++pass) {
             passLine = Format(IDS_STATUS_PASS, {pass});
             progress.ShowLines(passLine, fileLine);
-            for (const WalkItem& item : targets_.Walk()) {
-                // Asked before every item, folders of a folder job included.
+            for (std::size_t i = 0; i < set_.targets.size(); ++i) {
+                Target& target = set_.targets[i];
                 if (progress.TakeStopRequest() &&
                     host_.ShowMessage(stopPrompt, MessageButtons::YesNo) == MessageAnswer::Yes) {
-                    ending = Ending::Stopped;
-                    break;
+                    // What was written is on the device before the summary.
+                    CommitGroup(group, holding);
+                    return Ending::Stopped;
                 }
-                if (item.isDirectory) continue;
-                // A failure shows at the open, which asks the user.
-                fs_.ClearReadOnly(item.path);
-                fileLine = Format(IDS_STATUS_FILE, {item.path});
+                // Made writable before it is shown and opened; a failure
+                // shows at the open.
+                if (!target.left && !target.fd.valid())
+                    (void)fs_.ClearReadOnly(FolderOf(target), target.name, target.id);
+                fileLine = Format(IDS_STATUS_FILE, {target.path});
                 progress.ShowLines(passLine, fileLine);
                 progress.StepBar();
                 lastDrain = clock_.SteadyNow();
-                const OverwriteResult result = overwriter.OverwriteFile(item.path);
-                report_.charactersWritten += result.written;
-                if (result.cancelled) {
-                    ending = Ending::Cancelled;
-                    break;
+                if (target.left) continue;
+                bool cancelled = false;
+                if (!OpenTarget(target, cancelled)) {
+                    if (!cancelled) continue;
+                    CommitGroup(group, holding);
+                    return Ending::Cancelled;
                 }
+                OverwritePass(overwriter, group, holding, i);
             }
-            // The pass is on the device before the next one begins, before any
-            // name changes, and before a stopped job reports its characters.
-            group.Commit();
-            report_.charactersWritten -= group.TakeFailedCharacters();
+            // The pass is on the device before the next one begins and before
+            // any name changes.
+            CommitGroup(group, holding);
         }
-        return ending;
+        return Ending::Completed;
     }
 
-    // Renames every target to the scratch name in its own folder, never
-    // replacing anything there, and deletes it; a target that cannot be
-    // renamed is deleted under its own name. No stop requests are taken.
+    // One pass over one open target: its length measured afresh, length + 1
+    // letters written, and the data committed, on its own or with the group.
+    void OverwritePass(FileOverwriter& overwriter, GroupCommit& group, bool holding, std::size_t index) {
+        Target& target = set_.targets[index];
+        FileStatus status;
+        if (const SysError e = fs_.Stat(target.fd.get(), status)) {
+            LogFailure("measure", target.path, e);
+            overwriter.ReportWriteFailure(target.path);
+            WriteFailed(target, 0);
+            return;
+        }
+        if (status.length == 0) {  // nothing to cover; the generator is not even seeded
+            if (!holding) target.fd.Reset();
+            return;
+        }
+        const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), status.length, target.path);
+        report_.charactersWritten += result.written;
+        if (result.failed) {
+            // What was written counts, and is committed as far as it goes;
+            // the part not written keeps the file from being removed.
+            (void)fs_.SyncData(target.fd.get());
+            set_.Leave(target, LeftReason::WriteFailed);
+            return;
+        }
+        if (options_.groupCommit && group.Takes(result.written)) {
+            if (group.Full(result.written)) CommitGroup(group, holding);
+            if (!target.left) group.Add({target.fd.get(), index, result.written, status.id.device});
+            return;
+        }
+        if (const SysError e = fs_.SyncData(target.fd.get())) {
+            // Nothing of this pass can be said to be on the device.
+            LogFailure("commit", target.path, e);
+            overwriter.ReportWriteFailure(target.path);
+            WriteFailed(target, result.written);
+            return;
+        }
+        if (!holding) target.fd.Reset();
+    }
+
+    // Renames every wholly overwritten target to the scratch name in its own
+    // folder, never replacing anything there, and deletes it; a target that
+    // cannot be renamed is deleted under its own name. Each step first
+    // checks the name still holds the target. No stop requests are taken.
     void RemoveTargets() {
         WaitCursor wait(host_);
-        std::vector<std::string> folders;
+        std::vector<bool> changedFolders(set_.folders.size(), false);
         ReleasePool release;
-        for (const WalkItem& item : targets_.Walk()) {
-            if (item.isDirectory) continue;
-            const std::string folder = FolderOf(item.path);
-            const std::string scratch = folder + kScratchName;
+        for (Target& target : set_.targets) {
+            if (target.left) continue;
+            const int folder = FolderOf(target);
+            if (!HoldsTarget(folder, target.name, target)) {
+                set_.Leave(target, LeftReason::Changed);
+                continue;
+            }
             // Held, the file's blocks are freed by the pool, side by side
             // with other files'; unheld, by the deletion itself.
-            UniqueFd held;
-            fs_.HoldForRemoval(item.path, held);
-            // A deletion that fails leaves the overwritten file behind; the
-            // job goes on, as it does for every failure here.
-            if (fs_.RenameNoReplace(item.path, scratch) == 0) fs_.Unlink(scratch);
-            else fs_.Unlink(item.path);
-            if (held.valid()) release.Release(std::move(held));
+            UniqueFd held = std::move(target.fd);
+            if (!held.valid()) (void)fs_.HoldForRemoval(folder, target.name, held);
+            SysError error = fs_.RenameNoReplace(folder, target.name, kScratchName);
+            if (error == 0) {
+                changedFolders[target.folder] = true;
+                if (!HoldsTarget(folder, kScratchName, target)) {
+                    // Someone else's file took the scratch name in between:
+                    // give it back, and leave the target where it is.
+                    (void)fs_.RenameNoReplace(folder, kScratchName, target.name);
+                    set_.Leave(target, LeftReason::Changed);
+                    continue;
+                }
+                error = fs_.Unlink(folder, kScratchName);
+                // Left-alone targets keep their own names.
+                if (error != 0) (void)fs_.RenameNoReplace(folder, kScratchName, target.name);
+            } else {
+                error = fs_.Unlink(folder, target.name);
+            }
+            if (error != 0) {
+                LogFailure("delete", target.path, error);
+                set_.Leave(target, LeftReason::CouldNotDelete);
+                continue;
+            }
+            changedFolders[target.folder] = true;
+            // Other chosen names of the same file go too, while they hold it.
+            for (const auto& [otherFolder, otherName] : target.otherChosenNames) {
+                const int other = set_.folders[otherFolder].get();
+                if (HoldsTarget(other, otherName, target) && fs_.Unlink(other, otherName) == 0)
+                    changedFolders[otherFolder] = true;
+            }
             ++report_.filesDestroyed;
-            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+            if (held.valid()) release.Release(std::move(held));
         }
-        // So that the names' changes reach the disk too. Nothing is left to
-        // do about a folder that cannot be committed.
-        for (const std::string& folder : folders) fs_.SyncFolder(folder.empty() ? "." : folder);
+        // So that the names' changes reach the disk too.
+        for (std::size_t i = 0; i < set_.folders.size(); ++i)
+            if (changedFolders[i])
+                if (const SysError e = fs_.SyncFolder(set_.folders[i].get())) LogFailure("commit", set_.folderPaths[i], e);
         // The job ends when the files' blocks are free.
         release.Finish();
     }
 
+    bool HoldsTarget(int folder, const std::string& name, const Target& target) {
+        FileStatus status;
+        return fs_.StatAt(folder, name, status) == 0 && status.kind == FileKind::Regular && status.id == target.id;
+    }
+
     JobHost& host_;
     FileSystem& fs_;
-    TargetWalk& targets_;
+    ConfirmedSet set_;
     const JobOptions& options_;
     const Clock& clock_;
     JobReport report_;
@@ -166,14 +318,42 @@ private:
 
 JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths,
                         std::uint32_t& passes, const JobOptions& options) {
-    FileListWalk targets(paths);
-    return ShredJob(host, fs, targets, options).Run(passes);
+    ConfirmedSet set;
+    {
+        WaitCursor wait(host);
+        set = CountFileListTargets(fs, paths);
+    }
+    return ShredJob(host, fs, std::move(set), options).Run(passes);
 }
 
 JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPrefix, std::uint32_t& passes,
                       const JobOptions& options) {
-    FolderWalk targets(fs, folderPrefix);
-    return ShredJob(host, fs, targets, options).Run(passes);
+    const std::string folderPath =
+        folderPrefix.size() > 1 && folderPrefix.back() == '/' ? folderPrefix.substr(0, folderPrefix.size() - 1)
+                                                              : folderPrefix;
+    UniqueFd folder;
+    std::vector<FolderEntry> entries;
+    ConfirmedSet set;
+    SysError error = 0;
+    {
+        WaitCursor wait(host);
+        error = fs.OpenFolder(folderPath, folder);
+        if (error == 0) error = fs.ListFolder(folder.get(), entries);
+        if (error == 0) set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries);
+    }
+    if (error != 0) {
+        // A folder that cannot be read is said so, not taken as empty.
+        LogFailure("list", folderPath, error);
+        if (host.ShowMessage(Format(IDS_OPEN_FAILED, {folderPath}), MessageButtons::OkCancel) != MessageAnswer::Ok) {
+            host.RequestEnd();
+            return {};
+        }
+        // OK goes on with what could be read, if anything.
+        if (!folder.valid()) return {};
+        WaitCursor wait(host);
+        set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries);
+    }
+    return ShredJob(host, fs, std::move(set), options).Run(passes);
 }
 
 std::string FolderPrefix(const std::string& folderPath) { return folderPath + "/"; }

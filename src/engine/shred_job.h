@@ -1,7 +1,9 @@
 // The shred job: counts the targets, asks for confirmation, overwrites every
 // target once per pass under a progress window that can be stopped, then
 // renames each target to a scratch name in its own folder and deletes it,
-// and reports what it did.
+// and reports what it did: a target is removed only when every pass
+// overwrote all of it and reached the device, and every target left on the
+// disk is named to the person after the summary.
 //
 // The main window calls ShredFileList or ShredFolder from its button
 // handlers and owns the pass count, which the job raises to the minimum.
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "engine/clock.h"
+#include "engine/confirmed_set.h"
 #include "engine/file_system.h"
 #include "engine/group_commit.h"
 #include "engine/job_host.h"
@@ -33,20 +36,27 @@ struct JobOptions {
     // off, every file is committed on its own.
     bool groupCommit = true;
     GroupCommitLimits groupCommitLimits;
+    // Targets stay open from their first overwrite to their removal when the
+    // descriptors allow it; off (or with more targets than descriptors),
+    // each is opened again, and checked again, at every pass.
+    bool holdTargetsOpen = true;
 };
 
 // What became of a job, for callers that want more than the summary box.
 struct JobReport {
     enum class Ending {
         Declined,   // the confirmation was not answered OK: nothing was touched
-        Completed,  // every pass ran and the targets were removed
+        Completed,  // every pass ran and the targets that could be were removed
         Stopped,    // Yes to the stop prompt: nothing was renamed or deleted
         Cancelled,  // Cancel at an open-failure prompt: as Stopped, and the
                     // main window was asked to end
     };
     Ending ending = Ending::Declined;
     std::uint64_t targetCount = 0;  // the count the confirmation showed
-    std::uint64_t filesDestroyed = 0;
+    std::uint64_t filesDestroyed = 0;  // targets whose deletion succeeded
+    // What is still on the disk of what was chosen, and why (a completed
+    // job only: a stopped one removes nothing and names nothing).
+    std::vector<LeftAlone> leftAlone;
     std::uint64_t charactersWritten = 0;
     double seconds = 0;
 };

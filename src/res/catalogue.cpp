@@ -13,7 +13,7 @@ struct Entry {
 
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
-constexpr std::array<Entry, 13> kEntries{{
+constexpr std::array<Entry, 21> kEntries{{
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
     {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
@@ -49,6 +49,15 @@ constexpr std::array<Entry, 13> kEntries{{
     {IDS_SUMMARY, "Number of destroyed files : %ld\nNumber of bytes written : %ld\nElapsed time : %.2f s",
      "Nombre de fichiers détruis : %ld\nNombre d'octets ecrits : %ld\nTemps écoulé : %.2f s"},
     {IDS_FOLDER_PROMPT, "Please, select the directory to erase :", "Choisisez le répertoire à effacer :"},
+    {IDS_LEFT_ALONE, "These files were not destroyed and are still on the disk :\n\n%s",
+     "Ces fichiers n'ont pas été détruits et sont toujours sur le disque :\n\n%s"},
+    {IDS_LEFT_LINE, "%s : %s", "%s : %s"},
+    {IDS_LEFT_MORE, "... and %ld more.", "... et %ld autres."},
+    {IDS_REASON_OPEN, "could not be opened", "ouverture impossible"},
+    {IDS_REASON_WRITE, "write failed", "écriture impossible"},
+    {IDS_REASON_DELETE, "could not be deleted", "suppression impossible"},
+    {IDS_REASON_CHANGED, "changed during the job", "modifié pendant le traitement"},
+    {IDS_REASON_NOT_REGULAR, "not a regular file", "pas un fichier ordinaire"},
     {AFX_IDP_PARSE_UINT, "", "Veuillez entrer un entier positif."},
 }};
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -30,6 +31,8 @@ double FormatArg::AsReal() const {
 }
 
 namespace {
+
+constexpr int kMaxFieldWidth = 1024;
 
 struct Conversion {
     bool left = false, plus = false, space = false, zero = false;
@@ -74,7 +77,9 @@ std::string Unsigned(std::uint64_t v, int base, bool upper) {
 }
 
 std::string Fixed(double v, const Conversion& conv) {
-    char buf[512];
+    // The largest double has 309 digits before the point; the precision is
+    // bounded by kMaxFieldWidth.
+    char buf[320 + kMaxFieldWidth];
     const int precision = conv.precision < 0 ? 6 : conv.precision;
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
     std::string body = ec == std::errc() ? std::string(buf, end) : std::string("inf");
@@ -111,12 +116,17 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
             else if (f == '#') continue;
             else break;
         }
-        while (i < format.size() && format[i] >= '0' && format[i] <= '9') conv.width = conv.width * 10 + (format[i++] - '0');
+        // Width and precision are bounded, so that no text can overflow the
+        // count or ask for an absurd amount of padding.
+        const auto readNumber = [&](int& value) {
+            while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+                value = std::min(kMaxFieldWidth, value * 10 + (format[i++] - '0'));
+        };
+        readNumber(conv.width);
         if (i < format.size() && format[i] == '.') {
             conv.precision = 0;
             ++i;
-            while (i < format.size() && format[i] >= '0' && format[i] <= '9')
-                conv.precision = conv.precision * 10 + (format[i++] - '0');
+            readNumber(conv.precision);
         }
         while (i < format.size() && (format[i] == 'l' || format[i] == 'h' || format[i] == 'z' || format[i] == 'j'))
             ++i;

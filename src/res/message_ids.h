@@ -17,6 +17,15 @@ enum MessageId : unsigned {
     IDS_STATUS_PASS = 117,
     IDS_SUMMARY = 118,
     IDS_FOLDER_PROMPT = 119,
+    // After the summary: the targets that are still on the disk, and why.
+    IDS_LEFT_ALONE = 130,
+    IDS_LEFT_LINE = 131,
+    IDS_LEFT_MORE = 132,
+    IDS_REASON_OPEN = 133,
+    IDS_REASON_WRITE = 134,
+    IDS_REASON_DELETE = 135,
+    IDS_REASON_CHANGED = 136,
+    IDS_REASON_NOT_REGULAR = 137,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

@@ -70,21 +70,26 @@ TEST_F(GroupCommitJobTest, EveryPassIsCommittedBeforeTheNextAndBeforeRenaming) {
 }
 
 // When the group commit fails, each file of the group is committed on its
-// own: the one that fails is named, and its characters are not counted.
+// own: the one that fails is named, its characters are not counted, and it
+// is left alone from then on, never removed.
 TEST_F(GroupCommitJobTest, FailedGroupCommitNamesTheFileItFailedFor) {
     fs.Fail(FsCall::SyncFileSystem, 1, EIO);
     fs.Fail(FsCall::SyncData, 2, EIO);
     const JobReport report = ShredFileList(host, fs, paths, passes, options);
 
-    ASSERT_EQ(host.messages.size(), 3u);
+    ASSERT_EQ(host.messages.size(), 4u);
     EXPECT_EQ(host.messages[1].text, Format(IDS_WRITE_FAILED, {paths[1]}));
     EXPECT_EQ(host.messages[1].buttons, MessageButtons::Ok);
-    // Pass 1 of file b (101 characters) is not counted.
-    const std::uint64_t all = 3 * (10 * 100 + 55);
-    EXPECT_EQ(report.charactersWritten, all - 101);
-    EXPECT_EQ(host.messages[2].text, Format(IDS_SUMMARY, {3, all - 101, 2.0}));
+    // Pass 1 of file b (101 characters) is not counted, and b is not written again.
+    const std::uint64_t others = 2 * (10 * 100 + 55);
+    EXPECT_EQ(report.charactersWritten, others);
+    EXPECT_EQ(host.messages[2].text, Format(IDS_SUMMARY, {2, others, 2.0}));
     EXPECT_EQ(fs.Calls(FsCall::SyncData), 3);  // only in the pass whose group commit failed
-    for (const std::string& p : paths) EXPECT_FALSE(Exists(p));
+    EXPECT_FALSE(Exists(paths[0]));
+    EXPECT_TRUE(Exists(paths[1]));
+    EXPECT_FALSE(Exists(paths[2]));
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::WriteFailed);
 }
 
 TEST_F(GroupCommitJobTest, FailedGroupCommitWithEveryFileCommittedReportsNothing) {
@@ -101,28 +106,35 @@ TEST_F(GroupCommitJobTest, PerFileCommitWhenTheGroupIsOff) {
     EXPECT_EQ(fs.Calls(FsCall::SyncData), 30);
 }
 
-// A full group commits before it takes more, so descriptors stay bounded.
+// A full group says so before it takes more, so descriptors stay bounded;
+// the descriptors stay the caller's.
 TEST(GroupCommit, FullGroupCommitsBeforeTakingMore) {
     TempFolder dir;
-    ScriptedHost host;
     FaultyFileSystem fs;
     GroupCommitLimits limits;
     limits.maxFiles = 2;
-    GroupCommit group(host, fs, limits);
+    GroupCommit group(fs, limits);
+    UniqueFd folder;
+    ASSERT_EQ(fs.OpenFolder(dir.path(), folder), 0);
+    std::vector<UniqueFd> open;
     for (int i = 0; i < 5; ++i) {
-        const std::string path = dir / std::to_string(i);
-        WriteFile(path, "x");
+        const std::string name = std::to_string(i);
+        WriteFile(dir / name, "x");
         UniqueFd fd;
         FileStatus status;
-        ASSERT_EQ(fs.OpenRegularForUpdate(path, fd, status), 0);
-        group.Add(std::move(fd), path, 1, status.device);
+        ASSERT_EQ(fs.OpenRegularForUpdate(folder.get(), name, fd, status), 0);
+        if (group.Full(1)) {
+            EXPECT_TRUE(group.Commit().empty());
+        }
+        group.Add({fd.get(), static_cast<std::size_t>(i), 1, status.id.device});
+        open.push_back(std::move(fd));
         EXPECT_LE(group.pending(), 2u);
     }
     EXPECT_EQ(fs.Calls(FsCall::SyncFileSystem), 2);
-    group.Commit();
+    EXPECT_TRUE(group.Commit().empty());
     EXPECT_EQ(group.pending(), 0u);
     EXPECT_EQ(fs.Calls(FsCall::SyncFileSystem), 3);
-    EXPECT_EQ(fs.Calls(FsCall::Close), 5);
+    EXPECT_EQ(fs.Calls(FsCall::Close), 0);
 }
 
 // One commit per file system the group's files lie on.
@@ -131,19 +143,22 @@ TEST(GroupCommit, CommitsEachFileSystemOnce) {
     struct stat shm {}, tmp {};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(disk.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
         GTEST_SKIP() << "no second file system at hand";
-    ScriptedHost host;
     FaultyFileSystem fs;
-    GroupCommit group(host, fs);
+    GroupCommit group(fs);
     std::vector<std::string> made;
+    std::vector<UniqueFd> open;
     for (const std::string& path : {disk / "1", disk / "2", std::string("/dev/shm/purgix-group-test")}) {
         WriteFile(path, "x");
         made.push_back(path);
+        UniqueFd folder;
         UniqueFd fd;
         FileStatus status;
-        ASSERT_EQ(fs.OpenRegularForUpdate(path, fd, status), 0);
-        group.Add(std::move(fd), path, 1, status.device);
+        ASSERT_EQ(fs.OpenFolder(FolderOf(path), folder), 0);
+        ASSERT_EQ(fs.OpenRegularForUpdate(folder.get(), NameOf(path), fd, status), 0);
+        group.Add({fd.get(), open.size(), 1, status.id.device});
+        open.push_back(std::move(fd));
     }
-    group.Commit();
+    EXPECT_TRUE(group.Commit().empty());
     EXPECT_EQ(fs.Calls(FsCall::SyncFileSystem), 2);
     ::unlink(made.back().c_str());
 }

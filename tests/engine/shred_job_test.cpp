@@ -189,8 +189,8 @@ TEST_F(ShredJobTest, FolderOfOnlySubfoldersHandlesNothing) {
     EXPECT_EQ(host.progress.low, 0);
     EXPECT_EQ(host.progress.high, 0);
     EXPECT_EQ(host.progress.steps, 0);
-    // ".", "..", "one" and "two" are each checked in each pass.
-    EXPECT_EQ(host.progress.stopChecks, 4 * 10);
+    // Folders are no targets: nothing is visited in the passes.
+    EXPECT_EQ(host.progress.stopChecks, 0);
     EXPECT_EQ(ReadFile(dir / "two/inside"), "keep");
 }
 
@@ -202,7 +202,7 @@ TEST_F(ShredJobTest, FolderJobTakesOnlyTheFilesDirectlyInIt) {
     const JobReport report = RunFolder();
     EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {2}));
     EXPECT_EQ(host.progress.steps, 20);
-    EXPECT_EQ(host.progress.stopChecks, 5 * 10);
+    EXPECT_EQ(host.progress.stopChecks, 2 * 10);
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_FALSE(Exists(dir / ".hidden"));
     EXPECT_EQ(ReadFile(dir / "sub/deep"), "keep");
@@ -232,7 +232,8 @@ TEST_F(ShredJobTest, ReadOnlyTargetIsMadeWritableAndRemoved) {
     };
     const JobReport report = RunFiles({a});
     EXPECT_EQ(checked, 10);
-    EXPECT_EQ(fs.Calls(FsCall::ClearReadOnly), 10);
+    // Held open from the first pass to its removal, it is made writable once.
+    EXPECT_EQ(fs.Calls(FsCall::ClearReadOnly), 1);
     EXPECT_EQ(report.charactersWritten, CharactersOver(20, 10));
     EXPECT_FALSE(Exists(a));
 }
@@ -311,13 +312,15 @@ TEST_F(ShredJobTest, CancelDuringTheLastFileGetsNoPrompt) {
 
 TEST_F(ShredJobTest, CancelAtAnOpenFailureEndsTheJobAtOnce) {
     const std::string a = MakeFile("a", 10);
+    const std::string locked = MakeFile("locked", 10);
     const std::string b = MakeFile("b", 10);
+    fs.FailFor(FsCall::Open, locked, EACCES);
     host.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};
-    const JobReport report = RunFiles({a, dir / "missing", b});
+    const JobReport report = RunFiles({a, locked, b});
     EXPECT_EQ(report.ending, JobReport::Ending::Cancelled);
     EXPECT_TRUE(host.endRequested);
     ASSERT_EQ(host.messages.size(), 3u);
-    EXPECT_EQ(host.messages[1].text, Format(IDS_OPEN_FAILED, {dir / "missing"}));
+    EXPECT_EQ(host.messages[1].text, Format(IDS_OPEN_FAILED, {locked}));
     EXPECT_EQ(host.messages[2].text, Summary(0, 11, 3.25));
     EXPECT_TRUE(AllLetters(ReadFile(a)));
     EXPECT_EQ(ReadFile(b), std::string(10, '.'));
@@ -325,17 +328,27 @@ TEST_F(ShredJobTest, CancelAtAnOpenFailureEndsTheJobAtOnce) {
     EXPECT_EQ(host.progress.destroyed, 1);
 }
 
-TEST_F(ShredJobTest, OkAtAnOpenFailureGoesOn) {
+// OK at the prompt skips the target for the whole job: asked once, never
+// written, renamed or deleted, and named after the summary.
+TEST_F(ShredJobTest, OkAtAnOpenFailureLeavesThatTargetAlone) {
+    const std::string locked = MakeFile("locked", 10);
     const std::string a = MakeFile("a", 10);
-    const JobReport report = RunFiles({dir / "missing", a});
+    fs.FailFor(FsCall::Open, locked, EACCES);
+    const JobReport report = RunFiles({locked, a});
     EXPECT_EQ(report.ending, JobReport::Ending::Completed);
-    EXPECT_EQ(host.messages.size(), 12u);  // confirmation, ten prompts, summary
-    EXPECT_EQ(report.charactersWritten, CharactersOver(10, 10));
-    EXPECT_EQ(report.filesDestroyed, 2u);
+    ASSERT_EQ(host.messages.size(), 4u);  // confirmation, one prompt, summary, what was left
+    EXPECT_EQ(host.messages[1].text, Format(IDS_OPEN_FAILED, {locked}));
+    EXPECT_EQ(host.messages[2].text, Summary(1, CharactersOver(10, 10), 3.25));
+    EXPECT_EQ(host.messages[3].text,
+              Format(IDS_LEFT_ALONE, {Format(IDS_LEFT_LINE, {locked, LoadString(IDS_REASON_OPEN)})}));
+    EXPECT_EQ(ReadFile(locked), std::string(10, '.'));
     EXPECT_FALSE(Exists(a));
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_EQ(report.leftAlone[0].path, locked);
+    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::CouldNotOpen);
 }
 
-TEST_F(ShredJobTest, FileAddedDuringThePassesIsTakenByLaterPasses) {
+TEST_F(ShredJobTest, FileAddedDuringThePassesIsNoTarget) {
     MakeFile("a", 10);
     host.onStep = [&](int step) {
         if (step == 1) WriteFile(dir / "late", std::string(7, '.'));
@@ -343,13 +356,13 @@ TEST_F(ShredJobTest, FileAddedDuringThePassesIsTakenByLaterPasses) {
     const JobReport report = RunFolder();
     EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {1}));
     EXPECT_EQ(host.progress.high, 10);
-    EXPECT_EQ(host.progress.steps, 1 + 9 * 2);
-    EXPECT_EQ(report.charactersWritten, CharactersOver(10, 10) + CharactersOver(7, 9));
-    EXPECT_EQ(host.messages.back().text, Summary(2, report.charactersWritten, 3.25));
-    EXPECT_FALSE(Exists(dir / "late"));
+    EXPECT_EQ(host.progress.steps, 10);
+    EXPECT_EQ(report.charactersWritten, CharactersOver(10, 10));
+    EXPECT_EQ(host.messages.back().text, Summary(1, report.charactersWritten, 3.25));
+    EXPECT_EQ(ReadFile(dir / "late"), std::string(7, '.'));
 }
 
-TEST_F(ShredJobTest, TargetThatCannotBeRemovedStaysOverwrittenAndCounted) {
+TEST_F(ShredJobTest, TargetThatCannotBeRemovedStaysUnderItsNameAndIsNotCounted) {
     const std::string a = MakeFile("a", 10);
     const std::string b = MakeFile("b", 10);
     fs.FailFor(FsCall::Rename, a, EPERM);
@@ -359,17 +372,23 @@ TEST_F(ShredJobTest, TargetThatCannotBeRemovedStaysOverwrittenAndCounted) {
     EXPECT_TRUE(AllLetters(ReadFile(a)));
     EXPECT_FALSE(Exists(b));
     EXPECT_FALSE(Exists(dir / kScratchName));
-    EXPECT_EQ(report.filesDestroyed, 2u);
+    EXPECT_EQ(report.filesDestroyed, 1u);
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::CouldNotDelete);
 }
 
-TEST_F(ShredJobTest, ScratchFileThatCannotBeDeletedMakesLaterTargetsGoByTheirOwnName) {
+// A target renamed to the scratch name that cannot be deleted there gets its
+// own name back; the next target can then use the scratch name too.
+TEST_F(ShredJobTest, ScratchNameThatCannotBeDeletedGivesTargetsTheirNamesBack) {
     const std::string a = MakeFile("a", 10);
     const std::string b = MakeFile("b", 10);
     fs.FailFor(FsCall::Unlink, dir / kScratchName, EPERM);
-    RunFiles({a, b});
-    EXPECT_FALSE(Exists(a));
-    EXPECT_FALSE(Exists(b));
-    EXPECT_EQ(ReadFile(dir / kScratchName).size(), 20u);  // a, overwritten, under the scratch name
+    const JobReport report = RunFiles({a, b});
+    EXPECT_EQ(ReadFile(a).size(), 20u);
+    EXPECT_EQ(ReadFile(b).size(), 20u);
+    EXPECT_FALSE(Exists(dir / kScratchName));
+    EXPECT_EQ(report.filesDestroyed, 0u);
+    EXPECT_EQ(report.leftAlone.size(), 2u);
 }
 
 // Files of the scratch name that are not targets are never touched, in the
@@ -394,23 +413,27 @@ TEST_F(ShredJobTest, ExistingScratchFilesSurvive) {
     EXPECT_EQ(ReadFile(elsewhere / kScratchName), "mine too");
 }
 
-TEST_F(ShredJobTest, LinksAreTargetsButWhatTheyPointAtIsNever) {
+// Links, pipes and folders directly in the chosen folder are no targets:
+// not counted, not asked about, not touched; what a link points at never.
+TEST_F(ShredJobTest, OnlyRegularFilesOfTheFolderAreTargets) {
     TempFolder outside;
     WriteFile(outside / "precious", "precious");
     ASSERT_EQ(::mkdir((outside / "folder").c_str(), 0700), 0);
     WriteFile(outside / "folder/inner", "inner");
     ASSERT_EQ(::symlink((outside / "precious").c_str(), (dir / "file-link").c_str()), 0);
     ASSERT_EQ(::symlink((outside / "folder").c_str(), (dir / "folder-link").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     const JobReport report = RunFolder();
-    EXPECT_EQ(report.targetCount, 2u);
-    EXPECT_EQ(report.filesDestroyed, 2u);
+    EXPECT_EQ(report.targetCount, 0u);
+    EXPECT_EQ(report.filesDestroyed, 0u);
     EXPECT_EQ(report.charactersWritten, 0u);
-    EXPECT_FALSE(Exists(dir / "file-link"));
-    EXPECT_FALSE(Exists(dir / "folder-link"));
+    EXPECT_TRUE(report.leftAlone.empty());
+    EXPECT_TRUE(Exists(dir / "file-link"));
+    EXPECT_TRUE(Exists(dir / "folder-link"));
+    EXPECT_TRUE(Exists(dir / "pipe"));
     EXPECT_EQ(ReadFile(outside / "precious"), "precious");
     EXPECT_EQ(ReadFile(outside / "folder/inner"), "inner");
-    // Each link was refused at the open, once per pass, and the user went on.
-    EXPECT_EQ(host.messages.size(), 2u + 2 * 10);
+    EXPECT_EQ(host.messages.size(), 2u);  // the confirmation and the summary
 }
 
 TEST_F(ShredJobTest, RunsWithoutAProgressWindow) {

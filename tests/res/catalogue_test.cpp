@@ -85,6 +85,13 @@ TEST(Format, CountsAre64BitAndPercentInArgumentsStays) {
     EXPECT_EQ(FormatText("%.2f %.2f %.2f", {2.5, 0.004999, -1.0}), "2.50 0.00 -1.00");
 }
 
+TEST(Format, WidthAndPrecisionAreBounded) {
+    // Digits enough to overflow an int, and a width no text needs.
+    EXPECT_EQ(FormatText("%99999999999999999999d|", {7}).size(), 1025u);
+    EXPECT_EQ(FormatText("%.99999999999999999999f", {0.5}).size(), 1026u);
+    EXPECT_EQ(FormatText("%.3s", {"abcdef"}), "abc");
+}
+
 // The decimal separator stays a point when the C locale is French, as it is
 // once Qt has called setlocale(LC_ALL, "").
 TEST(Format, PointUnderFrenchNumericLocale) {

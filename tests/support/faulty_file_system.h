@@ -2,6 +2,8 @@
 // calls of each kind, and fails the ones a test chose.
 #pragma once
 
+#include <unistd.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/file_system.h"
 
@@ -26,8 +29,10 @@ enum class FsCall {
     Unlink,
     SyncFolder,
     List,
+    OpenFolder,
+    StatAt,
 };
-inline constexpr std::size_t kFsCallKinds = 10;
+inline constexpr std::size_t kFsCallKinds = 12;
 
 class FaultyFileSystem final : public FileSystem {
 public:
@@ -38,7 +43,8 @@ public:
     void Fail(FsCall kind, int nth, SysError error, bool andLater = false) {
         faults_[kind] = Fault{nth, error, andLater};
     }
-    // Every call of `kind` about `path` fails with `error`.
+    // Every call of `kind` about `path` (the full path of the name, or of a
+    // folder) fails with `error`.
     void FailFor(FsCall kind, const std::string& path, SysError error) { pathFaults_[{kind, path}] = error; }
     // Files opened from now on report `length` and take writes without
     // writing anything: a cheap way through lengths no test disk can hold.
@@ -52,19 +58,40 @@ public:
     std::uint64_t BytesWritten() const { return bytesWritten_; }
     std::uint64_t HighestOffsetWritten() const { return highestOffset_; }
 
-    SysError OpenRegularForUpdate(const std::string& path, UniqueFd& fd, FileStatus& status) override {
-        if (SysError e = Injected(FsCall::Open, &path)) return e;
-        SysError e = inner_.OpenRegularForUpdate(path, fd, status);
+    SysError OpenFolder(const std::string& path, UniqueFd& folder) override {
+        if (SysError e = Injected(FsCall::OpenFolder, path)) return e;
+        return inner_.OpenFolder(path, folder);
+    }
+    SysError ListFolder(int folder, std::vector<FolderEntry>& entries) override {
+        if (SysError e = Injected(FsCall::List, PathOf(folder))) return e;
+        return inner_.ListFolder(folder, entries);
+    }
+    SysError StatAt(int folder, const std::string& name, FileStatus& status) override {
+        if (SysError e = Injected(FsCall::StatAt, PathOf(folder, name))) return e;
+        return inner_.StatAt(folder, name, status);
+    }
+    SysError Stat(int fd, FileStatus& status) override {
+        SysError e = inner_.Stat(fd, status);
+        if (e == 0 && pretending_.count(fd)) status.length = *pretendLength_;
+        return e;
+    }
+    SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
+        if (SysError e = Injected(FsCall::Open, PathOf(folder, name))) return e;
+        SysError e = inner_.OpenRegularForUpdate(folder, name, fd, status);
         if (e == 0 && pretendLength_) {
             status.length = *pretendLength_;
             pretending_.insert(fd.get());
         }
         return e;
     }
+    SysError ClearReadOnly(int folder, const std::string& name, const FileId& expected) override {
+        if (SysError e = Injected(FsCall::ClearReadOnly, PathOf(folder, name))) return e;
+        return inner_.ClearReadOnly(folder, name, expected);
+    }
     SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
                      std::size_t& written) override {
         written = 0;
-        if (SysError e = Injected(FsCall::Write, nullptr)) return e;
+        if (SysError e = Injected(FsCall::Write, {})) return e;
         SysError e = 0;
         if (pretending_.count(fd)) written = size;
         else e = inner_.WriteAt(fd, data, size, offset, written);
@@ -73,44 +100,45 @@ public:
         return e;
     }
     SysError SyncData(int fd) override {
-        if (SysError e = Injected(FsCall::SyncData, nullptr)) return e;
+        if (SysError e = Injected(FsCall::SyncData, {})) return e;
         return inner_.SyncData(fd);
     }
     SysError SyncFileSystem(int fd) override {
-        if (SysError e = Injected(FsCall::SyncFileSystem, nullptr)) return e;
+        if (SysError e = Injected(FsCall::SyncFileSystem, {})) return e;
         return inner_.SyncFileSystem(fd);
     }
     SysError Close(UniqueFd& fd) override {
         pretending_.erase(fd.get());
-        if (SysError e = Injected(FsCall::Close, nullptr)) {
+        if (SysError e = Injected(FsCall::Close, {})) {
             fd.Reset();
             return e;
         }
         return inner_.Close(fd);
     }
-    SysError ClearReadOnly(const std::string& path) override {
-        if (SysError e = Injected(FsCall::ClearReadOnly, &path)) return e;
-        return inner_.ClearReadOnly(path);
-    }
-    SysError RenameNoReplace(const std::string& from, const std::string& to) override {
-        if (SysError e = Injected(FsCall::Rename, &from)) return e;
-        return inner_.RenameNoReplace(from, to);
+    SysError RenameNoReplace(int folder, const std::string& from, const std::string& to) override {
+        if (SysError e = Injected(FsCall::Rename, PathOf(folder, from))) return e;
+        return inner_.RenameNoReplace(folder, from, to);
     }
     // Nothing but a way to free blocks later: forwarded, not counted.
-    SysError HoldForRemoval(const std::string& path, UniqueFd& handle) override {
-        return inner_.HoldForRemoval(path, handle);
+    SysError HoldForRemoval(int folder, const std::string& name, UniqueFd& handle) override {
+        return inner_.HoldForRemoval(folder, name, handle);
     }
-    SysError Unlink(const std::string& path) override {
-        if (SysError e = Injected(FsCall::Unlink, &path)) return e;
-        return inner_.Unlink(path);
+    SysError Unlink(int folder, const std::string& name) override {
+        if (SysError e = Injected(FsCall::Unlink, PathOf(folder, name))) return e;
+        return inner_.Unlink(folder, name);
     }
-    SysError SyncFolder(const std::string& folder) override {
-        if (SysError e = Injected(FsCall::SyncFolder, &folder)) return e;
+    SysError SyncFolder(int folder) override {
+        if (SysError e = Injected(FsCall::SyncFolder, PathOf(folder))) return e;
         return inner_.SyncFolder(folder);
     }
-    std::unique_ptr<FolderListing> ListFolder(const std::string& folder, SysError& error) override {
-        if ((error = Injected(FsCall::List, &folder))) return nullptr;
-        return inner_.ListFolder(folder, error);
+
+    // The path a held folder has now, and a name in it.
+    static std::string PathOf(int folder, const std::string& name = {}) {
+        std::string link = "/proc/self/fd/" + std::to_string(folder);
+        char target[4096];
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+        std::string path = n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+        return name.empty() ? path : path + "/" + name;
     }
 
 private:
@@ -122,11 +150,11 @@ private:
 
     static std::size_t Index(FsCall kind) { return static_cast<std::size_t>(kind); }
 
-    SysError Injected(FsCall kind, const std::string* path) {
+    SysError Injected(FsCall kind, const std::string& path) {
         if (onCall) onCall(kind);
         const int n = ++calls_[Index(kind)];
-        if (path) {
-            auto it = pathFaults_.find({kind, *path});
+        if (!path.empty()) {
+            auto it = pathFaults_.find({kind, path});
             if (it != pathFaults_.end()) return it->second;
         }
         auto it = faults_.find(kind);

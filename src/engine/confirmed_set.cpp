@@ -1,0 +1,85 @@
+#include "engine/confirmed_set.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/failure_log.h"
+
+namespace purgix {
+namespace {
+
+Target* SameFileSeen(ConfirmedSet& set, const FileId& id) {
+    const auto found = std::find_if(set.targets.begin(), set.targets.end(), [&](const Target& t) { return t.id == id; });
+    return found == set.targets.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
+                                const std::vector<FolderEntry>& entries) {
+    ConfirmedSet set;
+    const int fd = folder.get();
+    set.folders.push_back(std::move(folder));
+    set.folderPaths.push_back(folderPrefix);
+    for (const FolderEntry& entry : entries) {
+        if (entry.kind != FileKind::Regular) continue;
+        FileStatus status;
+        // Gone or changed since the listing: no target, nothing to report.
+        if (fs.StatAt(fd, entry.name, status) != 0 || status.kind != FileKind::Regular) continue;
+        if (SameFileSeen(set, status.id)) continue;
+        Target target;
+        target.name = entry.name;
+        target.path = folderPrefix + entry.name;
+        target.id = status.id;
+        target.links = status.links;
+        set.targets.push_back(std::move(target));
+    }
+    return set;
+}
+
+ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>& paths) {
+    ConfirmedSet set;
+    std::map<std::string, std::size_t> folderIndex;
+    for (const std::string& path : paths) {
+        const std::string folderPath = FolderOf(path);
+        auto found = folderIndex.find(folderPath);
+        if (found == folderIndex.end()) {
+            UniqueFd folder;
+            if (const SysError e = fs.OpenFolder(folderPath, folder)) LogFailure("open folder", folderPath, e);
+            found = folderIndex.emplace(folderPath, set.folders.size()).first;
+            set.folders.push_back(std::move(folder));
+            set.folderPaths.push_back(folderPath);
+        }
+        const std::size_t index = found->second;
+        FileStatus status;
+        const std::string name = NameOf(path);
+        SysError error = set.folders[index].valid() ? fs.StatAt(set.folders[index].get(), name, status) : ENOENT;
+        if (error != 0) {
+            LogFailure("look at", path, error);
+            set.leftAlone.push_back({path, LeftReason::CouldNotOpen});
+            continue;
+        }
+        if (status.kind != FileKind::Regular) {
+            set.leftAlone.push_back({path, LeftReason::NotRegular});
+            continue;
+        }
+        // One file named twice is one target; a second name of it goes with it.
+        if (Target* seen = SameFileSeen(set, status.id)) {
+            const bool sameName = seen->folder == index && seen->name == name;
+            const bool known = std::find(seen->otherChosenNames.begin(), seen->otherChosenNames.end(),
+                                         std::make_pair(index, name)) != seen->otherChosenNames.end();
+            if (!sameName && !known) seen->otherChosenNames.emplace_back(index, name);
+            continue;
+        }
+        Target target;
+        target.folder = index;
+        target.name = name;
+        target.path = path;
+        target.id = status.id;
+        target.links = status.links;
+        set.targets.push_back(std::move(target));
+    }
+    return set;
+}
+
+}  // namespace purgix

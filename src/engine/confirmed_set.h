@@ -1,0 +1,75 @@
+// What the person confirms: the targets of a job, found once by the count.
+//
+// The chosen folder (or each file-list target's folder) is opened once and
+// held until the job ends; every later look, open, rename and deletion is
+// relative to that descriptor, so nothing that happens to the paths can
+// redirect the job. A target is a regular file found by the count and known
+// by its device and inode: a name that later holds another file is not that
+// target, and files that appear later are no targets at all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/file_system.h"
+
+namespace purgix {
+
+// Why a target, or a chosen path, was left on the disk.
+enum class LeftReason {
+    CouldNotOpen,    // the name could not be looked at or opened
+    WriteFailed,     // a write or a commit of a pass failed
+    CouldNotDelete,  // renaming and deleting were refused
+    Changed,         // the name came to hold another file during the job
+    NotRegular,      // a link, folder, pipe, socket or device
+};
+
+struct LeftAlone {
+    std::string path;
+    LeftReason reason;
+};
+
+struct Target {
+    std::size_t folder = 0;  // index into ConfirmedSet::folders
+    std::string name;        // its name in that folder
+    std::string path;        // as shown to the person
+    FileId id;
+    std::uint64_t links = 1;  // names the file had at the count
+    // Other names of the same file that were chosen too (a file list that
+    // names one file twice, under two hard-linked names): removed with it.
+    std::vector<std::pair<std::size_t, std::string>> otherChosenNames;
+    UniqueFd fd;              // held open across passes where the limits allow
+    bool left = false;        // left alone from now on; its reason is in `leftAlone`
+};
+
+struct ConfirmedSet {
+    std::vector<UniqueFd> folders;
+    std::vector<std::string> folderPaths;  // as chosen, for messages
+    std::vector<Target> targets;
+    // Chosen paths that are no targets (file lists only), and targets left
+    // during the job, in the order it happened.
+    std::vector<LeftAlone> leftAlone;
+
+    void Leave(Target& target, LeftReason reason) {
+        if (target.left) return;
+        target.left = true;
+        target.fd.Reset();
+        leftAlone.push_back({target.path, reason});
+    }
+};
+
+// The regular files directly in the folder held as `folder` (opened from
+// `folderPrefix`, the chosen path followed by "/"), in listing order.
+// Entries of any other kind are neither targets nor reported.
+ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
+                                const std::vector<FolderEntry>& entries);
+
+// The chosen files, in the order given, each folder opened once. A path
+// that names no regular file, or the same file as an earlier path, is no
+// target; the first kind is reported as left alone.
+ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>& paths);
+
+}  // namespace purgix

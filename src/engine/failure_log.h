@@ -1,0 +1,14 @@
+// The system's own word on a failure, for standard error: the boxes keep the
+// catalogue's texts, and this keeps the cause.
+#pragma once
+
+#include <string>
+
+#include "engine/file_system.h"
+
+namespace purgix {
+
+// Prints "purgix: cannot <action> <path>: <system text>" on standard error.
+void LogFailure(const char* action, const std::string& path, SysError error);
+
+}  // namespace purgix
