@@ -1,5 +1,6 @@
 // The headless driver runs the real job; these tests run the real driver.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -52,6 +53,21 @@ TEST(BenchDriver, ShredsAFolderAndPrintsOnlyTheSummary) {
     const std::string fixed = summary.substr(0, summary.rfind("0.00"));
     ASSERT_EQ(run.out.substr(0, fixed.size()), fixed) << run.out;
     EXPECT_TRUE(std::regex_match(run.out.substr(fixed.size()), std::regex("[0-9]+\\.[0-9]{2} s\n"))) << run.out;
+}
+
+// Whatever was left on the disk is named on standard error, and the run fails.
+TEST(BenchDriver, NamesWhatWasLeftAndFails) {
+    TempFolder dir;
+    TempFolder logs;
+    WriteFile(dir / "a", "data");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const DriverRun run = RunDriver("'" + (dir / "a") + "' '" + (dir / "pipe") + "'", logs / "err");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(Exists(dir / "a"));
+    EXPECT_TRUE(Exists(dir / "pipe"));
+    EXPECT_EQ(run.out.rfind(Format(IDS_SUMMARY, {1, 0, 0.0}).substr(0, 30), 0), 0u) << run.out;
+    const std::string left = Format(IDS_LEFT_LINE, {dir / "pipe", LoadString(IDS_REASON_NOT_REGULAR)});
+    EXPECT_NE(test::ReadFile(logs / "err").find(left), std::string::npos) << test::ReadFile(logs / "err");
 }
 
 TEST(BenchDriver, BadUsageFailsWithAMessage) {

@@ -1,0 +1,330 @@
+// The job touches only what the person confirmed, whatever happens to the
+// paths meanwhile, and counts only what it destroyed. The races are made
+// deterministic by a host that acts between two targets.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/shred_job.h"
+#include "res/catalogue.h"
+#include "support/fake_clock.h"
+#include "support/faulty_file_system.h"
+#include "support/manifest.h"
+#include "support/scripted_host.h"
+#include "support/temp_folder.h"
+
+namespace purgix {
+namespace {
+
+using test::Exists;
+using test::FakeClock;
+using test::FaultyFileSystem;
+using test::FsCall;
+using test::Manifest;
+using test::ReadFile;
+using test::ScriptedHost;
+using test::TempFolder;
+using test::WriteFile;
+
+const std::string kDots(10, '.');
+
+class JobFixture : public ::testing::Test {
+protected:
+    JobFixture() {
+        options.clock = &clock;
+        clock.wallReadings = {{1000, 0}, {1002, 0}};
+        chosen = root.Folder("chosen");
+        outside = root.Folder("outside");
+        WriteFile(outside + "/precious", "precious");
+        WriteFile(outside + "/a", "outside a");
+    }
+    JobReport RunFolder() { return ShredFolder(host, fs, FolderPrefix(chosen), passes, options); }
+    JobReport RunFiles(const std::vector<std::string>& paths) {
+        return ShredFileList(host, fs, paths, passes, options);
+    }
+    std::string In(const std::string& name) const { return chosen + "/" + name; }
+
+    TempFolder root;
+    std::string chosen;
+    std::string outside;
+    ScriptedHost host;
+    FakeClock clock;
+    FaultyFileSystem fs;
+    JobOptions options;
+    std::uint32_t passes = 10;
+};
+
+// Renaming the chosen folder away and putting a link to another folder in
+// its place redirects nothing: the targets are destroyed where they are.
+TEST_F(JobFixture, FolderSwappedForALinkToAnotherFolder) {
+    WriteFile(In("a"), kDots);
+    WriteFile(In("b"), kDots);
+    const auto before = Manifest(outside);
+    const std::string moved = root / "moved";
+    host.onStep = [&](int step) {
+        if (step != 3) return;
+        ASSERT_EQ(::rename(chosen.c_str(), moved.c_str()), 0);
+        ASSERT_EQ(::symlink(outside.c_str(), chosen.c_str()), 0);
+    };
+    const JobReport report = RunFolder();
+    EXPECT_EQ(Manifest(outside), before);
+    EXPECT_FALSE(Exists(moved + "/a"));
+    EXPECT_FALSE(Exists(moved + "/b"));
+    EXPECT_EQ(report.filesDestroyed, 2u);
+    EXPECT_TRUE(report.leftAlone.empty());
+}
+
+// The same for the folder of a file-list target.
+TEST_F(JobFixture, FileListFolderSwappedForALink) {
+    WriteFile(In("a"), kDots);
+    const auto before = Manifest(outside);
+    const std::string moved = root / "moved";
+    host.onStep = [&](int step) {
+        if (step != 2) return;
+        ASSERT_EQ(::rename(chosen.c_str(), moved.c_str()), 0);
+        ASSERT_EQ(::symlink(outside.c_str(), chosen.c_str()), 0);
+    };
+    const JobReport report = RunFiles({In("a")});
+    EXPECT_EQ(Manifest(outside), before);
+    EXPECT_FALSE(Exists(moved + "/a"));
+    EXPECT_EQ(report.filesDestroyed, 1u);
+}
+
+// A target whose name comes to hold another file during the job: that
+// other file is never written, renamed or deleted, held open or not.
+struct Swap {
+    const char* label;
+    bool holdOpen;
+    std::function<void(const std::string& name, const std::string& outsideFile)> swap;
+    friend void PrintTo(const Swap& s, std::ostream* os) { *os << s.label; }
+};
+
+class NameSwapped : public JobFixture, public ::testing::WithParamInterface<Swap> {};
+
+TEST_P(NameSwapped, OtherFileIsNeverTouched) {
+    options.holdTargetsOpen = GetParam().holdOpen;
+    WriteFile(In("a"), kDots);
+    WriteFile(In("b"), kDots);
+    const auto before = Manifest(outside);
+    host.onStep = [&](int step) {
+        if (step == 3) GetParam().swap(In("a"), outside + "/precious");  // pass 2, before a
+    };
+    const JobReport report = RunFolder();
+    EXPECT_EQ(Manifest(outside), before);
+    EXPECT_TRUE(Exists(In("a")));  // the other file's new name stays
+    EXPECT_FALSE(Exists(In("b")));
+    EXPECT_EQ(report.filesDestroyed, 1u);
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_EQ(report.leftAlone[0].path, In("a"));
+    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::Changed);
+    // Asked about at most once, and only when it had to be opened again.
+    EXPECT_EQ(host.messages.size(), GetParam().holdOpen ? 3u : 4u);
+}
+
+void HardLinkInstead(const std::string& name, const std::string& other) {
+    ASSERT_EQ(::unlink(name.c_str()), 0);
+    ASSERT_EQ(::link(other.c_str(), name.c_str()), 0);
+}
+void SymbolicLinkInstead(const std::string& name, const std::string& other) {
+    ASSERT_EQ(::unlink(name.c_str()), 0);
+    ASSERT_EQ(::symlink(other.c_str(), name.c_str()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, NameSwapped,
+                         ::testing::Values(Swap{"HardLinkHeld", true, HardLinkInstead},
+                                           Swap{"HardLinkReopened", false, HardLinkInstead},
+                                           Swap{"SymbolicLinkHeld", true, SymbolicLinkInstead},
+                                           Swap{"SymbolicLinkReopened", false, SymbolicLinkInstead}));
+
+// Files that appear after the confirmation are no targets; a target that
+// disappears is not counted as destroyed by the job.
+TEST_F(JobFixture, FilesAddedAndDeletedDuringTheJob) {
+    WriteFile(In("a"), kDots);
+    WriteFile(In("b"), kDots);
+    host.onStep = [&](int step) {
+        if (step != 1) return;
+        WriteFile(In("late"), "late");
+        ASSERT_EQ(::unlink(In("b").c_str()), 0);
+    };
+    const JobReport report = RunFolder();
+    EXPECT_EQ(report.targetCount, 2u);
+    EXPECT_EQ(ReadFile(In("late")), "late");
+    EXPECT_FALSE(Exists(In("a")));
+    EXPECT_EQ(report.filesDestroyed, 1u);
+    EXPECT_EQ(host.messages[2].text, Format(IDS_SUMMARY, {1, 10 * 10 + 55, 2.0}));
+}
+
+// What a file-list job leaves on the disk, and why.
+struct LeftCase {
+    const char* label;
+    // Makes the chosen paths in `chosen` and sets the faults.
+    std::function<std::vector<std::string>(const std::string& chosen, FaultyFileSystem& fs)> make;
+    std::uint64_t targets;
+    std::uint64_t destroyed;
+    std::vector<std::pair<std::string, LeftReason>> left;  // names in `chosen`
+    std::vector<std::string> remaining;                    // names still there afterwards
+    friend void PrintTo(const LeftCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class LeftAloneCases : public JobFixture, public ::testing::WithParamInterface<LeftCase> {};
+
+TEST_P(LeftAloneCases, CountAndListTellWhatHappened) {
+    const LeftCase& c = GetParam();
+    WriteFile(In("ok"), kDots);
+    std::vector<std::string> paths = c.make(chosen, fs);
+    paths.push_back(In("ok"));
+    const auto before = Manifest(outside);
+    const JobReport report = RunFiles(paths);
+    EXPECT_EQ(report.targetCount, c.targets);
+    EXPECT_EQ(report.filesDestroyed, c.destroyed);
+    std::vector<std::pair<std::string, LeftReason>> left;
+    for (const LeftAlone& l : report.leftAlone) left.emplace_back(l.path, l.reason);
+    std::vector<std::pair<std::string, LeftReason>> expected;
+    for (const auto& [name, reason] : c.left) expected.emplace_back(In(name), reason);
+    EXPECT_EQ(left, expected);
+    EXPECT_FALSE(Exists(In("ok")));
+    for (const std::string& name : c.remaining) EXPECT_TRUE(Exists(In(name))) << name;
+    EXPECT_EQ(Manifest(outside), before);
+    // The summary counts what was destroyed; the box after it names the rest.
+    const std::size_t summary = host.messages.size() - (c.left.empty() ? 1 : 2);
+    EXPECT_EQ(host.messages[summary].text.rfind(Format(IDS_SUMMARY, {c.destroyed, 0, 0.0}).substr(0, 30), 0), 0u);
+}
+
+std::vector<std::string> One(const std::string& chosen, const std::string& name) {
+    WriteFile(chosen + "/" + name, kDots);
+    return {chosen + "/" + name};
+}
+
+const std::string kLongName(300, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftAloneCases,
+    ::testing::Values(
+        LeftCase{"Unopenable",
+                 [](const std::string& d, FaultyFileSystem& fs) {
+                     fs.FailFor(FsCall::Open, d + "/x", EACCES);
+                     return One(d, "x");
+                 },
+                 2, 1, {{"x", LeftReason::CouldNotOpen}}, {"x"}},
+        LeftCase{"WriteFailure",
+                 [](const std::string& d, FaultyFileSystem& fs) {
+                     fs.Fail(FsCall::Write, 1, EIO);
+                     return One(d, "x");
+                 },
+                 2, 1, {{"x", LeftReason::WriteFailed}}, {"x"}},
+        LeftCase{"CannotBeDeleted",
+                 [](const std::string& d, FaultyFileSystem& fs) {
+                     fs.FailFor(FsCall::Rename, d + "/x", EPERM);
+                     fs.FailFor(FsCall::Unlink, d + "/x", EPERM);
+                     return One(d, "x");
+                 },
+                 2, 1, {{"x", LeftReason::CouldNotDelete}}, {"x"}},
+        LeftCase{"DuplicatePath",
+                 [](const std::string& d, FaultyFileSystem&) {
+                     auto paths = One(d, "x");
+                     paths.push_back(paths[0]);
+                     return paths;
+                 },
+                 2, 2, {}, {}},
+        LeftCase{"HardLinkedPair",
+                 [](const std::string& d, FaultyFileSystem&) {
+                     auto paths = One(d, "x");
+                     EXPECT_EQ(::link(paths[0].c_str(), (d + "/y").c_str()), 0);
+                     paths.push_back(d + "/y");
+                     return paths;
+                 },
+                 2, 2, {}, {}},
+        LeftCase{"OverLongPath", [](const std::string& d, FaultyFileSystem&) { return std::vector{d + "/" + kLongName}; },
+                 1, 1, {{kLongName, LeftReason::CouldNotOpen}}, {}},
+        LeftCase{"SymbolicLink",
+                 [](const std::string& d, FaultyFileSystem&) {
+                     EXPECT_EQ(::symlink("../outside/precious", (d + "/link").c_str()), 0);
+                     return std::vector{d + "/link"};
+                 },
+                 1, 1, {{"link", LeftReason::NotRegular}}, {"link"}},
+        LeftCase{"Pipe",
+                 [](const std::string& d, FaultyFileSystem&) {
+                     EXPECT_EQ(::mkfifo((d + "/pipe").c_str(), 0600), 0);
+                     return std::vector{d + "/pipe"};
+                 },
+                 1, 1, {{"pipe", LeftReason::NotRegular}}, {"pipe"}}));
+
+// The prompt for a target that cannot be opened comes once per job, not
+// once per pass; a stopped job names nothing after its summary.
+TEST_F(JobFixture, UnopenableTargetIsAskedAboutOnce) {
+    WriteFile(In("x"), kDots);
+    fs.FailFor(FsCall::Open, In("x"), EACCES);
+    RunFiles({In("x")});
+    int prompts = 0;
+    for (const auto& m : host.messages) prompts += m.text == Format(IDS_OPEN_FAILED, {In("x")});
+    EXPECT_EQ(prompts, 1);
+}
+
+// A real file the system refuses to write, whoever asks: an immutable file.
+TEST_F(JobFixture, ImmutableFileIsLeftWithItsContent) {
+    WriteFile(In("frozen"), kDots);
+    const int fd = ::open(In("frozen").c_str(), O_RDONLY);
+    int flags = 0;
+    const bool frozen = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                        (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (!frozen) {
+        ::close(fd);
+        GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    }
+    const JobReport report = RunFiles({In("frozen")});
+    flags &= ~FS_IMMUTABLE_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    ::close(fd);
+    EXPECT_EQ(ReadFile(In("frozen")), kDots);
+    EXPECT_EQ(report.filesDestroyed, 0u);
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::CouldNotOpen);
+}
+
+// A folder whose entries cannot be changed: only a user without privileges
+// is refused, so the test runs when the tests do not run as root.
+TEST_F(JobFixture, ReadOnlyFolderLeavesItsFiles) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may change any folder";
+    WriteFile(In("x"), kDots);
+    ASSERT_EQ(::chmod(chosen.c_str(), 0555), 0);
+    const JobReport report = RunFiles({In("x")});
+    ::chmod(chosen.c_str(), 0755);
+    EXPECT_TRUE(Exists(In("x")));
+    EXPECT_EQ(report.filesDestroyed, 0u);
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::CouldNotDelete);
+}
+
+// After a Yes to the stop prompt nothing is renamed or deleted, and no box
+// follows the summary.
+TEST_F(JobFixture, StoppedJobNamesNothing) {
+    WriteFile(In("x"), kDots);
+    host.stopRequested = true;
+    host.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    const JobReport report = RunFiles({In("x"), root / "missing"});
+    EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
+    EXPECT_TRUE(report.leftAlone.empty());
+    EXPECT_EQ(host.messages.back().text, Format(IDS_SUMMARY, {0, 0, 2.0}));
+    EXPECT_EQ(ReadFile(In("x")), kDots);
+}
+
+// The box after the summary names at most twenty files, and how many more.
+TEST_F(JobFixture, LeftAloneBoxNamesTwentyAndCountsTheRest) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 23; ++i) paths.push_back(root / ("missing" + std::to_string(i)));
+    RunFiles(paths);
+    const std::string& box = host.messages.back().text;
+    EXPECT_NE(box.find(root / "missing19"), std::string::npos);
+    EXPECT_EQ(box.find(root / "missing20"), std::string::npos);
+    EXPECT_NE(box.find(Format(IDS_LEFT_MORE, {3})), std::string::npos);
+}
+
+}  // namespace
+}  // namespace purgix
