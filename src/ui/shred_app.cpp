@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QString>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "res/language.h"
 #include "ui/display_check.h"
 #include "ui/shred_dlg.h"
+#include "ui/startup_paths.h"
 
 namespace purgix {
 namespace {
@@ -51,6 +53,8 @@ int CShredApp::Run(int argc, char** argv) {
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
     ReplayHeldMessages(previous);
+    // Qt has taken its own options out of argv: what is left names the targets.
+    m_givenPaths = StartupPaths(argc, argv);
 
     // Qt's own texts (file dialog, standard buttons) in the interface language.
     QTranslator qtTexts;
@@ -65,6 +69,9 @@ int CShredApp::Run(int argc, char** argv) {
 bool CShredApp::InitInstance() {
     CShredDlg dialog;
     SetApplicationMainWindow(&dialog);
+    // The first turn of the window's own loop comes once it is shown.
+    if (!m_givenPaths.empty())
+        QTimer::singleShot(0, &dialog, [this, &dialog] { dialog.ShredGivenPaths(m_givenPaths); });
     dialog.DoModal();
     SetApplicationMainWindow(nullptr);
     return false;
