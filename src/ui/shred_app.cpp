@@ -12,9 +12,9 @@
 
 #include "platform/app_window.h"
 #include "res/language.h"
+#include "ui/command_line.h"
 #include "ui/display_check.h"
 #include "ui/shred_dlg.h"
-#include "ui/startup_paths.h"
 
 namespace purgix {
 namespace {
@@ -45,6 +45,11 @@ void ReplayHeldMessages(QtMessageHandler previous) {
 }  // namespace
 
 int CShredApp::Run(int argc, char** argv) {
+    CommandLine commandLine = ParseCommandLine(argc, argv);
+    if (commandLine.exitStatus) {
+        std::fputs(commandLine.text.c_str(), *commandLine.exitStatus == 0 ? stdout : stderr);
+        return *commandLine.exitStatus;
+    }
     if (!HasDisplay()) {
         std::fprintf(stderr, "%s\n", kNoDisplayLine);
         return EXIT_FAILURE;
@@ -53,8 +58,9 @@ int CShredApp::Run(int argc, char** argv) {
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
     ReplayHeldMessages(previous);
-    // Qt has taken its own options out of argv: what is left names the targets.
-    m_givenPaths = StartupPaths(argc, argv);
+    // Lets a Wayland desktop match the window to the desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.purgix.Purgix"));
+    m_givenPaths = std::move(commandLine.paths);
 
     // Qt's own texts (file dialog, standard buttons) in the interface language.
     QTranslator qtTexts;

@@ -10,7 +10,8 @@ namespace purgix {
 class CShredApp {
 public:
     // The whole program; returns the process's exit status: 0, or 1 when
-    // there is no desktop to show the window on.
+    // the command line is wrong or there is no desktop to show the window on.
+    // --help and --version print and end before looking for a desktop.
     int Run(int argc, char** argv);
 
     // Runs the main window as a modal dialog, recorded as the application's

@@ -1,5 +1,4 @@
-// Paths handed to the program: what the command line gives, and which job
-// they make.
+// Paths handed to the program (command line, drop): which job they make.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,28 +6,11 @@
 
 #include "support/temp_folder.h"
 #include "ui/given_paths.h"
-#include "ui/startup_paths.h"
 
 namespace purgix {
 namespace {
 
 using Kind = GivenPaths::Kind;
-
-TEST(StartupPaths, KeepsArgumentBytesAndLeavesOutOptionsUntilTheDoubleDash) {
-    struct Case {
-        std::vector<const char*> args;
-        std::vector<std::string> paths;
-    };
-    const Case cases[] = {
-        {{"purgix"}, {}},
-        {{"purgix", "/a", "b c"}, {"/a", "b c"}},
-        {{"purgix", "-x", "--verbose", "/a", "-"}, {"/a"}},
-        {{"purgix", "bad\xff\xfe name", "caf\xc3\xa9"}, {"bad\xff\xfe name", "caf\xc3\xa9"}},
-        {{"purgix", "/a", "--", "-dash", "--", "/b"}, {"/a", "-dash", "--", "/b"}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(StartupPaths(static_cast<int>(c.args.size()), c.args.data()), c.paths) << c.args.size();
-}
 
 TEST(ClassifyPaths, FilesOrOneFolderMakeAJobAnythingElseIsRefused) {
     test::TempFolder tree;

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The desktop entry, the AppStream metainfo and the man page pass their
+# validators and name the project's version: metadata_test.sh PACKAGING_DIR VERSION
+set -euo pipefail
+source "$(dirname "$0")/tree_checks.sh"
+dir=$1 version=$2
+
+out=$(desktop-file-validate "$dir/org.purgix.Purgix.desktop" 2>&1) || fail "desktop-file-validate: $out"
+grep -E 'error|warning' <<<"$out" && fail "desktop-file-validate complains"
+appstreamcli validate --strict --no-net "$dir/org.purgix.Purgix.metainfo.xml" >&2 ||
+  fail "appstreamcli validate --strict"
+out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$dir/purgix.1" 2>&1 >/dev/null)
+[[ -z $out ]] || fail "man page warnings: $out"
+
+# A new version needs its release entry and its man page date.
+grep -q "<release version=\"$version\" date=" "$dir/org.purgix.Purgix.metainfo.xml" ||
+  fail "the metainfo has no release $version"
+grep -q "^\.TH PURGIX 1 [0-9-]* \"Purgix $version\"" "$dir/purgix.1" || fail "the man page is not for $version"
+echo "metadata ok"
