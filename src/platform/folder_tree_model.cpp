@@ -21,6 +21,11 @@ struct FolderTreeModel::Node {
     bool isLink = false;
     bool hidden = false;
     bool loaded = false;
+    // Before it is read: whether it holds shown and hidden subfolders, asked
+    // once when the view first wants its expander.
+    bool peeked = false;
+    bool peekedShown = false;
+    bool peekedHidden = false;
     std::vector<std::unique_ptr<Node>> all;  // every subfolder, sorted
     std::vector<Node*> shown;                // those on view
 };
@@ -114,8 +119,15 @@ Qt::ItemFlags FolderTreeModel::flags(const QModelIndex& index) const {
 }
 
 bool FolderTreeModel::hasChildren(const QModelIndex& parent) const {
-    const Node* node = NodeOf(parent);
-    return !node->loaded || !node->shown.empty();  // unread folders offer to expand
+    Node* node = NodeOf(parent);
+    if (node->loaded) return !node->shown.empty();
+    // An unread folder offers to expand only when it holds a folder to show.
+    if (!node->peeked) {
+        node->peeked = true;
+        for (const SubfolderEntry& entry : ReadSubfolders(node->path))
+            (IsHiddenName(entry.name) ? node->peekedHidden : node->peekedShown) = true;
+    }
+    return node->peekedShown || (showHidden_ && node->peekedHidden);
 }
 
 bool FolderTreeModel::canFetchMore(const QModelIndex& parent) const { return !NodeOf(parent)->loaded; }

@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <deque>
 
+#include "platform/dialog_builder.h"
 #include "platform/qt_text.h"
+#include "res/dialog_template.h"
 #include "res/language.h"
 
 namespace purgix {
@@ -62,6 +64,8 @@ MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons
                     owner ? owner : QApplication::activeWindow());
     box.setObjectName(QStringLiteral("message_box"));
     box.setTextFormat(Qt::PlainText);
+    // The face and size of the program's dialogs, not the desktop's.
+    box.setFont(DialogFont(MainDialogTemplate(InterfaceLanguage())));
     const bool french = InterfaceLanguage() == Language::French;
     for (const ButtonText& b : kButtons)
         if (QAbstractButton* button = box.button(b.button)) {

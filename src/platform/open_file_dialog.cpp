@@ -7,7 +7,9 @@
 #include "platform/app_window.h"
 #include "platform/dialog_builder.h"
 #include "platform/qt_text.h"
+#include "res/dialog_template.h"
 #include "res/file_filter.h"
+#include "res/language.h"
 
 namespace purgix {
 
@@ -28,6 +30,9 @@ std::optional<std::vector<std::string>> GetOpenFileNames(QWidget* owner, std::st
     for (const FileFilter& f : ParseFilterList(filterText))
         filters << QStringLiteral("%1 (%2)").arg(ToQt(f.description), ToQt(NativePattern(f.pattern)));
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    // The name field starts with the pattern of every file, as the program asks.
+    dialog.selectFile(QStringLiteral("*.*"));
+    dialog.setFont(DialogFont(MainDialogTemplate(InterfaceLanguage())));
 
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> paths;

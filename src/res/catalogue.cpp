@@ -13,7 +13,7 @@ struct Entry {
 
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
-constexpr std::array<Entry, 21> kEntries{{
+constexpr std::array<Entry, 24> kEntries{{
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
     {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
@@ -49,6 +49,11 @@ constexpr std::array<Entry, 21> kEntries{{
     {IDS_SUMMARY, "Number of destroyed files : %ld\nNumber of bytes written : %ld\nElapsed time : %.2f s",
      "Nombre de fichiers détruis : %ld\nNombre d'octets ecrits : %ld\nTemps écoulé : %.2f s"},
     {IDS_FOLDER_PROMPT, "Please, select the directory to erase :", "Choisisez le répertoire à effacer :"},
+    {IDS_PATH_MISSING, "Impossible to find : %s !\nNothing has been deleted.",
+     "Impossible de trouver : %s !\nRien n'a été effacé."},
+    {IDS_PATHS_MIXED, "Please, give either some files or one directory !\nNothing has been deleted.",
+     "Donnez soit des fichiers, soit un seul répertoire !\nRien n'a été effacé."},
+    {IDS_EXPLANATION_NAME, "Explanation", "Explication"},
     {IDS_LEFT_ALONE, "These files were not destroyed and are still on the disk :\n\n%s",
      "Ces fichiers n'ont pas été détruits et sont toujours sur le disque :\n\n%s"},
     {IDS_LEFT_LINE, "%s : %s", "%s : %s"},

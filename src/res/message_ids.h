@@ -17,6 +17,9 @@ enum MessageId : unsigned {
     IDS_STATUS_PASS = 117,
     IDS_SUMMARY = 118,
     IDS_FOLDER_PROMPT = 119,
+    IDS_PATH_MISSING = 120,   // a path given to the program names nothing
+    IDS_PATHS_MIXED = 121,    // given paths that are neither files only nor one folder
+    IDS_EXPLANATION_NAME = 122,  // the explanation box's name for screen readers
     // After the summary: the targets that are still on the disk, and why.
     IDS_LEFT_ALONE = 130,
     IDS_LEFT_LINE = 131,

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QString>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +45,7 @@ void ReplayHeldMessages(QtMessageHandler previous) {
 }  // namespace
 
 int CShredApp::Run(int argc, char** argv) {
-    const CommandLine commandLine = ParseCommandLine(argc, argv);
+    CommandLine commandLine = ParseCommandLine(argc, argv);
     if (commandLine.exitStatus) {
         std::fputs(commandLine.text.c_str(), *commandLine.exitStatus == 0 ? stdout : stderr);
         return *commandLine.exitStatus;
@@ -59,6 +60,7 @@ int CShredApp::Run(int argc, char** argv) {
     ReplayHeldMessages(previous);
     // Lets a Wayland desktop match the window to the desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.purgix.Purgix"));
+    m_givenPaths = std::move(commandLine.paths);
 
     // Qt's own texts (file dialog, standard buttons) in the interface language.
     QTranslator qtTexts;
@@ -73,6 +75,9 @@ int CShredApp::Run(int argc, char** argv) {
 bool CShredApp::InitInstance() {
     CShredDlg dialog;
     SetApplicationMainWindow(&dialog);
+    // The first turn of the window's own loop comes once it is shown.
+    if (!m_givenPaths.empty())
+        QTimer::singleShot(0, &dialog, [this, &dialog] { dialog.ShredGivenPaths(m_givenPaths); });
     dialog.DoModal();
     SetApplicationMainWindow(nullptr);
     return false;

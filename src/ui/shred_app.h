@@ -2,6 +2,9 @@
 // main window modally, and ends the process when that window closes.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace purgix {
 
 class CShredApp {
@@ -12,8 +15,12 @@ public:
     int Run(int argc, char** argv);
 
     // Runs the main window as a modal dialog, recorded as the application's
-    // main window while it exists. Returns false: the program then ends.
+    // main window while it exists; once it is shown, the job over
+    // m_givenPaths starts, if any were given. Returns false: the program
+    // then ends.
     bool InitInstance();
+
+    std::vector<std::string> m_givenPaths;  // from the command line, bytes as given
 };
 
 }  // namespace purgix

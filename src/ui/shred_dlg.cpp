@@ -2,16 +2,22 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
 
 #include "engine/overwrite_pass.h"
 #include "engine/shred_job.h"
@@ -21,6 +27,7 @@
 #include "res/resource_ids.h"
 #include "ui/about_dlg.h"
 #include "ui/folder_picker.h"
+#include "ui/given_paths.h"
 #include "ui/help_box.h"
 #include "ui/job_progress_window.h"
 #include "engine/pass_count.h"
@@ -90,6 +97,7 @@ CShredDlg::CShredDlg(QWidget* parent) : QDialog(parent), m_hIcon(ProgramIcon()) 
         QApplication::sendEvent(target, &request);
     });
 
+    setAcceptDrops(true);
     OnInitDialog();
 }
 
@@ -120,8 +128,28 @@ void CShredDlg::OnInitDialog() {
         LayOutLines(*m_editExplanation);
     }
 
+    NameControlsForScreenReaders();
+
     // The first tab stop, Quit, starts with the focus.
     if (auto* quit = m_controls.Get<QPushButton>(IDCANCEL)) quit->setFocus();
+}
+
+void CShredDlg::NameControlsForScreenReaders() {
+    // The pass-count box is named by the label before it; the explanation
+    // has no label of its own.
+    auto* passes = m_controls.Get<QLineEdit>(IDC_PASSES);
+    QLabel* label = nullptr;
+    for (QWidget* control : m_controls.inOrder) {
+        if (control == passes) break;
+        label = qobject_cast<QLabel*>(control);
+    }
+    if (passes && label) {
+        label->setBuddy(passes);
+        QString name = label->text();
+        name.remove(QLatin1Char('&'));
+        passes->setAccessibleName(name.trimmed());
+    }
+    if (m_editExplanation) m_editExplanation->setAccessibleName(ToQt(LoadString(IDS_EXPLANATION_NAME)));
 }
 
 bool CShredDlg::UpdateData(bool saveAndValidate) { return DoDataExchange(saveAndValidate); }
@@ -192,6 +220,69 @@ void CShredDlg::ShredFileList(const std::vector<std::string>& paths) {
 
 void CShredDlg::ShredFolder(const std::string& folderPrefix) {
     purgix::ShredFolder(*this, RealFileSystem(), folderPrefix, m_nPasses);
+}
+
+void CShredDlg::ShredGivenPaths(const std::vector<std::string>& paths) {
+    RunHandler([&] {
+        const GivenPaths given = ClassifyPaths(paths);
+        switch (given.kind) {
+            case GivenPaths::Kind::None: return;
+            case GivenPaths::Kind::Missing:
+                ShowMessage(Format(IDS_PATH_MISSING, {given.missing}), MessageButtons::Ok);
+                return;
+            case GivenPaths::Kind::Mixed:
+                ShowMessage(LoadString(IDS_PATHS_MIXED), MessageButtons::Ok);
+                return;
+            case GivenPaths::Kind::Files:
+                UpdateData(true);
+                ShredFileList(paths);
+                return;
+            case GivenPaths::Kind::Folder:
+                UpdateData(true);
+                ShredFolder(FolderPrefix(paths.front()));
+                return;
+        }
+    });
+}
+
+std::optional<std::vector<std::string>> CShredDlg::DroppablePaths(const QMimeData* data) const {
+    // One job at a time: while one runs (or a dropped one is about to start)
+    // nothing more is taken.
+    if (m_nHandlerDepth > 0 || m_bDropPending || !data || !data->hasUrls()) return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return std::nullopt;
+        paths.push_back(PathFromQt(url.toLocalFile()));
+    }
+    const GivenPaths::Kind kind = ClassifyPaths(paths).kind;
+    if (kind != GivenPaths::Kind::Files && kind != GivenPaths::Kind::Folder) return std::nullopt;
+    return paths;
+}
+
+void CShredDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppablePaths(event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void CShredDlg::dragMoveEvent(QDragMoveEvent* event) {
+    if (DroppablePaths(event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void CShredDlg::dropEvent(QDropEvent* event) {
+    auto paths = DroppablePaths(event->mimeData());
+    if (!paths) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The job starts once the drop is over, so the program the files came
+    // from is not kept waiting through the confirmation and the job.
+    m_bDropPending = true;
+    QTimer::singleShot(0, this, [this, paths = std::move(*paths)] {
+        m_bDropPending = false;
+        ShredGivenPaths(paths);
+    });
 }
 
 void CShredDlg::RunHandler(const std::function<void()>& handler) {

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/dialog_builder.h"
 
 class QLineEdit;
+class QMimeData;
 class QMenu;
 class QTextEdit;
 
@@ -56,6 +58,12 @@ public:
     void ShredFileList(const std::vector<std::string>& paths);
     void ShredFolder(const std::string& folderPrefix);
 
+    // The job over paths handed to the program (command line, drop): files
+    // make the file job, one folder the folder job, with the pass count read
+    // as the buttons read it. Anything else is refused with a message, and
+    // nothing is touched.
+    void ShredGivenPaths(const std::vector<std::string>& paths);
+
     // JobHost
     MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) override;
     void BeginWaitCursor() override;
@@ -74,10 +82,18 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Dropped local files or one dropped folder start the job; anything else
+    // is refused while it is dragged over the window.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     bool DoDataExchange(bool saveAndValidate);
     void OnInitDialog();
+    void NameControlsForScreenReaders();
+    // The paths of a drop that can start a job, or nothing.
+    std::optional<std::vector<std::string>> DroppablePaths(const QMimeData* data) const;
 
     BuiltDialog m_controls;
     QTextEdit* m_editExplanation = nullptr;  // bound by the first exchange
@@ -87,6 +103,7 @@ private:
     int m_nHandlerDepth = 0;
     bool m_bEndRequested = false;
     int m_nWaitCursors = 0;
+    bool m_bDropPending = false;  // a drop was taken and its job is about to start
 };
 
 }  // namespace purgix

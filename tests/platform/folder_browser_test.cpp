@@ -86,9 +86,9 @@ TEST_F(FolderBrowserTree, ShowsFoldersAndLinksToFoldersButNotFilesNorDotFolders)
     // A link keeps the path it was chosen by; it is not resolved elsewhere.
     const QModelIndex link = model.index(2, 0, pick);
     EXPECT_EQ(model.PathOf(link), (tree / "pick/c link"));
-    // A folder offers to expand until it is read and found to hold no folder.
+    // A folder without subfolders offers no expander, before it is read or after.
     const QModelIndex leaf = model.index(1, 0, pick);
-    EXPECT_TRUE(model.hasChildren(leaf));
+    EXPECT_FALSE(model.hasChildren(leaf));
     EXPECT_TRUE(ShownNames(model, leaf).empty());
     EXPECT_FALSE(model.hasChildren(leaf));
 
@@ -106,6 +106,28 @@ TEST_F(FolderBrowserTree, ShowsFoldersAndLinksToFoldersButNotFilesNorDotFolders)
     QTest::keyClick(browser.Tree(), Qt::Key_H, Qt::ControlModifier);
     EXPECT_FALSE(model.ShowsHidden());
     EXPECT_EQ(browser.SelectedPath(), (tree / "pick"));
+}
+
+// The expander of a folder never opened says whether it holds a folder to
+// show: none for a leaf, nor for one holding only files or dot-folders until
+// those are shown.
+TEST_F(FolderBrowserTree, AnUnopenedFolderShowsAnExpanderOnlyWhenItHoldsAFolder) {
+    tree.Folder("top/branch/twig");
+    tree.Folder("top/leaf");
+    tree.Folder("top/files");
+    tree.File("top/files/note.txt");
+    tree.Folder("top/dotted/.inner");
+    FolderTreeModel model(tree / "top");
+    const QModelIndex top = model.index(0, 0);
+    ASSERT_EQ(ShownNames(model, top), (std::vector<std::string>{"branch", "dotted", "files", "leaf"}));
+    const auto expander = [&](int row) { return model.hasChildren(model.index(row, 0, top)); };
+    EXPECT_TRUE(expander(0));
+    EXPECT_FALSE(expander(1));
+    EXPECT_FALSE(expander(2));
+    EXPECT_FALSE(expander(3));
+    EXPECT_TRUE(model.canFetchMore(model.index(0, 0, top))) << "asking read nothing into the tree";
+    model.SetShowHidden(true);
+    EXPECT_TRUE(model.hasChildren(model.IndexOfPath(tree / "top/dotted")));
 }
 
 TEST_F(FolderBrowserTree, SelectingAPathInsideADotFolderShowsDotFolders) {

@@ -4,13 +4,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
 
+#include "platform/dialog_builder.h"
 #include "platform/open_file_dialog.h"
+#include "res/dialog_template.h"
 
 namespace purgix {
 namespace {
@@ -80,6 +84,21 @@ TEST_F(OpenFileDialogTest, AllFilterListsNamesWithoutDot) {
     });
     GetOpenFileNames(nullptr, "Tous (*.*)|*.*||");
     EXPECT_TRUE(checked);
+}
+
+// The name field starts with "*.*", and the dialog draws in the dialogs' face.
+TEST_F(OpenFileDialogTest, StartsWithEveryFilesPatternInTheDialogsFont) {
+    QString name, family;
+    WhenDialogShows([&](QFileDialog& dialog) {
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(field, nullptr);
+        name = field->text();
+        family = QFontInfo(field->font()).family();
+        dialog.reject();
+    });
+    GetOpenFileNames(nullptr, "All (*.*)|*.*||");
+    EXPECT_EQ(name, "*.*");
+    EXPECT_EQ(family, QFontInfo(DialogFont(MainDialogTemplate(InterfaceLanguage()))).family());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "platform/app_window.h"
 #include "res/resource_ids.h"
+#include "ui/shred_app.h"
 #include "ui/shred_dlg.h"
 #include "support/modal_windows.h"
 #include "support/window_script.h"
@@ -117,6 +118,34 @@ TEST_P(JobScreenshots, ConfirmationProgressAndSummary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, JobScreenshots, testing::Values("en", "fr"));
+
+// `purgix FILE FILE FILE`: the confirmation that comes up over the main
+// window as the program starts (answered Cancel: nothing is touched).
+TEST_P(JobScreenshots, ConfirmationOfFilesGivenOnTheCommandLine) {
+    const QString dir = PictureFolder();
+    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    const QString lang = GetParam();
+    auto env = lang == "fr" ? test::French() : test::English();
+    QTemporaryDir files;
+    CShredApp app;
+    for (const char* name : {"letter.odt", "notes.txt", "scan.pdf"}) {
+        std::ofstream(files.filePath(name).toStdString()) << "a";
+        app.m_givenPaths.push_back(files.filePath(name).toStdString());
+    }
+    QString confirmation;
+    test::WindowScript script({
+        test::AnswerBox(confirmation, QMessageBox::Cancel,
+                        [&] { SaveScreen(dir + "/command-line-confirm-" + lang + ".png"); }),
+        [](QWidget* modal) {
+            auto* main = qobject_cast<CShredDlg*>(modal);
+            if (main) main->reject();
+            return main != nullptr;
+        },
+    });
+    app.InitInstance();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(confirmation.startsWith("3 ")) << confirmation.toStdString();
+}
 
 }  // namespace
 }  // namespace purgix

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "platform/app_window.h"
@@ -8,6 +9,8 @@
 #include "ui/shred_app.h"
 #include "ui/shred_dlg.h"
 #include "support/modal_windows.h"
+#include "support/temp_folder.h"
+#include "support/window_script.h"
 
 namespace purgix {
 namespace {
@@ -29,6 +32,90 @@ TEST(ShredApp, RunsTheMainWindowModallyAsTheApplicationsMainWindow) {
     EXPECT_TRUE(modal);
     EXPECT_EQ(caption, QString::fromUtf8("Purgix par les développeurs de Purgix"));
     EXPECT_EQ(ApplicationMainWindow(), nullptr) << "the window is gone";
+}
+
+// Paths given on the command line, run by the real application: the job
+// starts once the main window is shown, and the window stays open after it.
+class GivenPathsApp : public testing::Test {
+protected:
+    // Runs the application over `paths`, answering the message boxes with
+    // `answers` in turn (their texts go to `shown`), then quits.
+    void Run(std::vector<std::string> paths, std::vector<QMessageBox::StandardButton> answers) {
+        shown.assign(answers.size(), QString());
+        std::vector<test::WindowScript::Step> steps;
+        for (std::size_t i = 0; i < answers.size(); ++i) steps.push_back(test::AnswerBox(shown[i], answers[i]));
+        steps.push_back([](QWidget* modal) {
+            auto* dlg = qobject_cast<CShredDlg*>(modal);
+            if (!dlg || !dlg->isEnabled()) return false;
+            dlg->findChild<QPushButton*>(ControlName(IDCANCEL))->click();
+            return true;
+        });
+        test::WindowScript script(std::move(steps));
+        CShredApp app;
+        app.m_givenPaths = std::move(paths);
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_TRUE(script.Finished());
+    }
+
+    test::ScopedLocale language = test::English();
+    test::TempFolder tree;
+    std::vector<QString> shown;
+};
+
+TEST_F(GivenPathsApp, FilesGoThroughTheConfirmationAndTheJob) {
+    const std::string a = tree / "a.txt", odd = tree / "bad\xff\xfe name";
+    test::WriteFile(a, "letter");
+    test::WriteFile(odd, "odd");
+    Run({a, odd}, {QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_EQ(shown[0], "2 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!");
+    EXPECT_TRUE(shown[1].startsWith("Number of destroyed files : 2\n")) << shown[1].toStdString();
+    EXPECT_FALSE(test::Exists(a));
+    EXPECT_FALSE(test::Exists(odd)) << "a name that is not UTF-8 arrives whole";
+}
+
+TEST_F(GivenPathsApp, OneFolderLosesTheFilesDirectlyInItAndCancelTouchesNothing) {
+    auto french = test::French();
+    const std::string folder = tree.Folder("caf\xe9/sub");
+    test::WriteFile(tree / "caf\xe9/x", "x");
+    test::WriteFile(tree / "caf\xe9/sub/kept", "kept");
+    Run({tree / "caf\xe9"}, {QMessageBox::Cancel});
+    EXPECT_TRUE(shown[0].startsWith(QString::fromUtf8("1 fichiers à détruire !"))) << shown[0].toStdString();
+    EXPECT_EQ(test::ReadFile(tree / "caf\xe9/x"), "x");
+
+    Run({tree / "caf\xe9"}, {QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_FALSE(test::Exists(tree / "caf\xe9/x"));
+    EXPECT_EQ(test::ReadFile(tree / "caf\xe9/sub/kept"), "kept");
+}
+
+TEST_F(GivenPathsApp, AMixOrAMissingPathIsRefusedWithAMessageAndNothingIsTouched) {
+    const std::string a = tree / "a", folder = tree.Folder("folder"), other = tree.Folder("other");
+    test::WriteFile(a, "keep me");
+    test::WriteFile(folder + "/inside", "me too");
+    struct Case {
+        std::vector<std::string> paths;
+        const char* english;
+        const char* french;
+    };
+    const std::string missing = tree / "gone\xff";
+    const std::string missingShown = (QString::fromStdString(tree.path()) + QString::fromUtf8("/gone\xff")).toStdString();
+    const Case cases[] = {
+        {{folder, a}, "Please, give either some files or one directory !\nNothing has been deleted.",
+         "Donnez soit des fichiers, soit un seul répertoire !\nRien n'a été effacé."},
+        {{folder, other}, "Please, give either some files or one directory !\nNothing has been deleted.",
+         "Donnez soit des fichiers, soit un seul répertoire !\nRien n'a été effacé."},
+        {{a, missing, folder}, "Impossible to find : @ !\nNothing has been deleted.",
+         "Impossible de trouver : @ !\nRien n'a été effacé."},
+    };
+    for (const Case& c : cases)
+        for (const bool french : {false, true}) {
+            auto lang = french ? test::French() : test::English();
+            Run(c.paths, {QMessageBox::Ok});
+            QString expected = QString::fromUtf8(french ? c.french : c.english);
+            expected.replace("@", QString::fromStdString(missingShown));
+            EXPECT_EQ(shown[0], expected);
+        }
+    EXPECT_EQ(test::ReadFile(a), "keep me");
+    EXPECT_EQ(test::ReadFile(folder + "/inside"), "me too");
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+// Files and folders dropped onto the main window, through Qt's own
+// drag-and-drop events, on real files: what is taken, what is refused, and
+// the job a drop starts.
+#include <gtest/gtest.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+#include "platform/app_window.h"
+#include "platform/dialog_builder.h"
+#include "platform/message_box.h"
+#include "res/catalogue.h"
+#include "res/resource_ids.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
+#include "ui/shred_dlg.h"
+
+namespace purgix {
+namespace {
+
+using test::Exists;
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
+
+std::unique_ptr<QMimeData> UrlsOf(const QList<QUrl>& urls) {
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(urls);
+    return data;
+}
+
+std::unique_ptr<QMimeData> FilesOf(const std::vector<std::string>& paths) {
+    QList<QUrl> urls;
+    for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    return UrlsOf(urls);
+}
+
+class DropTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetApplicationMainWindow(&dlg);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    }
+    void TearDown() override {
+        SetApplicationMainWindow(nullptr);
+        ClearMessageBoxScript();
+    }
+
+    // Whether the window takes `data` as it is dragged in; one it takes is
+    // then dragged over and dropped, and must be taken again (Qt hands the
+    // moves and the drop only to a window that took the drag-enter).
+    bool Takes(const QMimeData& data) {
+        const QPoint at = dlg.rect().center();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent* const events[] = {&enter, &move, &drop};
+        bool taken[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            events[i]->setAccepted(false);
+            QApplication::sendEvent(&dlg, events[i]);
+            taken[i] = events[i]->isAccepted();
+            if (!taken[0]) return false;
+        }
+        EXPECT_TRUE(taken[1]) << "drag-move";
+        EXPECT_TRUE(taken[2]) << "drop";
+        return true;
+    }
+
+    test::ScopedLocale language = test::English();
+    TempFolder tree;
+    CShredDlg dlg;
+};
+
+TEST_F(DropTest, RefusesAnythingButLocalFilesOrOneFolder) {
+    const std::string a = tree.File("a"), one = tree.Folder("one"), two = tree.Folder("two");
+    QMimeData text;
+    text.setText("/etc/passwd");
+    EXPECT_FALSE(Takes(text)) << "no URLs";
+    EXPECT_FALSE(Takes(*UrlsOf({QUrl("https://example.org/a")}))) << "not local";
+    EXPECT_FALSE(Takes(*UrlsOf({QUrl::fromLocalFile(QString::fromStdString(a)), QUrl("sftp://host/b")})));
+    EXPECT_FALSE(Takes(*FilesOf({one, a}))) << "a folder and a file";
+    EXPECT_FALSE(Takes(*FilesOf({one, two}))) << "two folders";
+    EXPECT_FALSE(Takes(*FilesOf({tree / "missing"})));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ShownMessages().empty()) << "a refused drop says nothing";
+    EXPECT_TRUE(Exists(a));
+}
+
+TEST_F(DropTest, DroppedFilesGoThroughTheConfirmationAndAreDestroyedOnOk) {
+    const std::string a = tree / "a.txt", b = tree / "b.txt";
+    WriteFile(a, "first");
+    WriteFile(b, "second");
+
+    dlg.findChild<QLineEdit*>(ControlName(IDC_PASSES))->setText("12");
+    QueueMessageBoxAnswers({MessageAnswer::Cancel});
+    ASSERT_TRUE(Takes(*FilesOf({a, b})));
+    EXPECT_TRUE(ShownMessages().empty()) << "the job waits until the drop is over";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg.m_nPasses, 12u) << "the pass count is read as the buttons read it";
+    ASSERT_EQ(ShownMessages().size(), 1u);
+    EXPECT_EQ(ShownMessages()[0].text, Format(IDS_CONFIRM_COUNT, {2}));
+    EXPECT_EQ(ReadFile(a), "first");
+    EXPECT_EQ(ReadFile(b), "second");
+
+    ClearMessageBoxScript();
+    QueueMessageBoxAnswers({MessageAnswer::Ok, MessageAnswer::Ok});
+    ASSERT_TRUE(Takes(*FilesOf({a, b})));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ShownMessages().size(), 2u);
+    EXPECT_EQ(ShownMessages()[0].text, Format(IDS_CONFIRM_COUNT, {2}));
+    EXPECT_TRUE(ShownMessages()[1].text.starts_with("Number of destroyed files : 2\n")) << ShownMessages()[1].text;
+    EXPECT_FALSE(Exists(a));
+    EXPECT_FALSE(Exists(b));
+}
+
+TEST_F(DropTest, ADroppedFolderLosesItsFilesButNotItsSubfolders) {
+    const std::string folder = tree.Folder("drop me/sub");
+    WriteFile(tree / "drop me/x", "x");
+    WriteFile(tree / "drop me/sub/kept", "kept");
+    QueueMessageBoxAnswers({MessageAnswer::Ok, MessageAnswer::Ok});
+    ASSERT_TRUE(Takes(*FilesOf({tree / "drop me"})));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ShownMessages().size(), 2u);
+    EXPECT_EQ(ShownMessages()[0].text, Format(IDS_CONFIRM_COUNT, {1}));
+    EXPECT_FALSE(Exists(tree / "drop me/x"));
+    EXPECT_EQ(ReadFile(tree / "drop me/sub/kept"), "kept");
+}
+
+// While a job runs (here: its confirmation is open) a second drop is refused,
+// and so is one dropped before the first job has even started.
+TEST_F(DropTest, NoSecondJobWhileOneIsUnderWay) {
+    const std::string a = tree / "a", b = tree / "b";
+    WriteFile(a, "a");
+    WriteFile(b, "b");
+    auto first = FilesOf({a});
+    ASSERT_TRUE(Takes(*first));
+    EXPECT_FALSE(Takes(*FilesOf({b}))) << "the first drop's job is about to start";
+
+    bool takenDuringJob = true;
+    QTimer::singleShot(0, &dlg, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        takenDuringJob = Takes(*FilesOf({b}));
+        box->button(QMessageBox::Cancel)->click();
+    });
+    QCoreApplication::processEvents();  // the first job: its confirmation, answered Cancel
+    EXPECT_FALSE(takenDuringJob);
+    EXPECT_EQ(ReadFile(a), "a");
+    EXPECT_EQ(ReadFile(b), "b");
+    EXPECT_TRUE(Takes(*FilesOf({b}))) << "free again afterwards";
+    QueueMessageBoxAnswers({MessageAnswer::Cancel});
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+}  // namespace purgix
