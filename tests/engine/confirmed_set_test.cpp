@@ -1,10 +1,7 @@
 // The job touches only what the person confirmed, whatever happens to the
 // paths meanwhile, and counts only what it destroyed. The races are made
 // deterministic by a host that acts between two targets.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +13,7 @@
 #include "res/catalogue.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
+#include "support/immutable_file.h"
 #include "support/manifest.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
@@ -267,21 +265,15 @@ TEST_F(JobFixture, UnopenableTargetIsAskedAboutOnce) {
     EXPECT_EQ(prompts, 1);
 }
 
-// A real file the system refuses to write, whoever asks: an immutable file.
+// A real file the system refuses to write, whoever asks.
 TEST_F(JobFixture, ImmutableFileIsLeftWithItsContent) {
     WriteFile(In("frozen"), kDots);
-    const int fd = ::open(In("frozen").c_str(), O_RDONLY);
-    int flags = 0;
-    const bool frozen = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                        (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-    if (!frozen) {
-        ::close(fd);
-        GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    JobReport report;
+    {
+        test::ImmutableFile frozen(In("frozen"));
+        if (!frozen.made()) GTEST_SKIP() << "this file system or user cannot make a file immutable";
+        report = RunFiles({In("frozen")});
     }
-    const JobReport report = RunFiles({In("frozen")});
-    flags &= ~FS_IMMUTABLE_FL;
-    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    ::close(fd);
     EXPECT_EQ(ReadFile(In("frozen")), kDots);
     EXPECT_EQ(report.filesDestroyed, 0u);
     ASSERT_EQ(report.leftAlone.size(), 1u);

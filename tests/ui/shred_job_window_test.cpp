@@ -24,6 +24,7 @@
 #include "res/resource_ids.h"
 #include "ui/shred_dlg.h"
 #include "ui/shred_progress_dlg.h"
+#include "support/immutable_file.h"
 #include "support/modal_windows.h"
 #include "support/window_script.h"
 
@@ -116,6 +117,54 @@ TEST_F(ShredJobWindowTest, FolderJobInFrenchLeavesSubfoldersAlone) {
     EXPECT_TRUE(fs::exists(folder / "sub" / "kept.txt"));
     EXPECT_EQ(fs::file_size(folder / "sub" / "kept.txt"), 7u);
 }
+
+// A file the system refuses to open is asked about once; the summary counts
+// what was destroyed, and one more box names what was left, in the
+// interface's language.
+class LeftAloneWindow : public ShredJobWindowTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(LeftAloneWindow, FolderJobNamesTheFileItCouldNotOpen) {
+    const bool french = std::string(GetParam()) == "fr";
+    auto lang = french ? test::French() : test::English();
+    const fs::path folder = root / "chosen";
+    fs::create_directories(folder);
+    WriteFile(folder / "a.txt", 10);
+    WriteFile(folder / "frozen.txt", 10);
+    test::ImmutableFile frozen((folder / "frozen.txt").string());
+    if (!frozen.made()) GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    Open();
+    QString prompt, left;
+    WindowScript script({
+        [&](QWidget* modal) {
+            auto* browser = qobject_cast<FolderBrowser*>(modal);
+            if (!browser || !browser->SelectPath(folder.string())) return false;
+            browser->findChild<QPushButton*>("browser_ok")->click();
+            return true;
+        },
+        AnswerBox(confirmation, QMessageBox::Ok),
+        AnswerBox(prompt, QMessageBox::Ok),
+        AnswerBox(summary, QMessageBox::Ok),
+        AnswerBox(left, QMessageBox::Ok),
+    });
+    Click(IDC_SELECT_FOLDER);
+    EXPECT_TRUE(script.Finished());
+    const QString path = QString::fromStdString((folder / "frozen.txt").string());
+    if (french) {
+        EXPECT_EQ(prompt, "Impossible d'ouvrir : " + path + " !\nVoulez-vous continuer ?");
+        EXPECT_TRUE(summary.startsWith("Nombre de fichiers détruis : 1\n")) << summary.toStdString();
+        EXPECT_EQ(left, "Ces fichiers n'ont pas été détruits et sont toujours sur le disque :\n\n" + path +
+                            " : ouverture impossible");
+    } else {
+        EXPECT_EQ(prompt, "Impossible to open : " + path + " !\nDo you want to go on ?");
+        EXPECT_TRUE(summary.startsWith("Number of destroyed files : 1\n")) << summary.toStdString();
+        EXPECT_EQ(left, "These files were not destroyed and are still on the disk :\n\n" + path +
+                            " : could not be opened");
+    }
+    EXPECT_FALSE(fs::exists(folder / "a.txt"));
+    EXPECT_EQ(fs::file_size(folder / "frozen.txt"), 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LeftAloneWindow, testing::Values("en", "fr"));
 
 // A click on the progress window's Cancel during the job reaches the job at
 // its next check; Yes stops it and nothing is deleted.

@@ -1,0 +1,44 @@
+// Makes a real file the system refuses to open for writing, whoever asks:
+// an immutable file (root may set the flag; ext4, xfs and btrfs keep it).
+// The flag is taken off again when the object goes, so the file can be
+// removed.
+#pragma once
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace purgix::test {
+
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        int flags = 0;
+        if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            made_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~ImmutableFile() {
+        int flags = 0;
+        if (made_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+
+    // False when this user or file system cannot make the file immutable.
+    bool made() const { return made_; }
+
+private:
+    int fd_;
+    bool made_ = false;
+};
+
+}  // namespace purgix::test
