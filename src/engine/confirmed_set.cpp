@@ -32,6 +32,7 @@ ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::stri
         target.path = folderPrefix + entry.name;
         target.id = status.id;
         target.links = status.links;
+        target.ownerWritable = status.ownerWritable;
         set.targets.push_back(std::move(target));
     }
     return set;
@@ -77,6 +78,7 @@ ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>
         target.path = path;
         target.id = status.id;
         target.links = status.links;
+        target.ownerWritable = status.ownerWritable;
         set.targets.push_back(std::move(target));
     }
     return set;

@@ -41,7 +41,11 @@ struct Target {
     // Other names of the same file that were chosen too (a file list that
     // names one file twice, under two hard-linked names): removed with it.
     std::vector<std::pair<std::size_t, std::string>> otherChosenNames;
-    UniqueFd fd;              // held open across passes where the limits allow
+    bool ownerWritable = true;  // at the count; a read-only file is made writable first
+    UniqueFd fd;                // held open across passes where the limits allow
+    // Its length while `fd` is held: measured at the open, then grown by the
+    // job's own writes, so a held file needs no look per pass.
+    std::uint64_t length = 0;
     bool left = false;        // left alone from now on; its reason is in `leftAlone`
 };
 

@@ -128,13 +128,6 @@ public:
         return 0;
     }
 
-    SysError Stat(int fd, FileStatus& status) override {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) return errno;
-        status = StatusOf(st);
-        return 0;
-    }
-
     SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
         return OpenChecked(folder, name, O_RDWR, fd, status);
     }

@@ -78,8 +78,6 @@ public:
     [[nodiscard]] virtual SysError ListFolder(int folder, std::vector<FolderEntry>& entries) = 0;
     // What `name` in the held folder is, without following a link.
     [[nodiscard]] virtual SysError StatAt(int folder, const std::string& name, FileStatus& status) = 0;
-    // What the open file is now.
-    [[nodiscard]] virtual SysError Stat(int fd, FileStatus& status) = 0;
 
     // Opens regular file `name` of the held folder for reading and writing,
     // without following a link, without blocking and without creating it.

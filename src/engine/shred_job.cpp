@@ -1,5 +1,6 @@
 #include "engine/shred_job.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -118,6 +119,7 @@ private:
         }
         if (error == 0) {
             target.fd = std::move(fd);
+            target.length = status.length;
             return true;
         }
         LogFailure("open", target.path, error);
@@ -182,7 +184,7 @@ private:
                 }
                 // Made writable before it is shown and opened; a failure
                 // shows at the open.
-                if (!target.left && !target.fd.valid())
+                if (!target.left && !target.fd.valid() && !target.ownerWritable)
                     (void)fs_.ClearReadOnly(FolderOf(target), target.name, target.id);
                 fileLine = Format(IDS_STATUS_FILE, {target.path});
                 progress.ShowLines(passLine, fileLine);
@@ -204,23 +206,18 @@ private:
         return Ending::Completed;
     }
 
-    // One pass over one open target: its length measured afresh, length + 1
-    // letters written, and the data committed, on its own or with the group.
+    // One pass over one open target: length + 1 letters written over it, and
+    // the data committed, on its own or with the group. The length is the
+    // file's at this pass: measured at the open, grown by each pass's writes.
     void OverwritePass(FileOverwriter& overwriter, GroupCommit& group, bool holding, std::size_t index) {
         Target& target = set_.targets[index];
-        FileStatus status;
-        if (const SysError e = fs_.Stat(target.fd.get(), status)) {
-            LogFailure("measure", target.path, e);
-            overwriter.ReportWriteFailure(target.path);
-            WriteFailed(target, 0);
-            return;
-        }
-        if (status.length == 0) {  // nothing to cover; the generator is not even seeded
+        if (target.length == 0) {  // nothing to cover; the generator is not even seeded
             if (!holding) target.fd.Reset();
             return;
         }
-        const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), status.length, target.path);
+        const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), target.length, target.path);
         report_.charactersWritten += result.written;
+        target.length = std::max(target.length, result.written);
         if (result.failed) {
             // What was written counts, and is committed as far as it goes;
             // the part not written keeps the file from being removed.
@@ -230,7 +227,7 @@ private:
         }
         if (options_.groupCommit && group.Takes(result.written)) {
             if (group.Full(result.written)) CommitGroup(group, holding);
-            if (!target.left) group.Add({target.fd.get(), index, result.written, status.id.device});
+            if (!target.left) group.Add({target.fd.get(), index, result.written, target.id.device});
             return;
         }
         if (const SysError e = fs_.SyncData(target.fd.get())) {

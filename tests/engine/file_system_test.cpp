@@ -99,7 +99,7 @@ TEST_F(RealFileSystemTest, WritesInPlaceAtAnOffset) {
     EXPECT_EQ(written, 3u);
     EXPECT_EQ(fs.SyncData(fd.get()), 0);
     EXPECT_EQ(fs.SyncFileSystem(fd.get()), 0);
-    ASSERT_EQ(fs.Stat(fd.get(), status), 0);
+    ASSERT_EQ(fs.StatAt(folder(), "f", status), 0);
     EXPECT_EQ(status.length, 7u);
     EXPECT_EQ(fs.Close(fd), 0);
     EXPECT_FALSE(fd.valid());

@@ -70,11 +70,6 @@ public:
         if (SysError e = Injected(FsCall::StatAt, PathOf(folder, name))) return e;
         return inner_.StatAt(folder, name, status);
     }
-    SysError Stat(int fd, FileStatus& status) override {
-        SysError e = inner_.Stat(fd, status);
-        if (e == 0 && pretending_.count(fd)) status.length = *pretendLength_;
-        return e;
-    }
     SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
         if (SysError e = Injected(FsCall::Open, PathOf(folder, name))) return e;
         SysError e = inner_.OpenRegularForUpdate(folder, name, fd, status);
