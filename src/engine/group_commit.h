@@ -19,10 +19,11 @@ struct GroupCommitLimits {
     // Files of fewer written bytes than this go to the group; larger ones
     // are committed on their own, where the flush costs little beside the data.
     std::uint64_t fileBytesBelow = std::uint64_t{1} << 20;
-    // Bounds on what waits for the commit: files (the caller also keeps this
-    // within the descriptors it may hold), and bytes written but not yet
-    // committed. 2,000 files of 4 KiB commit 13% faster in one group than in
-    // groups of 256.
+    // Bounds on what waits for the commit: files (where each takes a
+    // descriptor of its own while it waits; the job keeps this within the
+    // descriptors it may hold), and bytes written but not yet committed.
+    // 2,000 files of 4 KiB commit 13% faster in one group than in groups of
+    // 256.
     std::size_t maxFiles = 4096;
     std::uint64_t maxBytes = std::uint64_t{64} << 20;
 };

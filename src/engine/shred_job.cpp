@@ -1,6 +1,7 @@
 #include "engine/shred_job.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -157,8 +158,10 @@ private:
         // Each target and folder needs a descriptor while held; leave room.
         const std::size_t budget = DescriptorBudget();
         const bool holding = options_.holdTargetsOpen && set_.targets.size() + set_.folders.size() < budget;
+        // Held files wait for the commit without taking more descriptors;
+        // files opened each pass take one each until they are committed.
         GroupCommitLimits limits = options_.groupCommitLimits;
-        if (!holding) limits.maxFiles = std::min(limits.maxFiles, std::max<std::size_t>(1, budget));
+        limits.maxFiles = holding ? SIZE_MAX : std::min(limits.maxFiles, std::max<std::size_t>(1, budget));
         GroupCommit group(fs_, limits);
         FileOverwriter overwriter(host_, fs_, clock_);
         auto lastDrain = clock_.SteadyNow();
