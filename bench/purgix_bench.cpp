@@ -18,6 +18,7 @@
 
 #include "engine/file_system.h"
 #include "engine/job_host.h"
+#include "engine/open_file_limit.h"
 #include "engine/shred_job.h"
 
 namespace {
@@ -75,6 +76,7 @@ int BadUsage(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RaiseOpenFileLimit();  // as the program does when it starts
     std::uint32_t passes = 10;
     JobOptions options;
     std::vector<std::string> paths;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/open_file_limit.h"
 #include "platform/app_window.h"
 #include "res/language.h"
 #include "ui/display_check.h"
@@ -43,6 +44,8 @@ void ReplayHeldMessages(QtMessageHandler previous) {
 }  // namespace
 
 int CShredApp::Run(int argc, char** argv) {
+    // A folder job holds its targets open and commits them together.
+    RaiseOpenFileLimit();
     if (!HasDisplay()) {
         std::fprintf(stderr, "%s\n", kNoDisplayLine);
         return EXIT_FAILURE;
