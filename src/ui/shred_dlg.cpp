@@ -213,6 +213,9 @@ void CShredDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 MessageAnswer CShredDlg::ShowMessage(const std::string& text, MessageButtons buttons) {
+    // The progress window behind the box shows where the job is: the last
+    // file and the final 100 % under the summary.
+    FlushJobProgressWindows();
     return ShowMessageBox(this, ToQt(text), buttons);
 }
 
