@@ -1,6 +1,8 @@
 // purgix-floor: the least a folder job can do and still keep its promises,
 // so that bench/run can say how far the job is from it. Over the regular
-// files directly in FOLDER, held open from start to end: each pass writes
+// files directly in FOLDER, held open from start to end (as many as the
+// limit of open files allows; the others are opened for each write and for
+// their removal, as the job must do then): each pass writes
 // every file in full (one pwrite of its length of letters), then commits
 // the file system once (syncfs); after the last pass each file is renamed
 // to the scratch name (never replacing anything) and deleted, its
@@ -46,7 +48,9 @@ int Fail(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RaiseOpenFileLimit();  // as the job's driver does
+    // As the job's driver does; a few descriptors stay free for the rest.
+    const unsigned long limit = RaiseOpenFileLimit();
+    const std::size_t holdable = limit > 64 ? limit - 64 : 0;
     unsigned passes = 10;
     const char* folder = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -74,28 +78,36 @@ int main(int argc, char** argv) {
         return Fail(folder);
     }
     std::size_t largest = 0;
-    for (Target& t : targets) {
-        t.fd = UniqueFd(::openat(dir.get(), t.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        Target& t = targets[i];
+        UniqueFd fd(::openat(dir.get(), t.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
-        if (!t.fd.valid() || ::fstat(t.fd.get(), &st) != 0) return Fail(t.name);
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return Fail(t.name);
         t.size = static_cast<std::size_t>(st.st_size);
         if (t.size > largest) largest = t.size;
+        if (i < holdable) t.fd = std::move(fd);
     }
     std::vector<char> letters(largest);
     for (std::size_t i = 0; i < letters.size(); ++i) letters[i] = static_cast<char>('A' + i % 26);
 
     for (unsigned pass = 0; pass < passes; ++pass) {
-        for (const Target& t : targets)
+        for (const Target& t : targets) {
+            UniqueFd reopened;
+            if (!t.fd.valid()) reopened = UniqueFd(::openat(dir.get(), t.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+            const int fd = t.fd.valid() ? t.fd.get() : reopened.get();
             for (std::size_t done = 0; done < t.size;) {
-                const ssize_t n = ::pwrite(t.fd.get(), letters.data() + done, t.size - done, static_cast<off_t>(done));
+                const ssize_t n = ::pwrite(fd, letters.data() + done, t.size - done, static_cast<off_t>(done));
                 if (n <= 0) return Fail(t.name);
                 done += static_cast<std::size_t>(n);
             }
+        }
         if (::syncfs(dir.get()) != 0) return Fail("syncfs");
     }
 
     ReleasePool release;
     for (Target& t : targets) {
+        // By now the pool has closed all but a few of the held ones.
+        if (!t.fd.valid()) t.fd = UniqueFd(::openat(dir.get(), t.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (::renameat2(dir.get(), t.name.c_str(), dir.get(), kScratchName, RENAME_NOREPLACE) != 0) return Fail(t.name);
         if (::unlinkat(dir.get(), kScratchName, 0) != 0) return Fail(kScratchName);
         release.Release(std::move(t.fd));
