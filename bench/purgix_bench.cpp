@@ -1,9 +1,11 @@
 // purgix-bench: runs the shred job without windows, exactly as the program
 // runs it once the user has said OK, over the files or the one folder named
 // on the command line. Every prompt is answered OK and nobody asks to stop.
-// On success it prints the job's summary and nothing else.
+// On success it prints the job's summary and nothing else. With --window the
+// same job runs through the program's main window and progress window (a
+// display is needed), its boxes answered the same way without being shown.
 //
-//   purgix-bench [--passes N] [--commit group|file] FILE... | FOLDER
+//   purgix-bench [--passes N] [--commit group|file | --window] FILE... | FOLDER
 //
 // Exit status: 0 when the job ran without a failure and destroyed every
 // target, 1 when anything was left on the disk or a file could not be opened
@@ -20,7 +22,9 @@
 
 #include "engine/file_system.h"
 #include "engine/job_host.h"
+#include "engine/open_file_limit.h"
 #include "engine/shred_job.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -29,10 +33,11 @@ using namespace purgix;
 enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 
 constexpr const char kUsage[] =
-    "usage: purgix-bench [--passes N] [--commit group|file] FILE... | FOLDER\n"
+    "usage: purgix-bench [--passes N] [--commit group|file | --window] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
-    "  --commit file commits each file on its own instead of small files together.\n";
+    "  --commit file commits each file on its own instead of small files together.\n"
+    "  --window runs the job through the program's windows (needs a display).\n";
 
 // Answers OK to everything and keeps every text shown. The first is the
 // confirmation, the last the summary; any between reports a problem.
@@ -82,9 +87,11 @@ int BadUsage(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RaiseOpenFileLimit();  // as the program does when it starts
     std::uint32_t passes = 10;
     JobOptions options;
     std::vector<std::string> paths;
+    bool inWindow = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -100,6 +107,8 @@ int main(int argc, char** argv) {
             if (mode != "group" && mode != "file") return BadUsage("--commit takes group or file");
             options.groupCommit = mode == "group";
             ++i;
+        } else if (arg == "--window") {
+            inWindow = true;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) paths.emplace_back(argv[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -109,17 +118,26 @@ int main(int argc, char** argv) {
         }
     }
     if (paths.empty()) return BadUsage("name the files, or one folder");
+    if (inWindow && !options.groupCommit) return BadUsage("--window runs the job as the program does: no --commit file");
 
     AnswerOk host;
-    JobReport report;
-    const bool folderJob = paths.size() == 1 && IsFolder(paths[0]);
-    if (folderJob) {
+    std::string folderPrefix;  // empty for a job over files
+    if (paths.size() == 1 && IsFolder(paths[0])) {
         std::string folder = paths[0];
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        report = ShredFolder(host, RealFileSystem(), FolderPrefix(folder), passes, options);
+        folderPrefix = FolderPrefix(folder);
     } else {
         for (const std::string& path : paths)
             if (IsFolder(path)) return BadUsage("a folder must be named alone: " + path);
+    }
+    JobReport report;
+    if (inWindow) {
+        WindowRun run = RunJobInWindow(argc, argv, folderPrefix, paths, passes);
+        host.messages = std::move(run.messages);
+        report = std::move(run.report);
+    } else if (!folderPrefix.empty()) {
+        report = ShredFolder(host, RealFileSystem(), folderPrefix, passes, options);
+    } else {
         report = ShredFileList(host, RealFileSystem(), paths, passes, options);
     }
     // The summary goes to standard output; every other box, the list of

@@ -1,10 +1,25 @@
 // The progress window as the shred job sees it: JobProgress over a
 // CShredProgressDlg. Destroying it destroys the window and enables the
 // owner again.
+//
+// The job reports every file (its lines and one bar step) and asks for the
+// stop request before every target, thousands of times a second on small
+// files. Painting and serving the window that often costs several times the
+// job itself, so the adapter keeps the latest lines and the steps not shown
+// yet, and hands them to the window, which then drains its events, at most
+// once per paint interval. Whenever the window is painted it shows the
+// latest file, pass and count; a stop request already raised is returned at
+// once; a click still queued is seen once the interval has passed, before
+// the job's next target. Flush brings the window fully up to date: the main
+// window calls it before every message box (the summary finds the last file
+// and 100 %), and the adapter does when it is destroyed.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <string>
 
+#include "engine/clock.h"
 #include "engine/job_host.h"
 #include "ui/shred_progress_dlg.h"
 
@@ -12,10 +27,19 @@ class QWidget;
 
 namespace purgix {
 
+// About thirty paints a second: smooth to the eye, rare for the job.
+inline constexpr std::chrono::milliseconds kProgressPaintInterval{30};
+
 class JobProgressWindow final : public JobProgress {
 public:
-    // Takes a window whose Create succeeded.
-    explicit JobProgressWindow(std::unique_ptr<CShredProgressDlg> window);
+    // Takes a window whose Create succeeded. An interval of 0 hands every
+    // call to the window at once; `clock` paces the rest.
+    explicit JobProgressWindow(std::unique_ptr<CShredProgressDlg> window,
+                               std::chrono::milliseconds paintInterval = kProgressPaintInterval,
+                               const Clock& clock = SystemClock());
+    ~JobProgressWindow() override;
+    JobProgressWindow(const JobProgressWindow&) = delete;
+    JobProgressWindow& operator=(const JobProgressWindow&) = delete;
 
     void SetBarRange(std::int64_t low, std::int64_t high) override;
     void SetBarStep(std::int64_t step) override;
@@ -24,15 +48,39 @@ public:
     bool TakeStopRequest() override;
     void DrainMessages() override;
 
+    // Hands the latest lines and every pending step to the window and lets
+    // it paint them, whatever the interval.
+    void Flush();
+
     CShredProgressDlg& Window() { return *m_window; }
 
 private:
+    // The interval has passed since the window was last served.
+    bool Due() const;
+    // Hands what is pending to the window without serving its events
+    // (the window's own StepBar drains, as it always has).
+    void Push();
+    void Served();
+
     std::unique_ptr<CShredProgressDlg> m_window;
+    std::chrono::milliseconds m_paintInterval;
+    const Clock& m_clock;
+    std::chrono::steady_clock::time_point m_lastServed{};
+    bool m_everServed = false;
+    std::string m_passLine;
+    std::string m_fileLine;
+    bool m_linesPending = false;
+    std::int64_t m_pendingSteps = 0;
 };
 
 // Makes and shows the progress window with the default caption, owned by
 // SafeOwner(owner) (null: the application's main window), which stays
 // disabled while the window exists. Null when no window could be made.
-std::unique_ptr<JobProgress> CreateJobProgressWindow(QWidget* owner);
+std::unique_ptr<JobProgress> CreateJobProgressWindow(QWidget* owner,
+                                                     std::chrono::milliseconds paintInterval = kProgressPaintInterval);
+
+// Flushes every progress window that exists; the main window calls it before
+// it shows a message box.
+void FlushJobProgressWindows();
 
 }  // namespace purgix

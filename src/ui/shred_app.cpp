@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/open_file_limit.h"
 #include "platform/app_window.h"
 #include "res/language.h"
 #include "ui/command_line.h"
@@ -50,6 +51,8 @@ int CShredApp::Run(int argc, char** argv) {
         std::fputs(commandLine.text.c_str(), *commandLine.exitStatus == 0 ? stdout : stderr);
         return *commandLine.exitStatus;
     }
+    // A folder job holds its targets open and commits them together.
+    RaiseOpenFileLimit();
     if (!HasDisplay()) {
         std::fprintf(stderr, "%s\n", kNoDisplayLine);
         return EXIT_FAILURE;

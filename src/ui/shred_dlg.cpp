@@ -214,12 +214,12 @@ std::uint64_t CShredDlg::OverwriteFile(const std::string& path) {
     return overwriter.OverwriteFile(path).written;
 }
 
-void CShredDlg::ShredFileList(const std::vector<std::string>& paths) {
-    purgix::ShredFileList(*this, RealFileSystem(), paths, m_nPasses);
+JobReport CShredDlg::ShredFileList(const std::vector<std::string>& paths) {
+    return purgix::ShredFileList(*this, RealFileSystem(), paths, m_nPasses);
 }
 
-void CShredDlg::ShredFolder(const std::string& folderPrefix) {
-    purgix::ShredFolder(*this, RealFileSystem(), folderPrefix, m_nPasses);
+JobReport CShredDlg::ShredFolder(const std::string& folderPrefix) {
+    return purgix::ShredFolder(*this, RealFileSystem(), folderPrefix, m_nPasses);
 }
 
 void CShredDlg::ShredGivenPaths(const std::vector<std::string>& paths) {
@@ -304,6 +304,9 @@ void CShredDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 MessageAnswer CShredDlg::ShowMessage(const std::string& text, MessageButtons buttons) {
+    // The progress window behind the box shows where the job is: the last
+    // file and the final 100 % under the summary.
+    FlushJobProgressWindows();
     return ShowMessageBox(this, ToQt(text), buttons);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/job_host.h"
+#include "engine/shred_job.h"
 #include "platform/dialog_builder.h"
 
 class QLineEdit;
@@ -55,8 +56,8 @@ public:
 
     // The shred job over chosen files (full paths), or over the files
     // directly in one folder (the folder's path followed by "/").
-    void ShredFileList(const std::vector<std::string>& paths);
-    void ShredFolder(const std::string& folderPrefix);
+    JobReport ShredFileList(const std::vector<std::string>& paths);
+    JobReport ShredFolder(const std::string& folderPrefix);
 
     // The job over paths handed to the program (command line, drop): files
     // make the file job, one folder the folder job, with the pass count read

@@ -2,8 +2,9 @@
 // a bar with its percentage label, and Cancel.
 //
 // Modeless, with no event loop of its own: the job runs on the interface
-// thread and drains the pending events twice per file (StepBar,
-// TakeStopRequest); only then does the window repaint and take input.
+// thread and drains the pending events through StepBar and TakeStopRequest
+// (JobProgressWindow calls them at a human pace, not twice per file); only
+// then does the window repaint and take input.
 // Cancel, Enter, Escape and the close box raise one stop request, which the
 // job collects with TakeStopRequest; the window never closes itself. While
 // the window exists its owner is disabled (an owner that was disabled

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "res/catalogue.h"
+#include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
 namespace purgix {
@@ -38,12 +39,13 @@ DriverRun RunDriver(const std::string& arguments, const std::string& errorFile) 
     return run;
 }
 
-TEST(BenchDriver, ShredsAFolderAndPrintsOnlyTheSummary) {
+// Runs the driver with `options` over a folder of two files.
+void ExpectFolderShreddedWithSummaryOnly(const std::string& options) {
     TempFolder dir;
     TempFolder logs;
     WriteFile(dir / "a", std::string(100, '.'));
     WriteFile(dir / "b", "");
-    const DriverRun run = RunDriver("--passes 3 '" + dir.path() + "'", logs / "err");
+    const DriverRun run = RunDriver(options + "--passes 3 '" + dir.path() + "'", logs / "err");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(test::ReadFile(logs / "err"), "");
     EXPECT_FALSE(Exists(dir / "a"));
@@ -53,6 +55,16 @@ TEST(BenchDriver, ShredsAFolderAndPrintsOnlyTheSummary) {
     const std::string fixed = summary.substr(0, summary.rfind("0.00"));
     ASSERT_EQ(run.out.substr(0, fixed.size()), fixed) << run.out;
     EXPECT_TRUE(std::regex_match(run.out.substr(fixed.size()), std::regex("[0-9]+\\.[0-9]{2} s\n"))) << run.out;
+}
+
+TEST(BenchDriver, ShredsAFolderAndPrintsOnlyTheSummary) { ExpectFolderShreddedWithSummaryOnly(""); }
+
+// The same job through the program's windows, on the offscreen platform:
+// the same answers, the same output.
+TEST(BenchDriver, WindowedRunShredsTheFolderToo) {
+    test::ScopedEnvironment offscreen(std::map<std::string, std::optional<std::string>>{
+        {"QT_QPA_PLATFORM", "offscreen"}});
+    ExpectFolderShreddedWithSummaryOnly("--window ");
 }
 
 // Whatever was left on the disk is named on standard error, and the run fails.
@@ -72,7 +84,8 @@ TEST(BenchDriver, NamesWhatWasLeftAndFails) {
 
 TEST(BenchDriver, BadUsageFailsWithAMessage) {
     TempFolder logs;
-    for (const char* arguments : {"", "--passes", "--passes ten x", "--passes 4294967296 x", "--frobnicate x"}) {
+    for (const char* arguments : {"", "--passes", "--passes ten x", "--passes 4294967296 x", "--frobnicate x",
+                                  "--window --commit file x"}) {
         SCOPED_TRACE(arguments);
         const DriverRun run = RunDriver(arguments, logs / "err");
         EXPECT_EQ(run.status, 2);

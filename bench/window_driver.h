@@ -1,0 +1,27 @@
+// The headless driver's windowed case: the same job through the program's
+// real main window and progress window, so that bench/run can measure what
+// the window costs. It needs a display (bench/run starts a private Xvfb).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/shred_job.h"
+
+namespace purgix {
+
+struct WindowRun {
+    std::vector<std::string> messages;  // the texts of the boxes, in order
+    JobReport report;
+};
+
+// Runs the job of the main window over `files`, or over the folder of
+// `folderPrefix` when it is not empty, with `passes` passes, as its buttons
+// do once the files are chosen; every box is answered as the headless
+// driver answers it, without being shown. Returns the texts of the boxes in
+// order (the confirmation first) and what the job reported.
+WindowRun RunJobInWindow(int argc, char** argv, const std::string& folderPrefix,
+                                        const std::vector<std::string>& files, std::uint32_t passes);
+
+}  // namespace purgix
