@@ -49,7 +49,8 @@ constexpr std::array<Entry, 21> kEntries{{
     {IDS_SUMMARY, "Number of destroyed files : %ld\nNumber of bytes written : %ld\nElapsed time : %.2f s",
      "Nombre de fichiers détruis : %ld\nNombre d'octets ecrits : %ld\nTemps écoulé : %.2f s"},
     {IDS_FOLDER_PROMPT, "Please, select the directory to erase :", "Choisisez le répertoire à effacer :"},
-    {IDS_STORAGE_WARNING, "ATTENTION : Overwriting may not destroy all the old data !\n\n%s\n\nDo you want to go on ?",
+    {IDS_STORAGE_WARNING,
+     "ATTENTION : Overwriting may not destroy all the old data !\n\n%s\n\nDo you want to go on ?",
      "ATTENTION : La réécriture peut ne pas détruire toutes les anciennes données !\n\n%s\n\nVoulez-vous continuer ?"},
     {IDS_STORAGE_COPY_ON_WRITE,
      "Copy-on-write or log-structured file system (%s), %ld file(s) : old copies of the data may stay on the disk.",
@@ -59,15 +60,18 @@ constexpr std::array<Entry, 21> kEntries{{
      "Network or user-space file system (%s), %ld file(s) : nobody knows where the data is really written.",
      "Système de fichiers réseau ou en espace utilisateur (%s), %ld fichier(s) : personne ne sait où les données "
      "sont vraiment écrites."},
-    {IDS_STORAGE_OVERLAY, "Overlay file system (%s), %ld file(s) : the original file of the lower layer stays untouched.",
-     "Système de fichiers superposé (%s), %ld fichier(s) : le fichier d'origine de la couche inférieure reste intact."},
+    {IDS_STORAGE_OVERLAY,
+     "Overlay file system (%s), %ld file(s) : the original file of the lower layer stays untouched.",
+     "Système de fichiers superposé (%s), %ld fichier(s) : le fichier d'origine de la couche inférieure reste "
+     "intact."},
     {IDS_STORAGE_MEMORY, "File system in memory (%s), %ld file(s) : old data may stay in memory or in the swap.",
      "Système de fichiers en mémoire (%s), %ld fichier(s) : les anciennes données peuvent rester en mémoire ou dans "
      "le fichier d'échange."},
     {IDS_STORAGE_FLASH, "Flash storage (%s), %ld file(s) : the disk itself may keep old blocks out of reach.",
      "Mémoire flash (%s), %ld fichier(s) : le disque lui-même peut garder d'anciens blocs hors d'atteinte."},
     {IDS_STORAGE_HARD_LINKS,
-     "%ld file(s) with other names (hard links) : the data is destroyed under those names too, but the names remain.",
+     "%ld file(s) with other names (hard links) : the data is destroyed under those names too, but the names "
+     "remain.",
      "%ld fichier(s) avec d'autres noms (liens physiques) : les données sont aussi détruites sous ces noms, mais "
      "les noms restent."},
     {IDS_FLASH_OPT_OUT, "Do not warn me again about flash storage", "Ne plus m'avertir pour la mémoire flash"},

@@ -257,7 +257,8 @@ TEST_F(RealStorage, Ext4ImageFollowsTheDiskOfItsBackingFile) {
     if (!MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << refusal_;
     struct stat st {};
     ASSERT_EQ(::stat(folder_.path().c_str(), &st), 0);
-    const std::string block = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    const std::string block =
+        "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
     std::string disk = test::ReadFile(block + "/queue/rotational");
     if (disk.empty()) disk = test::ReadFile(block + "/../queue/rotational");  // a partition
     if (disk != "1\n" && disk != "0\n") GTEST_SKIP() << "the build folder is not on a plain disk or partition";
