@@ -1,7 +1,8 @@
 // purgix-bench: runs the shred job without windows, exactly as the program
 // runs it once the user has said OK, over the files or the one folder named
 // on the command line. Every prompt is answered OK and nobody asks to stop.
-// On success it prints the job's summary and nothing else.
+// Every box it answers is printed on standard error, as its text; the
+// job's summary goes to standard output.
 //
 //   purgix-bench [--passes N] [--commit group|file] FILE... | FOLDER
 //
@@ -32,11 +33,13 @@ constexpr const char kUsage[] =
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n";
 
-// Answers OK to everything and keeps every text shown. The first is the
-// confirmation, the last the summary; any between reports a problem.
+// Answers OK to everything and keeps every message shown. The first is the
+// confirmation, printed as it is answered; the last is the summary; any
+// between reports a problem, printed once the job is over.
 class AnswerOk final : public JobHost {
 public:
     MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) override {
+        if (messages.empty()) std::fprintf(stderr, "%s\n", text.c_str());
         messages.push_back(text);
         return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     }
@@ -46,8 +49,10 @@ public:
     // cannot be made.
     std::unique_ptr<JobProgress> CreateProgress() override { return nullptr; }
     void RequestEnd() override {}
+    // Printed at once, before the confirmation, and not kept: it is neither
+    // the summary nor a problem of the job.
     MessageAnswer ShowStorageWarning(const std::string& text, bool) override {
-        messages.push_back(text);
+        std::fprintf(stderr, "%s\n", text.c_str());
         return MessageAnswer::Ok;
     }
     bool WantsFlashWarnings() override { return true; }

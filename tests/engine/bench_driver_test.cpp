@@ -37,14 +37,14 @@ DriverRun RunDriver(const std::string& arguments, const std::string& errorFile) 
     return run;
 }
 
-TEST(BenchDriver, ShredsAFolderAndPrintsOnlyTheSummary) {
+TEST(BenchDriver, ShredsAFolderAndPrintsTheConfirmationThenTheSummary) {
     TempFolder dir;
     TempFolder logs;
     WriteFile(dir / "a", std::string(100, '.'));
     WriteFile(dir / "b", "");
     const DriverRun run = RunDriver("--passes 3 '" + dir.path() + "'", logs / "err");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(test::ReadFile(logs / "err"), "");
+    EXPECT_EQ(test::ReadFile(logs / "err"), Format(IDS_CONFIRM_COUNT, {2}) + "\n");  // every box answered
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_FALSE(Exists(dir / "b"));
     // The summary in the interface language, the seconds being whatever they were.
