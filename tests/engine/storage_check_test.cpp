@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -263,6 +264,23 @@ TEST_F(RealStorage, Ext4ImageFollowsTheDiskOfItsBackingFile) {
     if (disk.empty()) disk = test::ReadFile(block + "/../queue/rotational");  // a partition
     if (disk != "1\n" && disk != "0\n") GTEST_SKIP() << "the build folder is not on a plain disk or partition";
     EXPECT_EQ(Describe(CheckMounted()), disk == "1\n" ? "" : "Flash ext4");
+
+    // What the check read on the way: the mount's own name and device, and
+    // the loop device's backing file.
+    const int fd = ::open(mountPoint_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::optional<FileSystemIdentity> fs = RealStorageProbe().IdentifyDescriptor(fd);
+    ::close(fd);
+    ASSERT_TRUE(fs);
+    EXPECT_EQ(fs->typeName, "ext4");
+    EXPECT_EQ(fs->magic, kExt4);
+    EXPECT_EQ(major(fs->device), 7u);  // a loop device
+    EXPECT_EQ(RealStorageProbe().ReadSysFile("/sys/dev/block/7:" + std::to_string(minor(fs->device)) +
+                                             "/loop/backing_file"),
+              std::filesystem::canonical(folder_ / "image").string());
+    const std::optional<FileSystemIdentity> backing = RealStorageProbe().IdentifyFile(folder_ / "image");
+    ASSERT_TRUE(backing);
+    EXPECT_EQ(backing->device, st.st_dev);
 }
 
 }  // namespace
