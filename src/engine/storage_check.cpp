@@ -96,7 +96,9 @@ public:
 
 private:
     // True when the data of block device `device` reaches any
-    // non-rotational device. Where the flag cannot be read, it does not.
+    // non-rotational device; where the flag cannot be read, it does not. On
+    // the way, the file system of a loop device's backing file adds its own
+    // findings (an ext4 image in a file on tmpfs lives in memory).
     bool OnFlash(std::uint64_t device, int depth) {
         if (depth > kMaxDeviceDepth) return false;
         const std::string block = "/sys/dev/block/" + DeviceName(device);
@@ -120,7 +122,7 @@ private:
             for (const std::string& name : under) {
                 const std::optional<std::string> text = probe_.ReadSysFile(block + "/slaves/" + name + "/dev");
                 const std::optional<std::uint64_t> part = text ? ParseDeviceName(*text) : std::nullopt;
-                flash = (part && OnFlash(*part, depth + 1)) || flash;  // every branch is looked at
+                flash = (part && OnFlash(*part, depth + 1)) || flash;  // each branch may add findings
             }
             return flash;
         }
