@@ -1,9 +1,10 @@
 // purgix-bench: runs the shred job without windows, exactly as the program
 // runs it once the user has said OK, over the files or the one folder named
 // on the command line. Every prompt is answered OK and nobody asks to stop.
-// On success it prints the job's summary and nothing else. With --window the
-// same job runs through the program's main window and progress window (a
-// display is needed), its boxes answered the same way without being shown.
+// Every box it answers is printed on standard error, as its text; the job's
+// summary goes to standard output. With --window the same job runs through
+// the program's main window and progress window (a display is needed), its
+// boxes answered the same way without being shown.
 //
 //   purgix-bench [--passes N] [--commit group|file | --window] FILE... | FOLDER
 //
@@ -39,8 +40,8 @@ constexpr const char kUsage[] =
     "  --commit file commits each file on its own instead of small files together.\n"
     "  --window runs the job through the program's windows (needs a display).\n";
 
-// Answers OK to everything and keeps every text shown. The first is the
-// confirmation, the last the summary; any between reports a problem.
+// Answers OK to everything (No to the stop prompt) and keeps the text of
+// every box in order; main() prints them once the job is over.
 class AnswerOk final : public JobHost {
 public:
     MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) override {
@@ -140,13 +141,17 @@ int main(int argc, char** argv) {
     } else {
         report = ShredFileList(host, RealFileSystem(), paths, passes, options);
     }
-    // The summary goes to standard output; every other box, the list of
-    // what was left on the disk among them, to standard error.
+    // The summary goes to standard output; every other box, the storage
+    // warning, the confirmation, the prompts and the list of what was left
+    // on the disk, to standard error. A job that asked for no confirmation
+    // (its folder could not be read) has no summary.
     const std::vector<std::string>& shown = host.messages;
-    const std::size_t summary = shown.size() - (report.leftAlone.empty() ? 1 : 2);
-    for (std::size_t i = 1; i < shown.size(); ++i)
+    const bool summarised = report.ending != JobReport::Ending::Declined && !shown.empty();
+    const std::size_t summary = summarised ? shown.size() - (report.leftAlone.empty() ? 1 : 2) : shown.size();
+    for (std::size_t i = 0; i < shown.size(); ++i)
         if (i != summary) std::fprintf(stderr, "%s\n", shown[i].c_str());
-    if (shown.size() >= 2) std::printf("%s\n", shown[summary].c_str());
-    const bool troubled = shown.size() > 2 || report.ending != JobReport::Ending::Completed;
+    if (summary < shown.size()) std::printf("%s\n", shown[summary].c_str());
+    // Every problem of the job leaves a target on the disk, or ends it early.
+    const bool troubled = report.ending != JobReport::Ending::Completed || !report.leftAlone.empty();
     return troubled ? kJobFailures : kSuccess;
 }

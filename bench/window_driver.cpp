@@ -21,6 +21,10 @@ public:
         QueueMessageBoxAnswers({buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok});
         return CShredDlg::ShowMessage(text, buttons);
     }
+    MessageAnswer ShowStorageWarning(const std::string& text, bool offerFlashOptOut) override {
+        QueueMessageBoxAnswers({MessageAnswer::Ok});
+        return CShredDlg::ShowStorageWarning(text, offerFlashOptOut);
+    }
 };
 
 // The toolkit's own notices would mix with the job's prompts on standard

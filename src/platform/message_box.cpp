@@ -1,10 +1,12 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <deque>
+#include <optional>
 
 #include "platform/dialog_builder.h"
 #include "platform/qt_text.h"
@@ -17,6 +19,11 @@ namespace {
 std::deque<MessageAnswer>& Queue() {
     static std::deque<MessageAnswer> queue;
     return queue;
+}
+
+std::deque<bool>& CheckStates() {
+    static std::deque<bool> states;
+    return states;
 }
 
 std::vector<ShownMessage>& Shown() {
@@ -47,25 +54,27 @@ QMessageBox::StandardButtons StandardButtons(MessageButtons buttons) {
     return QMessageBox::Ok;
 }
 
-}  // namespace
-
-QString MessageBoxCaption() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+// The queued answer of a box, which is recorded; nullopt with none queued.
+std::optional<MessageAnswer> TakeQueuedAnswer(const QString& text, MessageButtons buttons) {
+    if (Queue().empty()) return std::nullopt;
+    Shown().push_back({FromQt(text), buttons});
+    const MessageAnswer answer = Queue().front();
+    Queue().pop_front();
+    return answer;
 }
 
-MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons buttons) {
-    if (!Queue().empty()) {
-        Shown().push_back({FromQt(text), buttons});
-        const MessageAnswer answer = Queue().front();
-        Queue().pop_front();
-        return answer;
-    }
+// Shows the box, with a check box when `checkBoxText` is not empty.
+CheckedAnswer RunBox(QWidget* owner, const QString& text, MessageButtons buttons, const QString& checkBoxText) {
     QMessageBox box(QMessageBox::Warning, MessageBoxCaption(), text, StandardButtons(buttons),
                     owner ? owner : QApplication::activeWindow());
     box.setObjectName(QStringLiteral("message_box"));
     box.setTextFormat(Qt::PlainText);
     // The face and size of the program's dialogs, not the desktop's.
     box.setFont(DialogFont(MainDialogTemplate(InterfaceLanguage())));
+    if (!checkBoxText.isEmpty()) {
+        box.setCheckBox(new QCheckBox(checkBoxText));  // the box owns it
+        box.checkBox()->setObjectName(QStringLiteral("message_box_check"));
+    }
     const bool french = InterfaceLanguage() == Language::French;
     for (const ButtonText& b : kButtons)
         if (QAbstractButton* button = box.button(b.button)) {
@@ -74,21 +83,49 @@ MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons
         }
     if (buttons == MessageButtons::OkCancel) box.setEscapeButton(QMessageBox::Cancel);
     const int result = box.exec();
+    const bool checked = box.checkBox() && box.checkBox()->isChecked();
     for (const ButtonText& b : kButtons)
-        if (result == b.button) return b.answer;
-    return buttons == MessageButtons::YesNo ? MessageAnswer::No
-           : buttons == MessageButtons::Ok  ? MessageAnswer::Ok
-                                            : MessageAnswer::Cancel;
+        if (result == b.button) return {b.answer, checked};
+    return {buttons == MessageButtons::YesNo ? MessageAnswer::No
+            : buttons == MessageButtons::Ok  ? MessageAnswer::Ok
+                                             : MessageAnswer::Cancel,
+            checked};
+}
+
+}  // namespace
+
+QString MessageBoxCaption() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons buttons) {
+    if (const std::optional<MessageAnswer> queued = TakeQueuedAnswer(text, buttons)) return *queued;
+    return RunBox(owner, text, buttons, QString()).answer;
+}
+
+CheckedAnswer ShowMessageBoxWithCheckBox(QWidget* owner, const QString& text, MessageButtons buttons,
+                                         const QString& checkBoxText) {
+    if (const std::optional<MessageAnswer> queued = TakeQueuedAnswer(text, buttons)) {
+        const bool checked = !CheckStates().empty() && CheckStates().front();
+        if (!CheckStates().empty()) CheckStates().pop_front();
+        return {*queued, checked};
+    }
+    return RunBox(owner, text, buttons, checkBoxText);
 }
 
 void QueueMessageBoxAnswers(std::vector<MessageAnswer> answers) {
     for (MessageAnswer a : answers) Queue().push_back(a);
 }
 
+void QueueCheckBoxStates(std::vector<bool> states) {
+    for (bool s : states) CheckStates().push_back(s);
+}
+
 const std::vector<ShownMessage>& ShownMessages() { return Shown(); }
 
 void ClearMessageBoxScript() {
     Queue().clear();
+    CheckStates().clear();
     Shown().clear();
 }
 

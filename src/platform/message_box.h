@@ -15,14 +15,25 @@ namespace purgix {
 // button used. Escape and the close box answer Cancel (No for Yes/No).
 MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons buttons);
 
+// The same box with a check box of text `checkBoxText` under the text,
+// unticked at first. Returns the button used and whether the box was ticked.
+struct CheckedAnswer {
+    MessageAnswer answer;
+    bool checked;
+};
+CheckedAnswer ShowMessageBoxWithCheckBox(QWidget* owner, const QString& text, MessageButtons buttons,
+                                         const QString& checkBoxText);
+
 // The caption of every message box: the program file's name without its
 // extension.
 QString MessageBoxCaption();
 
 // For tests: answers given in advance. While the queue is not empty,
 // ShowMessageBox records the box and returns the next answer without
-// showing anything.
+// showing anything; ShowMessageBoxWithCheckBox does the same, its box
+// ticked as the next queued state says (unticked when none is left).
 void QueueMessageBoxAnswers(std::vector<MessageAnswer> answers);
+void QueueCheckBoxStates(std::vector<bool> states);
 const std::vector<ShownMessage>& ShownMessages();
 void ClearMessageBoxScript();
 

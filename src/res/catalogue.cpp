@@ -13,7 +13,7 @@ struct Entry {
 
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
-constexpr std::array<Entry, 24> kEntries{{
+constexpr std::array<Entry, 32> kEntries{{
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
     {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
@@ -63,6 +63,32 @@ constexpr std::array<Entry, 24> kEntries{{
     {IDS_REASON_DELETE, "could not be deleted", "suppression impossible"},
     {IDS_REASON_CHANGED, "changed during the job", "modifié pendant le traitement"},
     {IDS_REASON_NOT_REGULAR, "not a regular file", "pas un fichier ordinaire"},
+    {IDS_STORAGE_WARNING,
+     "ATTENTION : Overwriting may not destroy all the old data !\n\n%s\n\nDo you want to go on ?",
+     "ATTENTION : La réécriture peut ne pas détruire toutes les anciennes données !\n\n%s\n\nVoulez-vous continuer ?"},
+    {IDS_STORAGE_COPY_ON_WRITE,
+     "Copy-on-write or log-structured file system (%s), %ld file(s) : old copies of the data may stay on the disk.",
+     "Système de fichiers en copie sur écriture ou structuré en journal (%s), %ld fichier(s) : d'anciennes copies "
+     "des données peuvent rester sur le disque."},
+    {IDS_STORAGE_NETWORK,
+     "Network or user-space file system (%s), %ld file(s) : nobody knows where the data is really written.",
+     "Système de fichiers réseau ou en espace utilisateur (%s), %ld fichier(s) : personne ne sait où les données "
+     "sont vraiment écrites."},
+    {IDS_STORAGE_OVERLAY,
+     "Overlay file system (%s), %ld file(s) : the original file of the lower layer stays untouched.",
+     "Système de fichiers superposé (%s), %ld fichier(s) : le fichier d'origine de la couche inférieure reste "
+     "intact."},
+    {IDS_STORAGE_MEMORY, "File system in memory (%s), %ld file(s) : old data may stay in memory or in the swap.",
+     "Système de fichiers en mémoire (%s), %ld fichier(s) : les anciennes données peuvent rester en mémoire ou dans "
+     "le fichier d'échange."},
+    {IDS_STORAGE_FLASH, "Flash storage (%s), %ld file(s) : the disk itself may keep old blocks out of reach.",
+     "Mémoire flash (%s), %ld fichier(s) : le disque lui-même peut garder d'anciens blocs hors d'atteinte."},
+    {IDS_STORAGE_HARD_LINKS,
+     "%ld file(s) with other names (hard links) : the data is destroyed under those names too, but the names "
+     "remain.",
+     "%ld fichier(s) avec d'autres noms (liens physiques) : les données sont aussi détruites sous ces noms, mais "
+     "les noms restent."},
+    {IDS_FLASH_OPT_OUT, "Do not warn me again about flash storage", "Ne plus m'avertir pour la mémoire flash"},
     {AFX_IDP_PARSE_UINT, "", "Veuillez entrer un entier positif."},
 }};
 

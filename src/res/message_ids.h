@@ -29,6 +29,16 @@ enum MessageId : unsigned {
     IDS_REASON_DELETE = 135,
     IDS_REASON_CHANGED = 136,
     IDS_REASON_NOT_REGULAR = 137,
+    // Where overwriting cannot reach the old data: the box, one reason a
+    // kind of storage, the other names of hard-linked files, the check box.
+    IDS_STORAGE_WARNING = 140,
+    IDS_STORAGE_COPY_ON_WRITE = 141,
+    IDS_STORAGE_NETWORK = 142,
+    IDS_STORAGE_OVERLAY = 143,
+    IDS_STORAGE_MEMORY = 144,
+    IDS_STORAGE_FLASH = 145,
+    IDS_STORAGE_HARD_LINKS = 146,
+    IDS_FLASH_OPT_OUT = 147,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

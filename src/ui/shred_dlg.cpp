@@ -26,6 +26,7 @@
 #include "res/catalogue.h"
 #include "res/resource_ids.h"
 #include "ui/about_dlg.h"
+#include "ui/flash_warning_setting.h"
 #include "ui/folder_picker.h"
 #include "ui/given_paths.h"
 #include "ui/help_box.h"
@@ -334,10 +335,16 @@ void CShredDlg::RequestEnd() {
         reject();
 }
 
-MessageAnswer CShredDlg::ShowStorageWarning(const std::string& text, bool /*offerFlashOptOut*/) {
-    return ShowMessage(text, MessageButtons::OkCancel);
+// A ticked box is remembered whichever button closes it: the person asked
+// not to be warned again, and Cancel only says not to go on this time.
+MessageAnswer CShredDlg::ShowStorageWarning(const std::string& text, bool offerFlashOptOut) {
+    if (!offerFlashOptOut) return ShowMessage(text, MessageButtons::OkCancel);
+    const CheckedAnswer answer =
+        ShowMessageBoxWithCheckBox(this, ToQt(text), MessageButtons::OkCancel, ToQt(LoadString(IDS_FLASH_OPT_OUT)));
+    if (answer.checked) StopFlashWarnings();
+    return answer.answer;
 }
 
-bool CShredDlg::WantsFlashWarnings() { return true; }
+bool CShredDlg::WantsFlashWarnings() { return FlashWarningsWanted(); }
 
 }  // namespace purgix

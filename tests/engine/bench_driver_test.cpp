@@ -39,15 +39,16 @@ DriverRun RunDriver(const std::string& arguments, const std::string& errorFile) 
     return run;
 }
 
-// Runs the driver with `options` over a folder of two files.
-void ExpectFolderShreddedWithSummaryOnly(const std::string& options) {
+// Runs the driver with `options` over a folder of two files: every box it
+// answers goes to standard error, the summary alone to standard output.
+void ExpectFolderShreddedWithTheSummaryOnStandardOutput(const std::string& options) {
     TempFolder dir;
     TempFolder logs;
     WriteFile(dir / "a", std::string(100, '.'));
     WriteFile(dir / "b", "");
     const DriverRun run = RunDriver(options + "--passes 3 '" + dir.path() + "'", logs / "err");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(test::ReadFile(logs / "err"), "");
+    EXPECT_EQ(test::ReadFile(logs / "err"), Format(IDS_CONFIRM_COUNT, {2}) + "\n");  // every box answered
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_FALSE(Exists(dir / "b"));
     // The summary in the interface language, the seconds being whatever they were.
@@ -57,14 +58,16 @@ void ExpectFolderShreddedWithSummaryOnly(const std::string& options) {
     EXPECT_TRUE(std::regex_match(run.out.substr(fixed.size()), std::regex("[0-9]+\\.[0-9]{2} s\n"))) << run.out;
 }
 
-TEST(BenchDriver, ShredsAFolderAndPrintsOnlyTheSummary) { ExpectFolderShreddedWithSummaryOnly(""); }
+TEST(BenchDriver, ShredsAFolderAndPrintsTheConfirmationThenTheSummary) {
+    ExpectFolderShreddedWithTheSummaryOnStandardOutput("");
+}
 
 // The same job through the program's windows, on the offscreen platform:
 // the same answers, the same output.
 TEST(BenchDriver, WindowedRunShredsTheFolderToo) {
     test::ScopedEnvironment offscreen(std::map<std::string, std::optional<std::string>>{
         {"QT_QPA_PLATFORM", "offscreen"}});
-    ExpectFolderShreddedWithSummaryOnly("--window ");
+    ExpectFolderShreddedWithTheSummaryOnStandardOutput("--window ");
 }
 
 // Whatever was left on the disk is named on standard error, and the run fails.

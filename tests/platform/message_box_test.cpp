@@ -1,6 +1,9 @@
+// Message boxes drawn in the dialogs' face, and the box with a check box,
+// shown for real and answered from the test queue.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -10,6 +13,7 @@
 #include "platform/dialog_builder.h"
 #include "platform/message_box.h"
 #include "res/dialog_template.h"
+#include "support/modal_windows.h"
 #include "support/scoped_environment.h"
 
 namespace purgix {
@@ -38,6 +42,73 @@ TEST(MessageBox, DrawsInTheDialogsFont) {
         EXPECT_EQ(buttonFamily, wanted.family());
         EXPECT_EQ(textPixels, wanted.pixelSize());
     }
+}
+
+class CheckBoxMessageTest : public testing::Test {
+protected:
+    void TearDown() override { ClearMessageBoxScript(); }
+};
+
+TEST_F(CheckBoxMessageTest, ShowsTheCheckBoxAndReturnsItsStateWithTheButton) {
+    struct Case {
+        bool tick;
+        QMessageBox::StandardButton button;
+        MessageAnswer answer;
+    };
+    for (const Case c : {Case{true, QMessageBox::Ok, MessageAnswer::Ok},
+                         Case{true, QMessageBox::Cancel, MessageAnswer::Cancel},
+                         Case{false, QMessageBox::Ok, MessageAnswer::Ok}}) {
+        SCOPED_TRACE(c.tick);
+        QString text, checkText;
+        bool uncheckedAtFirst = false;
+        test::WhenModalShows([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box->checkBox(), nullptr);
+            text = box->text();
+            checkText = box->checkBox()->text();
+            uncheckedAtFirst = !box->checkBox()->isChecked();
+            if (c.tick) box->checkBox()->click();
+            box->button(c.button)->click();
+        });
+        const CheckedAnswer answer =
+            ShowMessageBoxWithCheckBox(nullptr, "Flash ?", MessageButtons::OkCancel, "Never again");
+        EXPECT_EQ(answer.answer, c.answer);
+        EXPECT_EQ(answer.checked, c.tick);
+        EXPECT_EQ(text, "Flash ?");
+        EXPECT_EQ(checkText, "Never again");
+        EXPECT_TRUE(uncheckedAtFirst);
+    }
+}
+
+TEST_F(CheckBoxMessageTest, PlainBoxHasNoCheckBox) {
+    bool hadCheckBox = true;
+    test::WhenModalShows([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        hadCheckBox = box->checkBox() != nullptr;
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(ShowMessageBox(nullptr, "Plain", MessageButtons::Ok), MessageAnswer::Ok);
+    EXPECT_FALSE(hadCheckBox);
+}
+
+// Queued answers record each box; queued states tick the boxes in turn, and
+// a box with no state left is unticked.
+TEST_F(CheckBoxMessageTest, QueuedAnswersAndStatesAnswerWithoutShowing) {
+    QueueMessageBoxAnswers({MessageAnswer::Cancel, MessageAnswer::Ok, MessageAnswer::Ok});
+    QueueCheckBoxStates({true});
+    const CheckedAnswer first = ShowMessageBoxWithCheckBox(nullptr, "one", MessageButtons::OkCancel, "x");
+    EXPECT_EQ(ShowMessageBox(nullptr, "two", MessageButtons::Ok), MessageAnswer::Ok);
+    const CheckedAnswer third = ShowMessageBoxWithCheckBox(nullptr, "three", MessageButtons::OkCancel, "x");
+    EXPECT_EQ(first.answer, MessageAnswer::Cancel);
+    EXPECT_TRUE(first.checked);
+    EXPECT_EQ(third.answer, MessageAnswer::Ok);
+    EXPECT_FALSE(third.checked);
+    ASSERT_EQ(ShownMessages().size(), 3u);
+    EXPECT_EQ(ShownMessages()[0].text, "one");
+    EXPECT_EQ(ShownMessages()[0].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(ShownMessages()[2].text, "three");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // main() of the widget test binaries: the offscreen platform unless one is
-// chosen, a private runtime folder, and the one QApplication of the binary.
+// chosen, a private runtime folder, a private settings folder, and the one
+// QApplication of the binary.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -13,7 +15,14 @@ int main(int argc, char** argv) {
         std::string dir = "/tmp/purgix-test-runtime-XXXXXX";
         if (mkdtemp(dir.data())) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);  // mkdtemp makes it 0700
     }
+    // Always private, so no test reads or writes the person's own settings.
+    // QSettings reads the variable once, at its first use: set it first.
+    std::string config = "/tmp/purgix-test-config-XXXXXX";
+    if (mkdtemp(config.data())) setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(config, ignored);
+    return result;
 }

@@ -1,0 +1,50 @@
+// The warning shown before the confirmation when overwriting cannot reach
+// all the old data of the targets: what was found, for how many targets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/job_host.h"
+#include "engine/storage_check.h"
+
+namespace purgix {
+
+// What the check found over all the targets of a job.
+class StorageSummary {
+public:
+    struct Count {
+        StorageFinding finding;
+        std::uint64_t targets = 0;
+    };
+
+    // One target: the findings of its folder, and its link count (st_nlink).
+    // A target with other names is counted apart: overwriting destroys the
+    // content under those names too, and those names remain.
+    void AddTarget(const std::vector<StorageFinding>& findings, std::uint64_t linkCount);
+    // Leaves out flash storage, once the person asked not to hear of it.
+    void ForgetFlash();
+
+    bool Empty() const { return counts_.empty() && hardLinked_ == 0; }
+    bool HasFlash() const;
+    // By kind, then type name.
+    const std::vector<Count>& Counts() const { return counts_; }
+    std::uint64_t HardLinked() const { return hardLinked_; }
+
+private:
+    std::vector<Count> counts_;
+    std::uint64_t hardLinked_ = 0;
+};
+
+// The text of the warning, in the interface language: the reasons, one a
+// line, and the question whether to go on.
+std::string StorageWarningText(const StorageSummary& summary);
+
+// Before the confirmation: shows the warning when there is anything to say
+// (flash storage only while the person wants to hear of it, and then with
+// the check box that stops it). Ok when nothing was shown or the person
+// chose to go on; Cancel ends the job as a declined confirmation does.
+MessageAnswer WarnAboutStorage(JobHost& host, StorageSummary summary);
+
+}  // namespace purgix

@@ -1,0 +1,287 @@
+// The storage check over fed-in answers, then on real file systems.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/storage_check.h"
+#include "support/temp_folder.h"
+
+namespace purgix {
+namespace {
+
+using test::TempFolder;
+
+constexpr int kFolder = 3;  // the descriptor the fed-in probe knows
+constexpr std::uint32_t kExt4 = 0xEF53;
+
+// A machine made of answers: the folder's file system, backing files, and
+// the /sys files of block devices, named "MAJ:MIN".
+class FedProbe final : public StorageProbe {
+public:
+    FileSystemIdentity folder;
+    std::map<std::string, FileSystemIdentity> files;
+    std::map<std::string, std::string> sys;
+    std::map<std::string, std::vector<std::string>> sysFolders;
+
+    std::optional<FileSystemIdentity> IdentifyDescriptor(int fd) override {
+        if (fd != kFolder) return std::nullopt;
+        return folder;
+    }
+    std::optional<FileSystemIdentity> IdentifyFile(const std::string& path) override {
+        auto it = files.find(path);
+        if (it == files.end()) return std::nullopt;
+        return it->second;
+    }
+    std::optional<std::string> ReadSysFile(const std::string& path) override {
+        auto it = sys.find(path);
+        if (it == sys.end()) return std::nullopt;
+        return it->second;
+    }
+    std::vector<std::string> ListSysFolder(const std::string& path) override {
+        auto it = sysFolders.find(path);
+        return it == sysFolders.end() ? std::vector<std::string>{} : it->second;
+    }
+
+    static std::string Block(const std::string& device) { return "/sys/dev/block/" + device; }
+    void Disk(const std::string& device, bool rotational) {
+        sys[Block(device) + "/queue/rotational"] = rotational ? "1" : "0";
+    }
+    void Partition(const std::string& device, const std::string& disk) {
+        sys[Block(device) + "/partition"] = "1";
+        sys[Block(device) + "/../dev"] = disk;
+    }
+    // A device-mapper or md device over `under` (name, device).
+    void Over(const std::string& device, const std::vector<std::pair<std::string, std::string>>& under) {
+        for (const auto& [name, part] : under) {
+            sysFolders[Block(device) + "/slaves"].push_back(name);
+            sys[Block(device) + "/slaves/" + name + "/dev"] = part;
+        }
+    }
+    void Loop(const std::string& device, const std::string& backing, const FileSystemIdentity& fs) {
+        sys[Block(device) + "/loop/backing_file"] = backing;
+        files[backing] = fs;
+    }
+};
+
+FileSystemIdentity OnDevice(std::uint32_t magic, const std::string& name, unsigned maj, unsigned min) {
+    return {magic, name, makedev(maj, min)};
+}
+
+std::string Describe(const std::vector<StorageFinding>& findings) {
+    std::string out;
+    for (const StorageFinding& f : findings) {
+        static const char* const kNames[] = {"CopyOnWrite", "NetworkOrUserSpace", "Overlay", "Memory", "Flash"};
+        out += std::string(out.empty() ? "" : ", ") + kNames[static_cast<int>(f.kind)] + " " + f.fsType;
+    }
+    return out;
+}
+
+struct Case {
+    const char* label;
+    void (*machine)(FedProbe&);
+    const char* expected;  // the findings, as Describe writes them
+};
+
+const Case kCases[] = {
+    {"btrfs by its name", [](FedProbe& p) { p.folder = OnDevice(0x9123683E, "btrfs", 0, 40); }, "CopyOnWrite btrfs"},
+    {"zfs by magic alone",
+     [](FedProbe& p) { p.folder = OnDevice(0x2FC12FC1, "", 0, 41); }, "CopyOnWrite zfs"},
+    {"f2fs on a spinning disk", [](FedProbe& p) {
+         p.folder = OnDevice(0xF2F52010, "f2fs", 8, 0);
+         p.Disk("8:0", true);
+     }, "CopyOnWrite f2fs"},
+    {"nilfs2 by magic", [](FedProbe& p) { p.folder = OnDevice(0x3434, "", 0, 42); }, "CopyOnWrite nilfs2"},
+    {"bcachefs by magic", [](FedProbe& p) { p.folder = OnDevice(0xCA451A4E, "", 0, 42); }, "CopyOnWrite bcachefs"},
+    {"nfs4 keeps the system's name", [](FedProbe& p) { p.folder = OnDevice(0x6969, "nfs4", 0, 50); },
+     "NetworkOrUserSpace nfs4"},
+    {"smb3 mount", [](FedProbe& p) { p.folder = OnDevice(0xFE534D42, "smb3", 0, 51); }, "NetworkOrUserSpace smb3"},
+    {"cifs by magic", [](FedProbe& p) { p.folder = OnDevice(0xFF534D42, "", 0, 51); }, "NetworkOrUserSpace cifs"},
+    {"a child of fuse", [](FedProbe& p) { p.folder = OnDevice(0x65735546, "fuse.sshfs", 0, 52); },
+     "NetworkOrUserSpace fuse.sshfs"},
+    {"fuseblk on a flash disk names both", [](FedProbe& p) {
+         p.folder = OnDevice(0x65735546, "fuseblk", 8, 17);
+         p.Partition("8:17", "8:16");
+         p.Disk("8:16", false);
+     }, "NetworkOrUserSpace fuseblk, Flash fuseblk"},
+    {"9p", [](FedProbe& p) { p.folder = OnDevice(0x01021997, "9p", 0, 53); }, "NetworkOrUserSpace 9p"},
+    {"ceph", [](FedProbe& p) { p.folder = OnDevice(0x00C36400, "ceph", 0, 54); }, "NetworkOrUserSpace ceph"},
+    {"overlay", [](FedProbe& p) { p.folder = OnDevice(0x794C7630, "overlay", 0, 60); }, "Overlay overlay"},
+    {"tmpfs", [](FedProbe& p) { p.folder = OnDevice(0x01021994, "tmpfs", 0, 70); }, "Memory tmpfs"},
+    {"ramfs by magic", [](FedProbe& p) { p.folder = OnDevice(0x858458F6, "", 0, 71); }, "Memory ramfs"},
+    {"ext4 on a spinning disk", [](FedProbe& p) {
+         p.folder = OnDevice(kExt4, "ext4", 8, 0);
+         p.Disk("8:0", true);
+     }, ""},
+    {"ext4 on a partition of a flash disk", [](FedProbe& p) {
+         p.folder = OnDevice(kExt4, "ext4", 259, 1);
+         p.Partition("259:1", "259:0");
+         p.Disk("259:0", false);
+         p.Disk("259:1", true);  // never read: a partition's own flag is its disk's
+     }, "Flash ext4"},
+    {"device mapper over a spinning and a flash disk", [](FedProbe& p) {
+         p.folder = OnDevice(0x58465342, "xfs", 254, 0);
+         p.Over("254:0", {{"sda", "8:0"}, {"nvme0n1", "259:0"}});
+         p.Disk("8:0", true);
+         p.Disk("259:0", false);
+     }, "Flash xfs"},
+    {"device mapper over spinning disks only", [](FedProbe& p) {
+         p.folder = OnDevice(0x58465342, "xfs", 254, 0);
+         p.Over("254:0", {{"sda", "8:0"}, {"sdb", "8:16"}});
+         p.Disk("8:0", true);
+         p.Disk("8:16", true);
+     }, ""},
+    {"md over partitions of flash disks, under a device mapper", [](FedProbe& p) {
+         p.folder = OnDevice(kExt4, "ext4", 254, 3);
+         p.Over("254:3", {{"md0", "9:0"}});
+         p.Over("9:0", {{"sda1", "8:1"}, {"sdb1", "8:17"}});
+         p.Partition("8:1", "8:0");
+         p.Partition("8:17", "8:16");
+         p.Disk("8:0", true);
+         p.Disk("8:16", false);
+     }, "Flash ext4"},
+    {"loop device backed by a file on a flash disk", [](FedProbe& p) {
+         p.folder = OnDevice(kExt4, "ext4", 7, 0);
+         p.Loop("7:0", "/home/me/disk.img", OnDevice(kExt4, "ext4", 259, 2));
+         p.Partition("259:2", "259:0");
+         p.Disk("259:0", false);
+         p.Disk("7:0", true);  // a loop device's own flag says nothing of where the data goes
+     }, "Flash ext4"},
+    {"loop device backed by a file on tmpfs", [](FedProbe& p) {
+         p.folder = OnDevice(0x58465342, "xfs", 7, 1);
+         p.Loop("7:1", "/tmp/disk.img", OnDevice(0x01021994, "tmpfs", 0, 30));
+     }, "Memory tmpfs"},
+    {"loop devices backed by files on each other", [](FedProbe& p) {
+         p.folder = OnDevice(kExt4, "ext4", 7, 2);
+         p.Loop("7:2", "/a.img", OnDevice(kExt4, "ext4", 7, 3));
+         p.Loop("7:3", "/b.img", OnDevice(kExt4, "ext4", 7, 2));
+     }, ""},
+    {"loop device whose backing file is gone", [](FedProbe& p) {
+         p.folder = OnDevice(kExt4, "ext4", 7, 4);
+         p.sys["/sys/dev/block/7:4/loop/backing_file"] = "/gone.img (deleted)";
+     }, ""},
+    {"unreadable rotational flag", [](FedProbe& p) { p.folder = OnDevice(kExt4, "ext4", 8, 32); }, ""},
+    {"partition whose disk cannot be read", [](FedProbe& p) {
+         p.folder = OnDevice(kExt4, "ext4", 8, 33);
+         p.sys["/sys/dev/block/8:33/partition"] = "1";
+     }, ""},
+};
+
+TEST(StorageCheck, FindsTheKindsOfFedInMachines) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.label);
+        FedProbe probe;
+        c.machine(probe);
+        EXPECT_EQ(Describe(CheckFolderStorage(kFolder, probe)), c.expected);
+    }
+    FedProbe unreadable;
+    EXPECT_TRUE(CheckFolderStorage(kFolder + 1, unreadable).empty());
+}
+
+// Real file systems, mounted in a temporary folder for the test and always
+// unmounted afterwards (mount(8) detaches the loop device it set up).
+class RealStorage : public testing::Test {
+protected:
+    void TearDown() override {
+        if (mounted_ && ::umount(mountPoint_.c_str()) != 0) ::umount2(mountPoint_.c_str(), MNT_DETACH);
+    }
+
+    // Mounts `type` at a fresh folder; false (with the reason) when refused.
+    bool Mount(const std::string& source, const std::string& type, const std::string& options) {
+        mountPoint_ = folder_.Folder("mnt");
+        if (::mount(source.c_str(), mountPoint_.c_str(), type.c_str(), 0, options.c_str()) != 0) {
+            refusal_ = "mounting " + type + " was refused: " + std::strerror(errno);
+            return false;
+        }
+        mounted_ = true;
+        return true;
+    }
+
+    // Makes a file system of `mkfs` in a 128 MiB image and loop-mounts it.
+    bool MountImage(const std::string& mkfs, const std::string& type) {
+        const std::string image = folder_ / "image";
+        if (std::system(("truncate -s 128M '" + image + "' && " + mkfs + " '" + image + "' >/dev/null 2>&1").c_str()) !=
+            0) {
+            refusal_ = mkfs + " is not available";
+            return false;
+        }
+        mountPoint_ = folder_.Folder("mnt");
+        // mount(8) sets up the loop device and, with autoclear, detaches it at unmount.
+        if (std::system(("mount -o loop -t " + type + " '" + image + "' '" + mountPoint_ + "' 2>/dev/null").c_str()) !=
+            0) {
+            refusal_ = "loop-mounting " + type + " was refused (not root, no loop devices, or no " + type +
+                       " in the kernel)";
+            return false;
+        }
+        mounted_ = true;
+        return true;
+    }
+
+    std::vector<StorageFinding> CheckMounted() {
+        const int fd = ::open(mountPoint_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        std::vector<StorageFinding> findings = CheckFolderStorage(fd, RealStorageProbe());
+        ::close(fd);
+        return findings;
+    }
+
+    // On the disk the build lies on, not in a temporary folder that may be
+    // in memory: the loop device's backing file must be on a real disk.
+    TempFolder folder_{PURGIX_BINARY_DIR};
+    std::string mountPoint_;
+    std::string refusal_;
+    bool mounted_ = false;
+};
+
+TEST_F(RealStorage, TmpfsIsMemory) {
+    if (!Mount("purgix-test", "tmpfs", "size=1m")) GTEST_SKIP() << refusal_;
+    EXPECT_EQ(Describe(CheckMounted()), "Memory tmpfs");
+}
+
+TEST_F(RealStorage, BtrfsImageIsCopyOnWrite) {
+    if (!MountImage("mkfs.btrfs -q", "btrfs")) GTEST_SKIP() << refusal_;
+    EXPECT_EQ(Describe(CheckMounted()), "CopyOnWrite btrfs");
+}
+
+// The image lies on this machine's disk; the finding is only for a flash disk.
+TEST_F(RealStorage, Ext4ImageFollowsTheDiskOfItsBackingFile) {
+    if (!MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << refusal_;
+    struct stat st {};
+    ASSERT_EQ(::stat(folder_.path().c_str(), &st), 0);
+    const std::string block =
+        "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    std::string disk = test::ReadFile(block + "/queue/rotational");
+    if (disk.empty()) disk = test::ReadFile(block + "/../queue/rotational");  // a partition
+    if (disk != "1\n" && disk != "0\n") GTEST_SKIP() << "the build folder is not on a plain disk or partition";
+    EXPECT_EQ(Describe(CheckMounted()), disk == "1\n" ? "" : "Flash ext4");
+
+    // What the check read on the way: the mount's own name and device, and
+    // the loop device's backing file.
+    const int fd = ::open(mountPoint_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::optional<FileSystemIdentity> fs = RealStorageProbe().IdentifyDescriptor(fd);
+    ::close(fd);
+    ASSERT_TRUE(fs);
+    EXPECT_EQ(fs->typeName, "ext4");
+    EXPECT_EQ(fs->magic, kExt4);
+    EXPECT_EQ(major(fs->device), 7u);  // a loop device
+    EXPECT_EQ(RealStorageProbe().ReadSysFile("/sys/dev/block/7:" + std::to_string(minor(fs->device)) +
+                                             "/loop/backing_file"),
+              std::filesystem::canonical(folder_ / "image").string());
+    const std::optional<FileSystemIdentity> backing = RealStorageProbe().IdentifyFile(folder_ / "image");
+    ASSERT_TRUE(backing);
+    EXPECT_EQ(backing->device, st.st_dev);
+}
+
+}  // namespace
+}  // namespace purgix
