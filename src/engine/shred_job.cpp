@@ -9,6 +9,7 @@
 #include "engine/overwrite_pass.h"
 #include "engine/release_pool.h"
 #include "engine/stopwatch.h"
+#include "engine/storage_warning.h"
 #include "res/catalogue.h"
 
 namespace purgix {
@@ -72,9 +73,12 @@ public:
     JobReport Run(std::uint32_t& passes) {
         report_.targetCount = set_.targets.size();
         const std::string confirmation = Format(IDS_CONFIRM_COUNT, {report_.targetCount});
-        // Raised before the box is shown, so that it holds also when the
+        // Raised before the boxes are shown, so that it holds also when the
         // user declines.
         if (passes < kMinimumPasses) passes = kMinimumPasses;
+        // Where overwriting cannot reach the old data, the person hears of it
+        // first; Cancel ends the job as a declined confirmation does.
+        if (WarnAboutStorage(host_, CheckStorage()) != MessageAnswer::Ok) return report_;
         if (host_.ShowMessage(confirmation, MessageButtons::OkCancel) != MessageAnswer::Ok) return report_;
 
         std::unique_ptr<JobProgress> window = host_.CreateProgress();
@@ -102,6 +106,23 @@ public:
 
 private:
     int FolderOf(const Target& target) const { return set_.folders[target.folder].get(); }
+
+    // The kinds of storage the targets lie on, one look per held folder, and
+    // the targets that have names nobody chose.
+    StorageSummary CheckStorage() {
+        StorageSummary summary;
+        if (options_.storage == nullptr || set_.targets.empty()) return summary;
+        std::vector<std::vector<StorageFinding>> findings(set_.folders.size());
+        std::vector<bool> checked(set_.folders.size(), false);
+        for (const Target& target : set_.targets) {
+            if (!checked[target.folder]) {
+                findings[target.folder] = CheckFolderStorage(FolderOf(target), *options_.storage);
+                checked[target.folder] = true;
+            }
+            summary.AddTarget(findings[target.folder], target.links - target.otherChosenNames.size());
+        }
+        return summary;
+    }
 
     // Opens a target for this pass, unless it is held open already. A name
     // that cannot be opened, or that holds another file now, is asked about

@@ -20,6 +20,7 @@
 #include "engine/file_system.h"
 #include "engine/group_commit.h"
 #include "engine/job_host.h"
+#include "engine/storage_check.h"
 
 namespace purgix {
 
@@ -40,6 +41,8 @@ struct JobOptions {
     // descriptors allow it; off (or with more targets than descriptors),
     // each is opened again, and checked again, at every pass.
     bool holdTargetsOpen = true;
+    // Where the targets' data lies, for the warning before the confirmation.
+    StorageProbe* storage = &RealStorageProbe();
 };
 
 // What became of a job, for callers that want more than the summary box.

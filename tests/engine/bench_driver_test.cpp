@@ -1,14 +1,17 @@
 // The headless driver runs the real job; these tests run the real driver.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <functional>
 #include <regex>
 #include <string>
 
 #include "res/catalogue.h"
 #include "support/scoped_environment.h"
+#include "support/mounted_folder.h"
 #include "support/temp_folder.h"
 
 namespace purgix {
@@ -84,6 +87,60 @@ TEST(BenchDriver, NamesWhatWasLeftAndFails) {
     const std::string left = Format(IDS_LEFT_LINE, {dir / "pipe", LoadString(IDS_REASON_NOT_REGULAR)});
     EXPECT_NE(test::ReadFile(logs / "err").find(left), std::string::npos) << test::ReadFile(logs / "err");
 }
+
+// Where overwriting cannot reach the old data, the driver says so before the
+// confirmation, naming the file system as the system names it; on a plain
+// disk it says nothing of the kind.
+struct StorageCase {
+    const char* label;
+    const char* type;  // what the warning must name; empty: no warning
+    std::function<bool(test::MountedFolder&)> mount;
+    friend void PrintTo(const StorageCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class DriverStorage : public ::testing::TestWithParam<StorageCase> {};
+
+TEST_P(DriverStorage, WarnsBeforeTheConfirmation) {
+    test::MountedFolder mount;
+    if (!GetParam().mount(mount)) GTEST_SKIP() << mount.refusal();
+    TempFolder logs;
+    WriteFile(mount.path() + "/a", std::string(100, '.'));
+    WriteFile(mount.path() + "/b", "x");
+    const DriverRun run = RunDriver("'" + mount.path() + "'", logs / "err");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(Exists(mount.path() + "/a"));
+    const std::string err = test::ReadFile(logs / "err");
+    const std::string head = Format(IDS_STORAGE_WARNING, {""}).substr(0, 20);
+    const std::size_t warning = err.find(head);
+    if (*GetParam().type == 0) {
+        EXPECT_EQ(warning, std::string::npos) << err;
+        return;
+    }
+    ASSERT_NE(warning, std::string::npos) << err;
+    EXPECT_LT(warning, err.find(Format(IDS_CONFIRM_COUNT, {2})));
+    EXPECT_NE(err.find(std::string("(") + GetParam().type + "), 2 file(s)"), std::string::npos) << err;
+}
+
+// Only a plain disk stays silent: an ext4 image is called flash where the
+// build folder's disk is not rotational.
+bool BuildFolderOnSpinningDisk() {
+    struct stat st {};
+    if (::stat(PURGIX_BINARY_DIR, &st) != 0) return false;
+    const std::string block = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    std::string rotational = test::ReadFile(block + "/queue/rotational");
+    if (rotational.empty()) rotational = test::ReadFile(block + "/../queue/rotational");
+    return rotational == "1\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, DriverStorage,
+    ::testing::Values(StorageCase{"Tmpfs", "tmpfs",
+                                  [](test::MountedFolder& m) { return m.Mount("purgix-test", "tmpfs", "size=4m"); }},
+                      StorageCase{"Btrfs", "btrfs",
+                                  [](test::MountedFolder& m) { return m.MountImage("mkfs.btrfs -q", "btrfs"); }},
+                      StorageCase{"Ext4OnASpinningDisk", "", [](test::MountedFolder& m) {
+                                      return BuildFolderOnSpinningDisk() && m.MountImage("mkfs.ext4 -q", "ext4");
+                                  }}));
 
 TEST(BenchDriver, BadUsageFailsWithAMessage) {
     TempFolder logs;

@@ -318,5 +318,37 @@ TEST_F(JobFixture, LeftAloneBoxNamesTwentyAndCountsTheRest) {
     EXPECT_NE(box.find(Format(IDS_LEFT_MORE, {3})), std::string::npos);
 }
 
+// A target with a name nobody chose is told of before the confirmation;
+// Cancel there ends the job as a declined confirmation: nothing touched,
+// the pass count raised all the same.
+TEST_F(JobFixture, OtherNamesAreToldBeforeTheConfirmation) {
+    WriteFile(In("a"), kDots);
+    ASSERT_EQ(::link(In("a").c_str(), (outside + "/a-too").c_str()), 0);
+    passes = 3;
+    host.storageAnswer = MessageAnswer::Cancel;
+    const JobReport report = RunFolder();
+    ASSERT_EQ(host.storageWarnings.size(), 1u);
+    EXPECT_NE(host.storageWarnings[0].text.find(Format(IDS_STORAGE_HARD_LINKS, {1})), std::string::npos)
+        << host.storageWarnings[0].text;
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(report.ending, JobReport::Ending::Declined);
+    EXPECT_EQ(passes, 10u);
+    EXPECT_EQ(ReadFile(In("a")), kDots);
+    EXPECT_EQ(host.progress.created, 0);
+}
+
+// Both names chosen: none is left over, so there is nothing to tell of
+// them, and both go.
+TEST_F(JobFixture, BothNamesChosenLeaveNoOtherName) {
+    WriteFile(In("a"), kDots);
+    ASSERT_EQ(::link(In("a").c_str(), In("b").c_str()), 0);
+    const JobReport report = RunFiles({In("a"), In("b")});
+    for (const auto& warning : host.storageWarnings)
+        EXPECT_EQ(warning.text.find(Format(IDS_STORAGE_HARD_LINKS, {1})), std::string::npos) << warning.text;
+    EXPECT_EQ(report.filesDestroyed, 1u);
+    EXPECT_FALSE(Exists(In("a")));
+    EXPECT_FALSE(Exists(In("b")));
+}
+
 }  // namespace
 }  // namespace purgix

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/storage_check.h"
+#include "support/mounted_folder.h"
 #include "support/temp_folder.h"
 
 namespace purgix {
@@ -188,76 +189,35 @@ TEST(StorageCheck, FindsTheKindsOfFedInMachines) {
     EXPECT_TRUE(CheckFolderStorage(kFolder + 1, unreadable).empty());
 }
 
-// Real file systems, mounted in a temporary folder for the test and always
-// unmounted afterwards (mount(8) detaches the loop device it set up).
+// Real file systems, mounted for the test.
 class RealStorage : public testing::Test {
 protected:
-    void TearDown() override {
-        if (mounted_ && ::umount(mountPoint_.c_str()) != 0) ::umount2(mountPoint_.c_str(), MNT_DETACH);
-    }
-
-    // Mounts `type` at a fresh folder; false (with the reason) when refused.
-    bool Mount(const std::string& source, const std::string& type, const std::string& options) {
-        mountPoint_ = folder_.Folder("mnt");
-        if (::mount(source.c_str(), mountPoint_.c_str(), type.c_str(), 0, options.c_str()) != 0) {
-            refusal_ = "mounting " + type + " was refused: " + std::strerror(errno);
-            return false;
-        }
-        mounted_ = true;
-        return true;
-    }
-
-    // Makes a file system of `mkfs` in a 128 MiB image and loop-mounts it.
-    bool MountImage(const std::string& mkfs, const std::string& type) {
-        const std::string image = folder_ / "image";
-        if (std::system(("truncate -s 128M '" + image + "' && " + mkfs + " '" + image + "' >/dev/null 2>&1").c_str()) !=
-            0) {
-            refusal_ = mkfs + " is not available";
-            return false;
-        }
-        mountPoint_ = folder_.Folder("mnt");
-        // mount(8) sets up the loop device and, with autoclear, detaches it at unmount.
-        if (std::system(("mount -o loop -t " + type + " '" + image + "' '" + mountPoint_ + "' 2>/dev/null").c_str()) !=
-            0) {
-            refusal_ = "loop-mounting " + type + " was refused (not root, no loop devices, or no " + type +
-                       " in the kernel)";
-            return false;
-        }
-        mounted_ = true;
-        return true;
-    }
-
     std::vector<StorageFinding> CheckMounted() {
-        const int fd = ::open(mountPoint_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open(mount_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         EXPECT_GE(fd, 0);
         std::vector<StorageFinding> findings = CheckFolderStorage(fd, RealStorageProbe());
         ::close(fd);
         return findings;
     }
 
-    // On the disk the build lies on, not in a temporary folder that may be
-    // in memory: the loop device's backing file must be on a real disk.
-    TempFolder folder_{PURGIX_BINARY_DIR};
-    std::string mountPoint_;
-    std::string refusal_;
-    bool mounted_ = false;
+    test::MountedFolder mount_;
 };
 
 TEST_F(RealStorage, TmpfsIsMemory) {
-    if (!Mount("purgix-test", "tmpfs", "size=1m")) GTEST_SKIP() << refusal_;
+    if (!mount_.Mount("purgix-test", "tmpfs", "size=1m")) GTEST_SKIP() << mount_.refusal();
     EXPECT_EQ(Describe(CheckMounted()), "Memory tmpfs");
 }
 
 TEST_F(RealStorage, BtrfsImageIsCopyOnWrite) {
-    if (!MountImage("mkfs.btrfs -q", "btrfs")) GTEST_SKIP() << refusal_;
+    if (!mount_.MountImage("mkfs.btrfs -q", "btrfs")) GTEST_SKIP() << mount_.refusal();
     EXPECT_EQ(Describe(CheckMounted()), "CopyOnWrite btrfs");
 }
 
 // The image lies on this machine's disk; the finding is only for a flash disk.
 TEST_F(RealStorage, Ext4ImageFollowsTheDiskOfItsBackingFile) {
-    if (!MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << refusal_;
+    if (!mount_.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << mount_.refusal();
     struct stat st {};
-    ASSERT_EQ(::stat(folder_.path().c_str(), &st), 0);
+    ASSERT_EQ(::stat(mount_.folder().path().c_str(), &st), 0);
     const std::string block =
         "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
     std::string disk = test::ReadFile(block + "/queue/rotational");
@@ -267,7 +227,7 @@ TEST_F(RealStorage, Ext4ImageFollowsTheDiskOfItsBackingFile) {
 
     // What the check read on the way: the mount's own name and device, and
     // the loop device's backing file.
-    const int fd = ::open(mountPoint_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(mount_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     const std::optional<FileSystemIdentity> fs = RealStorageProbe().IdentifyDescriptor(fd);
     ::close(fd);
@@ -277,8 +237,8 @@ TEST_F(RealStorage, Ext4ImageFollowsTheDiskOfItsBackingFile) {
     EXPECT_EQ(major(fs->device), 7u);  // a loop device
     EXPECT_EQ(RealStorageProbe().ReadSysFile("/sys/dev/block/7:" + std::to_string(minor(fs->device)) +
                                              "/loop/backing_file"),
-              std::filesystem::canonical(folder_ / "image").string());
-    const std::optional<FileSystemIdentity> backing = RealStorageProbe().IdentifyFile(folder_ / "image");
+              std::filesystem::canonical(mount_.folder() / "image").string());
+    const std::optional<FileSystemIdentity> backing = RealStorageProbe().IdentifyFile(mount_.folder() / "image");
     ASSERT_TRUE(backing);
     EXPECT_EQ(backing->device, st.st_dev);
 }

@@ -134,7 +134,7 @@ TEST(StorageWarning, ShownWhenThereIsSomethingToSayAndFlashOnlyWhileWanted) {
         SCOPED_TRACE(c.label);
         test::ScriptedHost host;
         host.wantsFlashWarnings = c.wantsFlash;
-        host.answers.push_back(c.answer);
+        host.storageAnswer = c.answer;
         EXPECT_EQ(WarnAboutStorage(host, c.summary), c.expected);
         ASSERT_EQ(host.storageWarnings.size(), c.shown ? 1u : 0u);
         if (!c.shown) continue;

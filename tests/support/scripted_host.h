@@ -56,6 +56,7 @@ public:
     };
     std::vector<StorageWarning> storageWarnings;
     bool wantsFlashWarnings = true;
+    MessageAnswer storageAnswer = MessageAnswer::Ok;
     std::vector<std::string> transcript;  // "message", "wait on", "progress", "check", "step", ...
     int waitCursorDepth = 0;
     bool endRequested = false;
@@ -89,16 +90,12 @@ public:
         endRequested = true;
         transcript.push_back("end requested");
     }
-    // Recorded as a message of its own, answered from `answers` like one.
+    // Recorded apart from the other boxes and answered with `storageAnswer`,
+    // so that tests of other things do not depend on where /tmp lies.
     MessageAnswer ShowStorageWarning(const std::string& text, bool offerFlashOptOut) override {
         storageWarnings.push_back({text, offerFlashOptOut});
         transcript.push_back("storage warning");
-        if (!answers.empty()) {
-            MessageAnswer next = answers.front();
-            answers.pop_front();
-            return next;
-        }
-        return MessageAnswer::Ok;
+        return storageAnswer;
     }
     bool WantsFlashWarnings() override { return wantsFlashWarnings; }
 

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -202,6 +204,47 @@ TEST_F(ShredJobWindowTest, SummaryFindsTheLastFileAndTheFullBar) {
     EXPECT_EQ(barMaximum, 3000);
     EXPECT_EQ(barValue, 3000);
 }
+
+// A folder in memory: the warning comes before the confirmation, names the
+// file system and the count, in the interface's language; Cancel there
+// touches nothing.
+class StorageWarningWindow : public ShredJobWindowTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(StorageWarningWindow, ComesBeforeTheConfirmationAndCancelTouchesNothing) {
+    struct statfs shm {};
+    if (::statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC) GTEST_SKIP() << "no tmpfs at /dev/shm";
+    const bool french = std::string(GetParam()) == "fr";
+    auto lang = french ? test::French() : test::English();
+    QTemporaryDir memory(QStringLiteral("/dev/shm/purgix-window-XXXXXX"));
+    ASSERT_TRUE(memory.isValid());
+    const fs::path folder = memory.path().toStdString();
+    WriteFile(folder / "a.txt", 10);
+    WriteFile(folder / "b.txt", 10);
+    Open();
+    QString warning;
+    WindowScript script({
+        [&](QWidget* modal) {
+            auto* browser = qobject_cast<FolderBrowser*>(modal);
+            if (!browser || !browser->SelectPath(folder.string())) return false;
+            browser->findChild<QPushButton*>("browser_ok")->click();
+            return true;
+        },
+        AnswerBox(warning, QMessageBox::Cancel),
+    });
+    Click(IDC_SELECT_FOLDER);
+    EXPECT_TRUE(script.Finished());
+    const QString line = french ? "Système de fichiers en mémoire (tmpfs), 2 fichier(s) : "
+                                : "File system in memory (tmpfs), 2 file(s) : ";
+    EXPECT_TRUE(warning.startsWith(french ? "ATTENTION : La réécriture" : "ATTENTION : Overwriting")) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(line)) << warning.toStdString();
+    EXPECT_FALSE(warning.contains("flash")) << warning.toStdString();
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_EQ(fs::file_size(folder / "a.txt"), 10u);
+    EXPECT_EQ(fs::file_size(folder / "b.txt"), 10u);
+    EXPECT_EQ(dlg->m_nPasses, 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StorageWarningWindow, testing::Values("en", "fr"));
 
 // A click on the progress window's Cancel during the job reaches the job at
 // its next check; Yes stops it and nothing is deleted.
