@@ -3,8 +3,9 @@
 // files directly in FOLDER, held open from start to end (as many as the
 // limit of open files allows; the others are opened for each write and for
 // their removal, as the job must do then): each pass writes
-// every file in full (one pwrite of its length of letters), then commits
-// the file system once (syncfs); after the last pass each file is renamed
+// every file in full and one letter past its end, as the job's contract
+// asks (one pwrite of its length + 1 letters), then commits the file
+// system once (syncfs); after the last pass each file is renamed
 // to the scratch name (never replacing anything) and deleted, its
 // descriptor closed on the job's pool of closing threads, and the folder is
 // committed. No prompts, no listing per pass, no checks.
@@ -87,11 +88,12 @@ int main(int argc, char** argv) {
         if (t.size > largest) largest = t.size;
         if (i < holdable) t.fd = std::move(fd);
     }
-    std::vector<char> letters(largest);
+    std::vector<char> letters(largest + passes);
     for (std::size_t i = 0; i < letters.size(); ++i) letters[i] = static_cast<char>('A' + i % 26);
 
     for (unsigned pass = 0; pass < passes; ++pass) {
-        for (const FloorFile& t : targets) {
+        for (FloorFile& t : targets) {
+            ++t.size;  // one letter past the end, every pass
             UniqueFd reopened;
             if (!t.fd.valid()) reopened = UniqueFd(::openat(dir.get(), t.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
             const int fd = t.fd.valid() ? t.fd.get() : reopened.get();

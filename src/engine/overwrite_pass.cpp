@@ -51,32 +51,43 @@ OverwriteResult FileOverwriter::OverwriteFile(const std::string& path) {
     return result;
 }
 
-OverwriteResult FileOverwriter::WriteLetters(int fd, std::uint64_t length, const std::string& path) {
-    OverwriteResult result;
-    LetterGenerator letters(static_cast<std::uint32_t>(clock_.CalendarSeconds()));
+LetterStreamResult WriteLetterStream(FileSystem& fs, int fd, std::uint64_t length, std::uint32_t seed,
+                                     std::vector<char>& buffer, const std::function<void()>& betweenBlocks) {
+    LetterStreamResult result;
+    LetterGenerator letters(seed);
     const std::uint64_t total = length + 1;
-    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(total, kOverwriteBlockSize)));
+    buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(total, kOverwriteBlockSize)));
     std::uint64_t& written = result.written;
     while (written < total) {
-        const auto block = static_cast<std::size_t>(std::min<std::uint64_t>(total - written, buffer_.size()));
-        letters.Fill(buffer_.data(), block);
+        const auto block = static_cast<std::size_t>(std::min<std::uint64_t>(total - written, buffer.size()));
+        letters.Fill(buffer.data(), block);
         std::size_t done = 0;
         SysError error = 0;
         while (done < block && error == 0) {
             std::size_t accepted = 0;
-            error = fs_.WriteAt(fd, buffer_.data() + done, block - done, written + done, accepted);
+            error = fs.WriteAt(fd, buffer.data() + done, block - done, written + done, accepted);
             if (error == 0 && accepted == 0) error = EIO;  // no progress: never spin
             done += accepted;
         }
         written += done;
         if (error != 0) {
-            if (written >= length && IsLackOfSpace(error)) return result;
-            LogFailure("write", path, error);
-            ReportWriteFailure(path);
-            result.failed = true;
+            if (!(written >= length && IsLackOfSpace(error))) result.error = error;
             return result;
         }
-        if (written < total && betweenBlocks_) betweenBlocks_();
+        if (written < total && betweenBlocks) betweenBlocks();
+    }
+    return result;
+}
+
+OverwriteResult FileOverwriter::WriteLetters(int fd, std::uint64_t length, const std::string& path) {
+    const LetterStreamResult stream = WriteLetterStream(
+        fs_, fd, length, static_cast<std::uint32_t>(clock_.CalendarSeconds()), buffer_, betweenBlocks_);
+    OverwriteResult result;
+    result.written = stream.written;
+    if (stream.error != 0) {
+        LogFailure("write", path, stream.error);
+        ReportWriteFailure(path);
+        result.failed = true;
     }
     return result;
 }

@@ -34,6 +34,21 @@ struct OverwriteResult {
     bool cancelled = false;
 };
 
+// What writing the letter stream over one open file gave.
+struct LetterStreamResult {
+    std::uint64_t written = 0;  // what the system accepted
+    SysError error = 0;         // a write that failed inside the file's length
+};
+
+// Writes `length` + 1 letters of the stream seeded with `seed` over the
+// open file from position 0, in blocks of `buffer` (sized here), without
+// committing them. Refused space for the letters past the old end is no
+// failure. Calls `betweenBlocks`, if any, between two blocks. Touches
+// nothing but `fd` and `buffer`, so that several threads may write files
+// side by side, each with a buffer of its own.
+LetterStreamResult WriteLetterStream(FileSystem& fs, int fd, std::uint64_t length, std::uint32_t seed,
+                                     std::vector<char>& buffer, const std::function<void()>& betweenBlocks = {});
+
 class FileOverwriter {
 public:
     FileOverwriter(JobHost& host, FileSystem& fs, const Clock& clock = SystemClock());

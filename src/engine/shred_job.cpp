@@ -7,6 +7,7 @@
 
 #include "engine/failure_log.h"
 #include "engine/overwrite_pass.h"
+#include "engine/pass_writers.h"
 #include "engine/release_pool.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
@@ -161,10 +162,30 @@ private:
         set_.Leave(target, LeftReason::WriteFailed);
     }
 
-    // Commits the files waiting in the group; those it failed for are
-    // reported with their paths. Targets that are not held across passes
-    // are closed once committed.
+    // Takes in the small files the writer threads have written: their
+    // characters are counted, a failed write is reported and leaves its
+    // target alone, and the others wait for the group commit.
+    void CollectWrites(GroupCommit& group) {
+        for (const PassWriters::Done& done : writers_->Collect()) {
+            Target& target = set_.targets[done.target];
+            report_.charactersWritten += done.result.written;
+            target.length = std::max(target.length, done.result.written);
+            if (done.result.error != 0) {
+                LogFailure("write", target.path, done.result.error);
+                overwriter_->ReportWriteFailure(target.path);
+                (void)fs_.SyncData(target.fd.get());
+                set_.Leave(target, LeftReason::WriteFailed);
+                continue;
+            }
+            group.Add({target.fd.get(), done.target, done.result.written, target.id.device});
+        }
+    }
+
+    // Commits the files waiting in the group, the ones still being written
+    // first; those the commit failed for are reported with their paths.
+    // Targets that are not held across passes are closed once committed.
     void CommitGroup(GroupCommit& group, bool holding) {
+        CollectWrites(group);
         for (const GroupCommit::Pending& failed : group.Commit()) {
             Target& target = set_.targets[failed.target];
             LogFailure("commit", target.path, EIO);
@@ -185,6 +206,11 @@ private:
         limits.maxFiles = holding ? SIZE_MAX : std::min(limits.maxFiles, std::max<std::size_t>(1, budget));
         GroupCommit group(fs_, limits);
         FileOverwriter overwriter(host_, fs_, clock_);
+        // Files opened again each pass wait for the commit on descriptors of
+        // their own, which the group bounds: they are written on this thread.
+        PassWriters writers(fs_, holding && options_.groupCommit ? options_.writerThreads : 0);
+        writers_ = &writers;
+        overwriter_ = &overwriter;
         auto lastDrain = clock_.SteadyNow();
         overwriter.SetBetweenBlocks([&] {
             const auto now = clock_.SteadyNow();
@@ -239,6 +265,18 @@ private:
             if (!holding) target.fd.Reset();
             return;
         }
+        const std::uint64_t letters = target.length + 1;
+        if (options_.groupCommit && group.Takes(letters)) {
+            if (group.Full(writers_->pendingBytes() + letters)) CommitGroup(group, holding);
+            // The seed is the calendar second of the file's turn, as when
+            // written here; the writers hand it over side by side.
+            writers_->Submit({target.fd.get(), index, target.length,
+                              static_cast<std::uint32_t>(clock_.CalendarSeconds())});
+            // Written already: taken in at once, so that the group's bound
+            // on waiting files holds.
+            if (!writers_->threaded()) CollectWrites(group);
+            return;
+        }
         const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), target.length, target.path);
         report_.charactersWritten += result.written;
         target.length = std::max(target.length, result.written);
@@ -247,11 +285,6 @@ private:
             // the part not written keeps the file from being removed.
             (void)fs_.SyncData(target.fd.get());
             set_.Leave(target, LeftReason::WriteFailed);
-            return;
-        }
-        if (options_.groupCommit && group.Takes(result.written)) {
-            if (group.Full(result.written)) CommitGroup(group, holding);
-            if (!target.left) group.Add({target.fd.get(), index, result.written, target.id.device});
             return;
         }
         if (const SysError e = fs_.SyncData(target.fd.get())) {
@@ -330,6 +363,8 @@ private:
     JobHost& host_;
     FileSystem& fs_;
     ConfirmedSet set_;
+    PassWriters* writers_ = nullptr;        // while the passes run
+    FileOverwriter* overwriter_ = nullptr;  // while the passes run
     const JobOptions& options_;
     const Clock& clock_;
     JobReport report_;

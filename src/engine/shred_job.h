@@ -41,6 +41,9 @@ struct JobOptions {
     // descriptors allow it; off (or with more targets than descriptors),
     // each is opened again, and checked again, at every pass.
     bool holdTargetsOpen = true;
+    // Threads that write the small held files of a pass side by side (0:
+    // every file is written on the job's own thread).
+    std::size_t writerThreads = 4;
     // Where the targets' data lies, for the warning before the confirmation.
     StorageProbe* storage = &RealStorageProbe();
 };

@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                  2, 1, {{"x", LeftReason::CouldNotOpen}}, {"x"}},
         LeftCase{"WriteFailure",
                  [](const std::string& d, FaultyFileSystem& fs) {
-                     fs.Fail(FsCall::Write, 1, EIO);
+                     fs.FailFor(FsCall::Write, d + "/x", EIO);
                      return One(d, "x");
                  },
                  2, 1, {{"x", LeftReason::WriteFailed}}, {"x"}},

@@ -1,5 +1,6 @@
 // A file system for tests: forwards every call to another one, counts the
-// calls of each kind, and fails the ones a test chose.
+// calls of each kind, and fails the ones a test chose. Safe to call from
+// several threads at once, as the job's writers do.
 #pragma once
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,7 +46,7 @@ public:
         faults_[kind] = Fault{nth, error, andLater};
     }
     // Every call of `kind` about `path` (the full path of the name, or of a
-    // folder) fails with `error`.
+    // folder; for writes and commits, of the file opened) fails with `error`.
     void FailFor(FsCall kind, const std::string& path, SysError error) { pathFaults_[{kind, path}] = error; }
     // Files opened from now on report `length` and take writes without
     // writing anything: a cheap way through lengths no test disk can hold.
@@ -53,10 +55,19 @@ public:
     // Told of every call, before it is forwarded or failed.
     std::function<void(FsCall)> onCall;
 
-    int Calls(FsCall kind) const { return calls_[Index(kind)]; }
+    int Calls(FsCall kind) const {
+        std::lock_guard lock(mutex_);
+        return calls_[Index(kind)];
+    }
     // Bytes accepted by writes (forwarded or pretended).
-    std::uint64_t BytesWritten() const { return bytesWritten_; }
-    std::uint64_t HighestOffsetWritten() const { return highestOffset_; }
+    std::uint64_t BytesWritten() const {
+        std::lock_guard lock(mutex_);
+        return bytesWritten_;
+    }
+    std::uint64_t HighestOffsetWritten() const {
+        std::lock_guard lock(mutex_);
+        return highestOffset_;
+    }
 
     SysError OpenFolder(const std::string& path, UniqueFd& folder) override {
         if (SysError e = Injected(FsCall::OpenFolder, path)) return e;
@@ -71,9 +82,13 @@ public:
         return inner_.StatAt(folder, name, status);
     }
     SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
-        if (SysError e = Injected(FsCall::Open, PathOf(folder, name))) return e;
+        const std::string path = PathOf(folder, name);
+        if (SysError e = Injected(FsCall::Open, path)) return e;
         SysError e = inner_.OpenRegularForUpdate(folder, name, fd, status);
-        if (e == 0 && pretendLength_) {
+        if (e != 0) return e;
+        std::lock_guard lock(mutex_);
+        opened_[fd.get()] = path;
+        if (pretendLength_) {
             status.length = *pretendLength_;
             pretending_.insert(fd.get());
         }
@@ -86,16 +101,17 @@ public:
     SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
                      std::size_t& written) override {
         written = 0;
-        if (SysError e = Injected(FsCall::Write, {})) return e;
+        if (SysError e = Injected(FsCall::Write, OpenedPath(fd))) return e;
         SysError e = 0;
-        if (pretending_.count(fd)) written = size;
+        if (Pretending(fd)) written = size;
         else e = inner_.WriteAt(fd, data, size, offset, written);
+        std::lock_guard lock(mutex_);
         bytesWritten_ += written;
         if (written > 0 && offset + written > highestOffset_) highestOffset_ = offset + written;
         return e;
     }
     SysError SyncData(int fd) override {
-        if (SysError e = Injected(FsCall::SyncData, {})) return e;
+        if (SysError e = Injected(FsCall::SyncData, OpenedPath(fd))) return e;
         return inner_.SyncData(fd);
     }
     SysError SyncFileSystem(int fd) override {
@@ -103,7 +119,10 @@ public:
         return inner_.SyncFileSystem(fd);
     }
     SysError Close(UniqueFd& fd) override {
-        pretending_.erase(fd.get());
+        {
+            std::lock_guard lock(mutex_);
+            pretending_.erase(fd.get());
+        }
         if (SysError e = Injected(FsCall::Close, {})) {
             fd.Reset();
             return e;
@@ -145,8 +164,19 @@ private:
 
     static std::size_t Index(FsCall kind) { return static_cast<std::size_t>(kind); }
 
+    bool Pretending(int fd) const {
+        std::lock_guard lock(mutex_);
+        return pretending_.count(fd) != 0;
+    }
+    std::string OpenedPath(int fd) const {
+        std::lock_guard lock(mutex_);
+        auto it = opened_.find(fd);
+        return it == opened_.end() ? std::string() : it->second;
+    }
+
     SysError Injected(FsCall kind, const std::string& path) {
         if (onCall) onCall(kind);
+        std::lock_guard lock(mutex_);
         const int n = ++calls_[Index(kind)];
         if (!path.empty()) {
             auto it = pathFaults_.find({kind, path});
@@ -159,7 +189,9 @@ private:
     }
 
     FileSystem& inner_;
+    mutable std::mutex mutex_;  // guards everything below
     std::array<int, kFsCallKinds> calls_{};
+    std::map<int, std::string> opened_;  // the path each descriptor was opened by
     std::map<FsCall, Fault> faults_;
     std::map<std::pair<FsCall, std::string>, SysError> pathFaults_;
     std::optional<std::uint64_t> pretendLength_;

@@ -1,0 +1,76 @@
+#include "engine/pass_writers.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace purgix {
+
+PassWriters::PassWriters(FileSystem& fs, std::size_t threads) : fs_(fs) {
+    try {
+        threads_.reserve(threads);
+        for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
+    } catch (...) {
+        // Fewer threads, or none: Submit then writes at once by itself.
+    }
+}
+
+PassWriters::~PassWriters() {
+    Collect();
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void PassWriters::Submit(const Work& work) {
+    pendingBytes_ += work.length + 1;
+    order_.push_back(work.target);
+    if (threads_.empty()) {
+        done_.push_back({work.target, WriteLetterStream(fs_, work.fd, work.length, work.seed, ownBuffer_)});
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back(work);
+    }
+    changed_.notify_one();
+}
+
+std::vector<PassWriters::Done> PassWriters::Collect() {
+    std::vector<Done> done;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_.empty() && busy_ == 0; });
+        done.swap(done_);
+    }
+    // Back into the order of submission, which is the order of the targets.
+    std::unordered_map<std::size_t, std::size_t> position;
+    for (std::size_t i = 0; i < order_.size(); ++i) position[order_[i]] = i;
+    std::sort(done.begin(), done.end(),
+              [&](const Done& a, const Done& b) { return position[a.target] < position[b.target]; });
+    order_.clear();
+    pendingBytes_ = 0;
+    return done;
+}
+
+void PassWriters::Run() {
+    std::vector<char> buffer;  // each thread writes from a buffer of its own
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
+        if (waiting_.empty()) return;  // ending, and nothing left
+        const Work work = waiting_.front();
+        waiting_.pop_front();
+        ++busy_;
+        lock.unlock();
+        const LetterStreamResult result = WriteLetterStream(fs_, work.fd, work.length, work.seed, buffer);
+        lock.lock();
+        done_.push_back({work.target, result});
+        --busy_;
+        changed_.notify_all();
+    }
+}
+
+}  // namespace purgix
