@@ -42,7 +42,8 @@ struct Target {
     // names one file twice, under two hard-linked names): removed with it.
     std::vector<std::pair<std::size_t, std::string>> otherChosenNames;
     bool ownerWritable = true;  // at the count; a read-only file is made writable first
-    UniqueFd fd;                // held open across passes where the limits allow
+    UniqueFd fd;                // open while it is written; across passes when `heldOpen`
+    bool heldOpen = false;      // kept open from its first pass to its removal
     // Its length while `fd` is held: measured at the open, then grown by the
     // job's own writes, so a held file needs no look per pass.
     std::uint64_t length = 0;

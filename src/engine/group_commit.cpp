@@ -18,11 +18,12 @@ GroupCommit::GroupCommit(FileSystem& fs, GroupCommitLimits limits) : fs_(fs), li
 }
 
 bool GroupCommit::Full(std::uint64_t written) const {
-    return !files_.empty() && (files_.size() >= limits_.maxFiles || pendingBytes_ + written > limits_.maxBytes);
+    return !files_.empty() && (openForTheCommit_ >= limits_.maxFiles || pendingBytes_ + written > limits_.maxBytes);
 }
 
 void GroupCommit::Add(const Pending& file) {
     pendingBytes_ += file.written;
+    if (file.openForTheCommit) ++openForTheCommit_;
     files_.push_back(file);
 }
 
@@ -41,6 +42,7 @@ std::vector<GroupCommit::Pending> GroupCommit::Commit() {
     for (const Pending& file : files_)
         if (seen(failedDevices, file.device) && fs_.SyncData(file.fd) != 0) failed.push_back(file);
     files_.clear();
+    openForTheCommit_ = 0;
     pendingBytes_ = 0;
     return failed;
 }

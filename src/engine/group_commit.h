@@ -19,8 +19,8 @@ struct GroupCommitLimits {
     // Files of fewer written bytes than this go to the group; larger ones
     // are committed on their own, where the flush costs little beside the data.
     std::uint64_t fileBytesBelow = std::uint64_t{1} << 20;
-    // Bounds on what waits for the commit: files (where each takes a
-    // descriptor of its own while it waits; the job keeps this within the
+    // Bounds on what waits for the commit: files kept open for it alone
+    // (each takes a descriptor while it waits; the job keeps this within the
     // descriptors it may hold), and bytes written but not yet committed.
     // 2,000 files of 4 KiB commit 13% faster in one group than in groups of
     // 256.
@@ -36,6 +36,9 @@ public:
         std::size_t target;  // the caller's index of the file
         std::uint64_t written;
         std::uint64_t device;
+        // Open for this wait only (not held across passes): counts towards
+        // the bound on waiting files.
+        bool openForTheCommit = true;
     };
 
     GroupCommit(FileSystem& fs, GroupCommitLimits limits = {});
@@ -54,6 +57,7 @@ private:
     FileSystem& fs_;
     GroupCommitLimits limits_;
     std::vector<Pending> files_;
+    std::size_t openForTheCommit_ = 0;
     std::uint64_t pendingBytes_ = 0;
 };
 

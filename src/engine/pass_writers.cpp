@@ -10,7 +10,7 @@ PassWriters::PassWriters(FileSystem& fs, std::size_t threads) : fs_(fs) {
         threads_.reserve(threads);
         for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
     } catch (...) {
-        // Fewer threads, or none: Submit then writes at once by itself.
+        // Fewer threads, or none: the job then writes every file itself.
     }
 }
 
@@ -27,10 +27,6 @@ PassWriters::~PassWriters() {
 void PassWriters::Submit(const Work& work) {
     pendingBytes_ += work.length + 1;
     order_.push_back(work.target);
-    if (threads_.empty()) {
-        done_.push_back({work.target, WriteLetterStream(fs_, work.fd, work.length, work.seed, ownBuffer_)});
-        return;
-    }
     {
         std::lock_guard lock(mutex_);
         waiting_.push_back(work);

@@ -34,18 +34,19 @@ public:
         LetterStreamResult result;
     };
 
-    // No threads (0, or none could start): Submit writes at once itself.
+    // With no threads (0, or none could start) nothing is to be submitted.
     PassWriters(FileSystem& fs, std::size_t threads);
     // Collects what is still under way.
     ~PassWriters();
     PassWriters(const PassWriters&) = delete;
     PassWriters& operator=(const PassWriters&) = delete;
 
+    // Only while threaded().
     void Submit(const Work& work);
     // Waits for every file submitted so far; returns them in the order they
     // were submitted.
     std::vector<Done> Collect();
-    // Whether files are written on threads; without, Submit writes at once.
+    // Whether there are threads to write files.
     bool threaded() const { return !threads_.empty(); }
     // Bytes submitted and not collected yet.
     std::uint64_t pendingBytes() const { return pendingBytes_; }
@@ -62,7 +63,6 @@ private:
     std::size_t busy_ = 0;
     bool ending_ = false;
     std::uint64_t pendingBytes_ = 0;
-    std::vector<char> ownBuffer_;  // for writing at once, without threads
     std::vector<std::thread> threads_;
 };
 

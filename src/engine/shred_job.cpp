@@ -177,14 +177,14 @@ private:
                 set_.Leave(target, LeftReason::WriteFailed);
                 continue;
             }
-            group.Add({target.fd.get(), done.target, done.result.written, target.id.device});
+            group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
         }
     }
 
     // Commits the files waiting in the group, the ones still being written
     // first; those the commit failed for are reported with their paths.
     // Targets that are not held across passes are closed once committed.
-    void CommitGroup(GroupCommit& group, bool holding) {
+    void CommitGroup(GroupCommit& group) {
         CollectWrites(group);
         for (const GroupCommit::Pending& failed : group.Commit()) {
             Target& target = set_.targets[failed.target];
@@ -192,23 +192,26 @@ private:
             host_.ShowMessage(Format(IDS_WRITE_FAILED, {target.path}), MessageButtons::Ok);
             WriteFailed(target, failed.written);
         }
-        if (!holding)
-            for (Target& target : set_.targets) target.fd.Reset();
+        // Files opened for this pass only are closed once committed.
+        for (const std::size_t index : openForTheCommit_) set_.targets[index].fd.Reset();
+        openForTheCommit_.clear();
     }
 
     Ending RunPasses(JobProgress& progress, std::uint32_t passes, const std::string& stopPrompt) {
-        // Each target and folder needs a descriptor while held; leave room.
+        // Held targets and folders take a descriptor each from their first
+        // pass to the end; as many targets as the budget allows are held,
+        // the others opened again at every pass, with the budget's rest
+        // bounding how many of those wait for a commit at once.
         const std::size_t budget = DescriptorBudget();
-        const bool holding = options_.holdTargetsOpen && set_.targets.size() + set_.folders.size() < budget;
-        // Held files wait for the commit without taking more descriptors;
-        // files opened each pass take one each until they are committed.
+        const std::size_t free = budget > set_.folders.size() ? budget - set_.folders.size() : 0;
+        const bool allFit = set_.targets.size() < free;
+        const std::size_t heldCount = !options_.holdTargetsOpen ? 0 : allFit ? set_.targets.size() : free / 2;
+        for (std::size_t i = 0; i < heldCount; ++i) set_.targets[i].heldOpen = true;
         GroupCommitLimits limits = options_.groupCommitLimits;
-        limits.maxFiles = holding ? SIZE_MAX : std::min(limits.maxFiles, std::max<std::size_t>(1, budget));
+        limits.maxFiles = std::min(limits.maxFiles, std::max<std::size_t>(1, free - std::min(free, heldCount)));
         GroupCommit group(fs_, limits);
         FileOverwriter overwriter(host_, fs_, clock_);
-        // Files opened again each pass wait for the commit on descriptors of
-        // their own, which the group bounds: they are written on this thread.
-        PassWriters writers(fs_, holding && options_.groupCommit ? options_.writerThreads : 0);
+        PassWriters writers(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0);
         writers_ = &writers;
         overwriter_ = &overwriter;
         auto lastDrain = clock_.SteadyNow();
@@ -229,7 +232,7 @@ private:
                 if (progress.TakeStopRequest() &&
                     host_.ShowMessage(stopPrompt, MessageButtons::YesNo) == MessageAnswer::Yes) {
                     // What was written is on the device before the summary.
-                    CommitGroup(group, holding);
+                    CommitGroup(group);
                     return Ending::Stopped;
                 }
                 // Made writable before it is shown and opened; a failure
@@ -244,14 +247,14 @@ private:
                 bool cancelled = false;
                 if (!OpenTarget(target, cancelled)) {
                     if (!cancelled) continue;
-                    CommitGroup(group, holding);
+                    CommitGroup(group);
                     return Ending::Cancelled;
                 }
-                OverwritePass(overwriter, group, holding, i);
+                OverwritePass(overwriter, group, i);
             }
             // The pass is on the device before the next one begins and before
             // any name changes.
-            CommitGroup(group, holding);
+            CommitGroup(group);
         }
         return Ending::Completed;
     }
@@ -259,22 +262,20 @@ private:
     // One pass over one open target: length + 1 letters written over it, and
     // the data committed, on its own or with the group. The length is the
     // file's at this pass: measured at the open, grown by each pass's writes.
-    void OverwritePass(FileOverwriter& overwriter, GroupCommit& group, bool holding, std::size_t index) {
+    void OverwritePass(FileOverwriter& overwriter, GroupCommit& group, std::size_t index) {
         Target& target = set_.targets[index];
         if (target.length == 0) {  // nothing to cover; the generator is not even seeded
-            if (!holding) target.fd.Reset();
+            if (!target.heldOpen) target.fd.Reset();
             return;
         }
         const std::uint64_t letters = target.length + 1;
-        if (options_.groupCommit && group.Takes(letters)) {
-            if (group.Full(writers_->pendingBytes() + letters)) CommitGroup(group, holding);
+        const bool grouped = options_.groupCommit && group.Takes(letters);
+        if (grouped && group.Full(writers_->pendingBytes() + letters)) CommitGroup(group);
+        if (grouped && target.heldOpen && writers_->threaded()) {
             // The seed is the calendar second of the file's turn, as when
-            // written here; the writers hand it over side by side.
+            // written here; the writers hand the files over side by side.
             writers_->Submit({target.fd.get(), index, target.length,
                               static_cast<std::uint32_t>(clock_.CalendarSeconds())});
-            // Written already: taken in at once, so that the group's bound
-            // on waiting files holds.
-            if (!writers_->threaded()) CollectWrites(group);
             return;
         }
         const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), target.length, target.path);
@@ -287,6 +288,11 @@ private:
             set_.Leave(target, LeftReason::WriteFailed);
             return;
         }
+        if (grouped) {
+            group.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
+            if (!target.heldOpen) openForTheCommit_.push_back(index);
+            return;
+        }
         if (const SysError e = fs_.SyncData(target.fd.get())) {
             // Nothing of this pass can be said to be on the device.
             LogFailure("commit", target.path, e);
@@ -294,7 +300,7 @@ private:
             WriteFailed(target, result.written);
             return;
         }
-        if (!holding) target.fd.Reset();
+        if (!target.heldOpen) target.fd.Reset();
     }
 
     // Renames every wholly overwritten target to the scratch name in its own
@@ -364,6 +370,7 @@ private:
     FileSystem& fs_;
     ConfirmedSet set_;
     PassWriters* writers_ = nullptr;        // while the passes run
+    std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
     FileOverwriter* overwriter_ = nullptr;  // while the passes run
     const JobOptions& options_;
     const Clock& clock_;

@@ -2,9 +2,13 @@
 // paths meanwhile, and counts only what it destroyed. The races are made
 // deterministic by a host that acts between two targets.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -348,6 +352,37 @@ TEST_F(JobFixture, BothNamesChosenLeaveNoOtherName) {
     EXPECT_EQ(report.filesDestroyed, 1u);
     EXPECT_FALSE(Exists(In("a")));
     EXPECT_FALSE(Exists(In("b")));
+}
+
+// The job over `folder` with at most 64 descriptors: 0 when it destroyed all
+// of its 100 files, wrote what it should, and kept below the limit.
+int ShredWithFewDescriptors(const std::string& folder) {
+    const rlimit low{64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &low) != 0) return 3;
+    ScriptedHost host;
+    int mostOpen = 0;
+    host.onStep = [&](int) {
+        int open = 0;
+        for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) ++open;
+        mostOpen = std::max(mostOpen, open);
+    };
+    FakeClock clock;
+    JobOptions options;
+    options.clock = &clock;
+    std::uint32_t passes = 10;
+    const JobReport report = ShredFolder(host, RealFileSystem(), FolderPrefix(folder), passes, options);
+    const bool whole = report.filesDestroyed == 100 && report.charactersWritten == 100 * (10 * 10 + 55);
+    return whole && mostOpen < 64 ? 0 : 1;
+}
+
+// With fewer descriptors than targets, as many targets as the budget allows
+// are held and the others opened again at every pass: the job still
+// destroys them all and never holds more descriptors than it may.
+TEST(FewDescriptors, HoldSomeTargetsAndOpenTheRestAgain) {
+    TempFolder dir;
+    for (int i = 0; i < 100; ++i) WriteFile(dir / ("f" + std::to_string(i)), std::string(10, '.'));
+    EXPECT_EXIT(std::_Exit(ShredWithFewDescriptors(dir.path())), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(Exists(dir / "f0"));
 }
 
 }  // namespace
