@@ -258,6 +258,28 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  1, 1, {{"pipe", LeftReason::NotRegular}}, {"pipe"}}));
 
+// A chosen folder that cannot be opened or read is said so, with its path,
+// instead of being taken as empty.
+TEST_F(JobFixture, FolderThatCannotBeReadIsSaidSo) {
+    fs.FailFor(FsCall::OpenFolder, chosen, EACCES);
+    host.answers = {MessageAnswer::Cancel};
+    JobReport report = RunFolder();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, Format(IDS_OPEN_FAILED, {chosen}));
+    EXPECT_TRUE(host.endRequested);
+    EXPECT_EQ(report.ending, JobReport::Ending::Declined);
+
+    ScriptedHost again;
+    WriteFile(In("a"), kDots);
+    FaultyFileSystem listing;
+    listing.FailFor(FsCall::List, chosen, EIO);
+    report = ShredFolder(again, listing, FolderPrefix(chosen), passes, options);
+    ASSERT_GE(again.messages.size(), 2u);
+    EXPECT_EQ(again.messages[0].text, Format(IDS_OPEN_FAILED, {chosen}));
+    EXPECT_EQ(again.messages[1].text, Format(IDS_CONFIRM_COUNT, {0}));  // what could be read: nothing
+    EXPECT_EQ(ReadFile(In("a")), kDots);
+}
+
 // The prompt for a target that cannot be opened comes once per job, not
 // once per pass; a stopped job names nothing after its summary.
 TEST_F(JobFixture, UnopenableTargetIsAskedAboutOnce) {

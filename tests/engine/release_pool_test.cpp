@@ -36,13 +36,14 @@ std::vector<int> OpenMany(ReleasePool& pool, int count) {
 }
 
 // Every handle is closed once Finish returns, whether workers closed it,
-// Release waited for room, or there were no workers at all.
+// Release waited for room (even with no room asked for), or there were no
+// workers at all.
 TEST(ReleasePool, EveryHandleIsClosedByFinish) {
     struct Case {
         std::size_t workers;
         std::size_t maxWaiting;
     };
-    for (const Case c : {Case{8, 64}, Case{2, 1}, Case{0, 4}}) {
+    for (const Case c : {Case{8, 64}, Case{2, 1}, Case{2, 0}, Case{0, 4}}) {
         ReleasePool pool(c.workers, c.maxWaiting);
         const std::vector<int> numbers = OpenMany(pool, 300);
         pool.Finish();
