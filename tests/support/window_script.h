@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "platform/folder_browser_dialog.h"
 #include "ui/shred_progress_dlg.h"
 
 namespace purgix::test {
@@ -62,6 +64,16 @@ inline WindowScript::Step ChooseFiles(const QString& folder, const QStringList& 
         for (const QString& name : names) quoted << '"' + name + '"';
         dialog->selectFile(quoted.join(' '));
         static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+        return true;
+    };
+}
+
+// A step that waits for the folder browser and chooses `folder`.
+inline WindowScript::Step ChooseFolder(const std::string& folder) {
+    return [folder](QWidget* modal) {
+        auto* browser = qobject_cast<FolderBrowser*>(modal);
+        if (!browser || !browser->SelectPath(folder)) return false;
+        browser->findChild<QPushButton*>("browser_ok")->click();
         return true;
     };
 }

@@ -100,12 +100,7 @@ TEST_F(ShredJobWindowTest, FolderJobInFrenchLeavesSubfoldersAlone) {
     WriteFile(folder / "sub" / "kept.txt", 7);
     Open();
     WindowScript script({
-        [&](QWidget* modal) {
-            auto* browser = qobject_cast<FolderBrowser*>(modal);
-            if (!browser || !browser->SelectPath(folder.string())) return false;
-            browser->findChild<QPushButton*>("browser_ok")->click();
-            return true;
-        },
+        test::ChooseFolder(folder.string()),
         AnswerBox(confirmation, QMessageBox::Ok),
         AnswerBox(summary, QMessageBox::Ok),
     });
@@ -138,12 +133,7 @@ TEST_P(LeftAloneWindow, FolderJobNamesTheFileItCouldNotOpen) {
     Open();
     QString prompt, left;
     WindowScript script({
-        [&](QWidget* modal) {
-            auto* browser = qobject_cast<FolderBrowser*>(modal);
-            if (!browser || !browser->SelectPath(folder.string())) return false;
-            browser->findChild<QPushButton*>("browser_ok")->click();
-            return true;
-        },
+        test::ChooseFolder(folder.string()),
         AnswerBox(confirmation, QMessageBox::Ok),
         AnswerBox(prompt, QMessageBox::Ok),
         AnswerBox(summary, QMessageBox::Ok),
@@ -223,12 +213,7 @@ TEST_P(StorageWarningWindow, ComesBeforeTheConfirmationAndCancelTouchesNothing) 
     Open();
     QString warning;
     WindowScript script({
-        [&](QWidget* modal) {
-            auto* browser = qobject_cast<FolderBrowser*>(modal);
-            if (!browser || !browser->SelectPath(folder.string())) return false;
-            browser->findChild<QPushButton*>("browser_ok")->click();
-            return true;
-        },
+        test::ChooseFolder(folder.string()),
         AnswerBox(warning, QMessageBox::Cancel),
     });
     Click(IDC_SELECT_FOLDER);
