@@ -61,8 +61,8 @@ private:
     std::uint64_t pendingBytes_ = 0;
 };
 
-// Half of the descriptors the process may have open, leaving the rest to
-// the program and its windows.
+// The descriptors a job may hold: what the process may have open, less a
+// reserve for the program, its windows and the closing threads.
 std::size_t DescriptorBudget();
 
 }  // namespace purgix

@@ -199,16 +199,20 @@ private:
 
     Ending RunPasses(JobProgress& progress, std::uint32_t passes, const std::string& stopPrompt) {
         // Held targets and folders take a descriptor each from their first
-        // pass to the end; as many targets as the budget allows are held,
-        // the others opened again at every pass, with the budget's rest
-        // bounding how many of those wait for a commit at once.
+        // pass to the end. When not every target fits, an eighth of what is
+        // free is kept for the others, opened again at every pass and
+        // waiting for a commit on descriptors of their own, and the rest of
+        // the targets are held.
         const std::size_t budget = DescriptorBudget();
         const std::size_t free = budget > set_.folders.size() ? budget - set_.folders.size() : 0;
         const bool allFit = set_.targets.size() < free;
-        const std::size_t heldCount = !options_.holdTargetsOpen ? 0 : allFit ? set_.targets.size() : free / 2;
+        const std::size_t reopenSlots = std::max<std::size_t>(1, std::min(free / 8, options_.groupCommitLimits.maxFiles));
+        const std::size_t heldCount = !options_.holdTargetsOpen ? 0
+                                      : allFit                  ? set_.targets.size()
+                                                                : free - std::min(free, reopenSlots);
         for (std::size_t i = 0; i < heldCount; ++i) set_.targets[i].heldOpen = true;
         GroupCommitLimits limits = options_.groupCommitLimits;
-        limits.maxFiles = std::min(limits.maxFiles, std::max<std::size_t>(1, free - std::min(free, heldCount)));
+        limits.maxFiles = std::max<std::size_t>(1, std::min(limits.maxFiles, free - std::min(free, heldCount)));
         GroupCommit group(fs_, limits);
         FileOverwriter overwriter(host_, fs_, clock_);
         PassWriters writers(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0);
