@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "platform/app_window.h"
 #include "res/resource_ids.h"
@@ -145,6 +146,45 @@ TEST_P(JobScreenshots, ConfirmationOfFilesGivenOnTheCommandLine) {
     app.InitInstance();
     EXPECT_TRUE(script.Finished());
     EXPECT_TRUE(confirmation.startsWith("3 ")) << confirmation.toStdString();
+}
+
+// The boxes that tell what overwriting cannot reach and what was left: a
+// folder in memory warns before the confirmation; a file list with a pipe
+// among the files names it after the summary.
+TEST_P(JobScreenshots, StorageWarningAndWhatWasLeft) {
+    const QString dir = PictureFolder();
+    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    const QString lang = GetParam();
+    auto env = lang == "fr" ? test::French() : test::English();
+    QTemporaryDir memory(QStringLiteral("/dev/shm/purgix-pictures-XXXXXX"));
+    QTemporaryDir disk;
+    ASSERT_TRUE(memory.isValid() && disk.isValid());
+    for (const char* name : {"diary.txt", "taxes 2026.ods"}) std::ofstream(memory.filePath(name).toStdString()) << "a";
+    std::ofstream(disk.filePath("notes.txt").toStdString()) << "a";
+    ASSERT_EQ(::mkfifo(disk.filePath("pipe").toLocal8Bit().constData(), 0600), 0);
+
+    CShredDlg dlg;
+    SetApplicationMainWindow(&dlg);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QString warning, confirmation, summary, left;
+    test::WindowScript script({
+        test::ChooseFolder(memory.path().toStdString()),
+        test::AnswerBox(warning, QMessageBox::Cancel, [&] { SaveScreen(dir + "/storage-warning-" + lang + ".png"); }),
+    });
+    QTest::mouseClick(dlg.findChild<QPushButton*>(ControlName(IDC_SELECT_FOLDER)), Qt::LeftButton);
+    EXPECT_TRUE(script.Finished());
+
+    test::WindowScript files({
+        test::AnswerBox(confirmation, QMessageBox::Ok),
+        test::AnswerBox(summary, QMessageBox::Ok),
+        test::AnswerBox(left, QMessageBox::Ok, [&] { SaveScreen(dir + "/left-alone-" + lang + ".png"); }),
+    });
+    dlg.RunHandler([&] {
+        dlg.ShredFileList({disk.filePath("notes.txt").toStdString(), disk.filePath("pipe").toStdString()});
+    });
+    EXPECT_TRUE(files.Finished());
+    SetApplicationMainWindow(nullptr);
 }
 
 }  // namespace
