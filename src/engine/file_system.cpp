@@ -156,7 +156,6 @@ public:
 
     SysError SyncData(int fd) override { return ErrnoOf(Retried([&] { return ::fdatasync(fd); })); }
     SysError SyncFileSystem(int fd) override { return ErrnoOf(Retried([&] { return ::syncfs(fd); })); }
-    SysError Close(UniqueFd& fd) override { return fd.Reset(); }
 
     SysError RenameNoReplace(int folder, const std::string& from, const std::string& to) override {
         if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;

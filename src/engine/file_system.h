@@ -96,8 +96,6 @@ public:
     [[nodiscard]] virtual SysError SyncData(int fd) = 0;
     // Commits the whole file system that holds `fd` (syncfs).
     [[nodiscard]] virtual SysError SyncFileSystem(int fd) = 0;
-    // Closes the descriptor, reporting what close reported.
-    virtual SysError Close(UniqueFd& fd) = 0;
 
     // Renames `from` to `to`, both in the held folder, failing with EEXIST
     // when `to` exists: never replaces anything.

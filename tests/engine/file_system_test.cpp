@@ -101,7 +101,7 @@ TEST_F(RealFileSystemTest, WritesInPlaceAtAnOffset) {
     EXPECT_EQ(fs.SyncFileSystem(fd.get()), 0);
     ASSERT_EQ(fs.StatAt(folder(), "f", status), 0);
     EXPECT_EQ(status.length, 7u);
-    EXPECT_EQ(fs.Close(fd), 0);
+    EXPECT_EQ(fd.Reset(), 0);
     EXPECT_FALSE(fd.valid());
     EXPECT_EQ(ReadFile(dir / "f"), "abcdXYZ");
 }

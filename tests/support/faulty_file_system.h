@@ -25,7 +25,6 @@ enum class FsCall {
     Write,
     SyncData,
     SyncFileSystem,
-    Close,
     ClearReadOnly,
     Rename,
     Unlink,
@@ -34,7 +33,7 @@ enum class FsCall {
     OpenFolder,
     StatAt,
 };
-inline constexpr std::size_t kFsCallKinds = 12;
+inline constexpr std::size_t kFsCallKinds = 11;
 
 class FaultyFileSystem final : public FileSystem {
 public:
@@ -117,17 +116,6 @@ public:
     SysError SyncFileSystem(int fd) override {
         if (SysError e = Injected(FsCall::SyncFileSystem, {})) return e;
         return inner_.SyncFileSystem(fd);
-    }
-    SysError Close(UniqueFd& fd) override {
-        {
-            std::lock_guard lock(mutex_);
-            pretending_.erase(fd.get());
-        }
-        if (SysError e = Injected(FsCall::Close, {})) {
-            fd.Reset();
-            return e;
-        }
-        return inner_.Close(fd);
     }
     SysError RenameNoReplace(int folder, const std::string& from, const std::string& to) override {
         if (SysError e = Injected(FsCall::Rename, PathOf(folder, from))) return e;
