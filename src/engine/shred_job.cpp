@@ -120,7 +120,9 @@ private:
                 findings[target.folder] = CheckFolderStorage(FolderOf(target), *options_.storage);
                 checked[target.folder] = true;
             }
-            summary.AddTarget(findings[target.folder], target.links - target.otherChosenNames.size());
+            // Names chosen with it go with it; only the others remain.
+            const std::uint64_t chosen = 1 + target.otherChosenNames.size();
+            summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1);
         }
         return summary;
     }
