@@ -164,6 +164,14 @@ private:
         set_.Leave(target, LeftReason::WriteFailed);
     }
 
+    // A target whose writing failed part way (already reported): what was
+    // written counts and is committed as far as it goes; the part not written
+    // keeps the file from being removed.
+    void WritingFailed(Target& target) {
+        (void)fs_.SyncData(target.fd.get());
+        set_.Leave(target, LeftReason::WriteFailed);
+    }
+
     // Takes in the small files the writer threads have written: their
     // characters are counted, a failed write is reported and leaves its
     // target alone, and the others wait for the group commit.
@@ -175,8 +183,7 @@ private:
             if (done.result.error != 0) {
                 LogFailure("write", target.path, done.result.error);
                 overwriter_->ReportWriteFailure(target.path);
-                (void)fs_.SyncData(target.fd.get());
-                set_.Leave(target, LeftReason::WriteFailed);
+                WritingFailed(target);
                 continue;
             }
             group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
@@ -288,10 +295,7 @@ private:
         report_.charactersWritten += result.written;
         target.length = std::max(target.length, result.written);
         if (result.failed) {
-            // What was written counts, and is committed as far as it goes;
-            // the part not written keeps the file from being removed.
-            (void)fs_.SyncData(target.fd.get());
-            set_.Leave(target, LeftReason::WriteFailed);
+            WritingFailed(target);
             return;
         }
         if (grouped) {
