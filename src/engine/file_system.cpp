@@ -154,6 +154,9 @@ public:
         return 0;
     }
 
+    SysError StartWriteBack(int fd) override {
+        return ErrnoOf(Retried([&] { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }));
+    }
     SysError SyncData(int fd) override { return ErrnoOf(Retried([&] { return ::fdatasync(fd); })); }
     SysError SyncFileSystem(int fd) override { return ErrnoOf(Retried([&] { return ::syncfs(fd); })); }
 

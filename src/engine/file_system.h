@@ -92,6 +92,9 @@ public:
     // One positional write; `written` is what the system accepted.
     [[nodiscard]] virtual SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
                                            std::size_t& written) = 0;
+    // Starts writing the file's data to the device without waiting for it
+    // (sync_file_range); a failure shows at the commit that follows.
+    [[nodiscard]] virtual SysError StartWriteBack(int fd) = 0;
     // Commits the file's data to the device (fdatasync).
     [[nodiscard]] virtual SysError SyncData(int fd) = 0;
     // Commits the whole file system that holds `fd` (syncfs).

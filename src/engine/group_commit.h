@@ -1,19 +1,34 @@
 // Commits many small overwritten files together.
 //
-// Committing each small file on its own (fdatasync) costs one device flush
-// per file per pass; one syncfs for all the files of a pass costs one. The
-// files stay open until they are committed, because only a descriptor opened
-// before a write-back failure hears of that failure: when the group commit
-// fails, each file is committed on its own to find the ones it failed for.
+// Committing each small file on its own, one after another, costs one
+// device flush per file per pass. A group's files are committed side by
+// side instead: their write-back is started for all of them first, then a
+// few threads commit one file each at a time, so the flushes overlap. One
+// syncfs for the whole file system is cheaper still when nothing else is
+// waiting to be written there, but it also waits for every other program's
+// unwritten data: it is taken only when the system's count of unwritten
+// pages shows little beside the group's own.
+//
+// The files stay open until they are committed, because only a descriptor
+// opened before a write-back failure hears of that failure: each file's
+// commit reports on that file, with its own error.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/file_system.h"
 
 namespace purgix {
+
+enum class CommitWay {
+    Measured,         // the whole file system when little else waits there, else each file
+    WholeFileSystem,  // one syncfs per file system; each file only when that fails
+    EachFile,         // every file on its own, side by side
+};
 
 struct GroupCommitLimits {
     // Files of fewer written bytes than this go to the group; larger ones
@@ -26,6 +41,10 @@ struct GroupCommitLimits {
     // 256.
     std::size_t maxFiles = 4096;
     std::uint64_t maxBytes = std::uint64_t{64} << 20;
+    CommitWay way = CommitWay::Measured;
+    // Threads committing files side by side; 2,000 files of 4 KiB commit
+    // about as fast on 16 as on 64, and twice as fast as on 4.
+    std::size_t commitThreads = 16;
 };
 
 class GroupCommit {
@@ -39,6 +58,8 @@ public:
         // Open for this wait only (not held across passes): counts towards
         // the bound on waiting files.
         bool openForTheCommit = true;
+        // Why its commit failed, in what Commit returns.
+        SysError error = 0;
     };
 
     GroupCommit(FileSystem& fs, GroupCommitLimits limits = {});
@@ -49,17 +70,32 @@ public:
     bool Full(std::uint64_t written) const;
     void Add(const Pending& file);
     // Commits every file added so far; returns those whose commit failed.
+    // May be called on another thread than Add, never at the same time.
     std::vector<Pending> Commit();
 
     std::size_t pending() const { return files_.size(); }
 
 private:
+    bool WholeFileSystemPays() const;
+    // Commits the files at `which` side by side; sets the error of each.
+    void CommitEach(const std::vector<std::size_t>& which);
+
     FileSystem& fs_;
     GroupCommitLimits limits_;
     std::vector<Pending> files_;
     std::size_t openForTheCommit_ = 0;
     std::uint64_t pendingBytes_ = 0;
+    std::uint64_t pendingPages_ = 0;  // the pages the group's writes made dirty
 };
+
+// Bytes written by programs and not yet on their devices, from the text of
+// /proc/meminfo (Dirty and Writeback); nothing when it holds neither.
+std::optional<std::uint64_t> UnwrittenBytesOf(const std::string& meminfo);
+// Whether one commit of the whole file system costs less than committing
+// `files` files one by one: what the others left unwritten (the system's
+// `unwritten` bytes less the group's `own`) must be about what the
+// file-by-file commits would cost, at the device's speed.
+bool WholeFileSystemCommitPays(std::uint64_t unwritten, std::uint64_t own, std::size_t files);
 
 // The descriptors a job may hold: what the process may have open, less a
 // reserve for the program, its windows and the closing threads.

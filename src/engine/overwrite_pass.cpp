@@ -52,7 +52,7 @@ OverwriteResult FileOverwriter::OverwriteFile(const std::string& path) {
 }
 
 LetterStreamResult WriteLetterStream(FileSystem& fs, int fd, std::uint64_t length, std::uint32_t seed,
-                                     std::vector<char>& buffer, const std::function<void()>& betweenBlocks) {
+                                     std::vector<char>& buffer, const std::function<bool()>& betweenBlocks) {
     LetterStreamResult result;
     LetterGenerator letters(seed);
     const std::uint64_t total = length + 1;
@@ -74,7 +74,10 @@ LetterStreamResult WriteLetterStream(FileSystem& fs, int fd, std::uint64_t lengt
             if (!(written >= length && IsLackOfSpace(error))) result.error = error;
             return result;
         }
-        if (written < total && betweenBlocks) betweenBlocks();
+        if (written < total && betweenBlocks && !betweenBlocks()) {
+            result.stopped = true;
+            return result;
+        }
     }
     return result;
 }
@@ -84,6 +87,7 @@ OverwriteResult FileOverwriter::WriteLetters(int fd, std::uint64_t length, const
         fs_, fd, length, static_cast<std::uint32_t>(clock_.CalendarSeconds()), buffer_, betweenBlocks_);
     OverwriteResult result;
     result.written = stream.written;
+    result.stopped = stream.stopped;
     if (stream.error != 0) {
         LogFailure("write", path, stream.error);
         ReportWriteFailure(path);

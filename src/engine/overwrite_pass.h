@@ -32,30 +32,36 @@ struct OverwriteResult {
     // The user answered Cancel to the open-failure prompt: the job is to end
     // at once. The main window has already been asked to end.
     bool cancelled = false;
+    // Writing stopped between two blocks at the between-blocks callback's
+    // word: `written` letters from position 0 are written, the rest is not.
+    bool stopped = false;
 };
 
 // What writing the letter stream over one open file gave.
 struct LetterStreamResult {
     std::uint64_t written = 0;  // what the system accepted
     SysError error = 0;         // a write that failed inside the file's length
+    bool stopped = false;       // `betweenBlocks` said to stop
 };
 
 // Writes `length` + 1 letters of the stream seeded with `seed` over the
 // open file from position 0, in blocks of `buffer` (sized here), without
 // committing them. Refused space for the letters past the old end is no
-// failure. Calls `betweenBlocks`, if any, between two blocks. Touches
-// nothing but `fd` and `buffer`, so that several threads may write files
-// side by side, each with a buffer of its own.
+// failure. Calls `betweenBlocks`, if any, between two blocks, and stops
+// there when it returns false. Touches nothing but `fd` and `buffer`, so
+// that several threads may write files side by side, each with a buffer of
+// its own.
 LetterStreamResult WriteLetterStream(FileSystem& fs, int fd, std::uint64_t length, std::uint32_t seed,
-                                     std::vector<char>& buffer, const std::function<void()>& betweenBlocks = {});
+                                     std::vector<char>& buffer, const std::function<bool()>& betweenBlocks = {});
 
 class FileOverwriter {
 public:
     FileOverwriter(JobHost& host, FileSystem& fs, const Clock& clock = SystemClock());
 
     // Called between two blocks of one file (never before the first or after
-    // the last), so that a long file need not freeze the windows.
-    void SetBetweenBlocks(std::function<void()> callback) { betweenBlocks_ = std::move(callback); }
+    // the last), so that a long file need not freeze the windows; false
+    // stops the file there (what was written is still committed).
+    void SetBetweenBlocks(std::function<bool()> callback) { betweenBlocks_ = std::move(callback); }
     // Overwrites the file at `path` once, and commits it: opens it (asking
     // whether to go on when it cannot), writes, commits, closes.
     OverwriteResult OverwriteFile(const std::string& path);
@@ -71,7 +77,7 @@ private:
     JobHost& host_;
     FileSystem& fs_;
     const Clock& clock_;
-    std::function<void()> betweenBlocks_;
+    std::function<bool()> betweenBlocks_;
     std::vector<char> buffer_;  // one block, reused by every call
 };
 

@@ -9,6 +9,7 @@
 #include "engine/overwrite_pass.h"
 #include "engine/pass_writers.h"
 #include "engine/release_pool.h"
+#include "engine/served_wait.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
 #include "res/catalogue.h"
@@ -87,10 +88,12 @@ public:
         JobProgress& progress = window ? *window : noWindow;
         progress.SetBarRange(0, static_cast<std::int64_t>(report_.targetCount * passes));
         progress.SetBarStep(1);
-        const std::string stopPrompt = LoadString(IDS_CONFIRM_STOP);
+        stopPrompt_ = LoadString(IDS_CONFIRM_STOP);
 
         CStopwatch stopwatch(clock_);
-        report_.ending = RunPasses(progress, passes, stopPrompt);
+        progress_ = &progress;
+        report_.ending = RunPasses(progress, passes);
+        progress_ = nullptr;
         if (report_.ending == Ending::Completed) RemoveTargets();
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
@@ -168,15 +171,45 @@ private:
     // written counts and is committed as far as it goes; the part not written
     // keeps the file from being removed.
     void WritingFailed(Target& target) {
-        (void)fs_.SyncData(target.fd.get());
+        (void)CommitFile(target.fd.get());
         set_.Leave(target, LeftReason::WriteFailed);
+    }
+
+    // The stop question, asked when the person clicked Cancel: true for Yes.
+    bool ConfirmStop() { return host_.ShowMessage(stopPrompt_, MessageButtons::YesNo) == MessageAnswer::Yes; }
+
+    // While one file is written or a commit runs: serves the windows at most
+    // every drainInterval and takes the stop request there, so that a click
+    // is answered within that time whatever the size of the file. False once
+    // the person confirmed stopping.
+    bool ServeWindows() {
+        if (progress_ == nullptr) return !stopConfirmed_;
+        if (clock_.SteadyNow() - lastDrain_ < options_.drainInterval) return !stopConfirmed_;
+        progress_->DrainMessages();
+        if (!stopConfirmed_ && progress_->TakeStopRequest() && ConfirmStop()) stopConfirmed_ = true;
+        lastDrain_ = clock_.SteadyNow();
+        return !stopConfirmed_;
+    }
+
+    // Runs `work` (a commit, or waiting for the writers) on a thread of its
+    // own while this one serves the windows.
+    void WhileServing(const std::function<void()>& work) {
+        WaitServing(work, [this] { ServeWindows(); }, options_.drainInterval);
+    }
+
+    SysError CommitFile(int fd) {
+        SysError error = 0;
+        WhileServing([&] { error = fs_.SyncData(fd); });
+        return error;
     }
 
     // Takes in the small files the writer threads have written: their
     // characters are counted, a failed write is reported and leaves its
     // target alone, and the others wait for the group commit.
     void CollectWrites(GroupCommit& group) {
-        for (const PassWriters::Done& done : writers_->Collect()) {
+        std::vector<PassWriters::Done> written;
+        if (writers_->pendingBytes() > 0) WhileServing([&] { written = writers_->Collect(); });
+        for (const PassWriters::Done& done : written) {
             Target& target = set_.targets[done.target];
             report_.charactersWritten += done.result.written;
             target.length = std::max(target.length, done.result.written);
@@ -195,9 +228,11 @@ private:
     // Targets that are not held across passes are closed once committed.
     void CommitGroup(GroupCommit& group) {
         CollectWrites(group);
-        for (const GroupCommit::Pending& failed : group.Commit()) {
+        std::vector<GroupCommit::Pending> failures;
+        if (group.pending() > 0) WhileServing([&] { failures = group.Commit(); });
+        for (const GroupCommit::Pending& failed : failures) {
             Target& target = set_.targets[failed.target];
-            LogFailure("commit", target.path, EIO);
+            LogFailure("commit", target.path, failed.error);
             host_.ShowMessage(Format(IDS_WRITE_FAILED, {target.path}), MessageButtons::Ok);
             WriteFailed(target, failed.written);
         }
@@ -206,7 +241,7 @@ private:
         openForTheCommit_.clear();
     }
 
-    Ending RunPasses(JobProgress& progress, std::uint32_t passes, const std::string& stopPrompt) {
+    Ending RunPasses(JobProgress& progress, std::uint32_t passes) {
         // Held targets and folders take a descriptor each from their first
         // pass to the end. When not every target fits, an eighth of what is
         // free is kept for the others, opened again at every pass and
@@ -227,13 +262,8 @@ private:
         PassWriters writers(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0);
         writers_ = &writers;
         overwriter_ = &overwriter;
-        auto lastDrain = clock_.SteadyNow();
-        overwriter.SetBetweenBlocks([&] {
-            const auto now = clock_.SteadyNow();
-            if (now - lastDrain < options_.drainInterval) return;
-            progress.DrainMessages();
-            lastDrain = now;
-        });
+        lastDrain_ = clock_.SteadyNow();
+        overwriter.SetBetweenBlocks([this] { return ServeWindows(); });
 
         std::string passLine;
         std::string fileLine;  // keeps the last file of the pass before
@@ -242,8 +272,9 @@ private:
             progress.ShowLines(passLine, fileLine);
             for (std::size_t i = 0; i < set_.targets.size(); ++i) {
                 Target& target = set_.targets[i];
-                if (progress.TakeStopRequest() &&
-                    host_.ShowMessage(stopPrompt, MessageButtons::YesNo) == MessageAnswer::Yes) {
+                // Yes may also have come while the file before was written
+                // or committed.
+                if (stopConfirmed_ || (progress.TakeStopRequest() && ConfirmStop())) {
                     // What was written is on the device before the summary.
                     CommitGroup(group);
                     return Ending::Stopped;
@@ -255,7 +286,7 @@ private:
                 fileLine = Format(IDS_STATUS_FILE, {target.path});
                 progress.ShowLines(passLine, fileLine);
                 progress.StepBar();
-                lastDrain = clock_.SteadyNow();
+                lastDrain_ = clock_.SteadyNow();
                 if (target.left) continue;
                 bool cancelled = false;
                 if (!OpenTarget(target, cancelled)) {
@@ -268,6 +299,7 @@ private:
             // The pass is on the device before the next one begins and before
             // any name changes.
             CommitGroup(group);
+            if (stopConfirmed_) return Ending::Stopped;
         }
         return Ending::Completed;
     }
@@ -282,7 +314,7 @@ private:
             return;
         }
         const std::uint64_t letters = target.length + 1;
-        const bool grouped = options_.groupCommit && group.Takes(letters);
+        bool grouped = options_.groupCommit && group.Takes(letters);
         if (grouped && group.Full(writers_->pendingBytes() + letters)) CommitGroup(group);
         if (grouped && target.heldOpen && writers_->threaded()) {
             // The seed is the calendar second of the file's turn, as when
@@ -298,12 +330,15 @@ private:
             WritingFailed(target);
             return;
         }
+        // Stopped part way: only what was written is committed, on its own;
+        // the rest of the job ends at the next target.
+        if (result.stopped) grouped = false;
         if (grouped) {
             group.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
             if (!target.heldOpen) openForTheCommit_.push_back(index);
             return;
         }
-        if (const SysError e = fs_.SyncData(target.fd.get())) {
+        if (const SysError e = CommitFile(target.fd.get())) {
             // Nothing of this pass can be said to be on the device.
             LogFailure("commit", target.path, e);
             overwriter.ReportWriteFailure(target.path);
@@ -382,6 +417,10 @@ private:
     PassWriters* writers_ = nullptr;        // while the passes run
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
     FileOverwriter* overwriter_ = nullptr;  // while the passes run
+    JobProgress* progress_ = nullptr;       // while the passes run
+    std::string stopPrompt_;
+    std::chrono::steady_clock::time_point lastDrain_;  // when the windows were last served
+    bool stopConfirmed_ = false;  // Yes to the stop question
     const JobOptions& options_;
     const Clock& clock_;
     JobReport report_;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ class GroupCommitJobTest : public ::testing::Test {
 protected:
     GroupCommitJobTest() {
         options.clock = &clock;
+        // The tests below follow one way of committing each.
+        options.groupCommitLimits.way = CommitWay::WholeFileSystem;
         clock.wallReadings = {{1000, 0}, {1002, 0}};
         for (const char* name : {"a", "b", "c"}) {
             WriteFile(dir / name, std::string(100, '.'));
@@ -74,7 +78,7 @@ TEST_F(GroupCommitJobTest, EveryPassIsCommittedBeforeTheNextAndBeforeRenaming) {
 // is left alone from then on, never removed.
 TEST_F(GroupCommitJobTest, FailedGroupCommitNamesTheFileItFailedFor) {
     fs.Fail(FsCall::SyncFileSystem, 1, EIO);
-    fs.Fail(FsCall::SyncData, 2, EIO);
+    fs.FailFor(FsCall::SyncData, paths[1], EIO);
     const JobReport report = ShredFileList(host, fs, paths, passes, options);
 
     ASSERT_EQ(host.messages.size(), 4u);
@@ -112,6 +116,7 @@ TEST(GroupCommit, FullGroupCommitsBeforeTakingMore) {
     FaultyFileSystem fs;
     GroupCommitLimits limits;
     limits.maxFiles = 2;
+    limits.way = CommitWay::WholeFileSystem;
     GroupCommit group(fs, limits);
     UniqueFd folder;
     ASSERT_EQ(fs.OpenFolder(dir.path(), folder), 0);
@@ -142,7 +147,9 @@ TEST(GroupCommit, CommitsEachFileSystemOnce) {
     if (::stat("/dev/shm", &shm) != 0 || ::stat(disk.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
         GTEST_SKIP() << "no second file system at hand";
     FaultyFileSystem fs;
-    GroupCommit group(fs);
+    GroupCommitLimits limits;
+    limits.way = CommitWay::WholeFileSystem;
+    GroupCommit group(fs, limits);
     std::vector<std::string> made;
     std::vector<UniqueFd> open;
     for (const std::string& path : {disk / "1", disk / "2", std::string("/dev/shm/purgix-group-test")}) {
@@ -159,6 +166,92 @@ TEST(GroupCommit, CommitsEachFileSystemOnce) {
     EXPECT_TRUE(group.Commit().empty());
     EXPECT_EQ(fs.Calls(FsCall::SyncFileSystem), 2);
     ::unlink(made.back().c_str());
+}
+
+// File by file, every file of the group is committed once a pass, nothing
+// waits for the whole file system, and a failure is seen on its own file:
+// that file is named and left, the others go.
+TEST_F(GroupCommitJobTest, EachFileIsCommittedOnItsOwn) {
+    options.groupCommitLimits.way = CommitWay::EachFile;
+    fs.FailFor(FsCall::SyncData, paths[2], EIO);
+    const JobReport report = ShredFileList(host, fs, paths, passes, options);
+
+    EXPECT_EQ(fs.Calls(FsCall::SyncFileSystem), 0);
+    EXPECT_EQ(fs.Calls(FsCall::SyncData), 2 * 10 + 1);
+    ASSERT_EQ(host.messages.size(), 4u);  // and the box naming what was left
+    EXPECT_EQ(host.messages[1].text, Format(IDS_WRITE_FAILED, {paths[2]}));
+    EXPECT_EQ(report.charactersWritten, 2u * (10 * 100 + 55));
+    EXPECT_FALSE(Exists(paths[0]));
+    EXPECT_FALSE(Exists(paths[1]));
+    EXPECT_TRUE(Exists(paths[2]));
+}
+
+// Each failed file comes back with the error of its own commit, whichever
+// way the group was committed.
+TEST(GroupCommit, FailedFilesCarryTheirOwnErrors) {
+    for (const CommitWay way : {CommitWay::EachFile, CommitWay::WholeFileSystem}) {
+        SCOPED_TRACE(way == CommitWay::EachFile ? "each file" : "whole file system");
+        TempFolder dir;
+        FaultyFileSystem fs;
+        GroupCommitLimits limits;
+        limits.way = way;
+        GroupCommit group(fs, limits);
+        if (way == CommitWay::WholeFileSystem) fs.Fail(FsCall::SyncFileSystem, 1, EIO);
+        fs.FailFor(FsCall::SyncData, dir / "3", ENOSPC);
+        fs.FailFor(FsCall::SyncData, dir / "7", EIO);
+        UniqueFd folder;
+        ASSERT_EQ(fs.OpenFolder(dir.path(), folder), 0);
+        std::vector<UniqueFd> open;
+        for (std::size_t i = 0; i < 40; ++i) {
+            WriteFile(dir / std::to_string(i), "x");
+            UniqueFd fd;
+            FileStatus status;
+            ASSERT_EQ(fs.OpenRegularForUpdate(folder.get(), std::to_string(i), fd, status), 0);
+            group.Add({fd.get(), i, 1, status.id.device});
+            open.push_back(std::move(fd));
+        }
+        std::vector<GroupCommit::Pending> failed = group.Commit();
+        std::sort(failed.begin(), failed.end(), [](const auto& a, const auto& b) { return a.target < b.target; });
+        ASSERT_EQ(failed.size(), 2u);
+        EXPECT_EQ(failed[0].target, 3u);
+        EXPECT_EQ(failed[0].error, ENOSPC);
+        EXPECT_EQ(failed[0].fd, open[3].get());
+        EXPECT_EQ(failed[1].target, 7u);
+        EXPECT_EQ(failed[1].error, EIO);
+        EXPECT_EQ(fs.Calls(FsCall::SyncData), 40);
+        EXPECT_EQ(group.pending(), 0u);
+    }
+}
+
+TEST(GroupCommit, UnwrittenBytesAreDirtyAndWritebackTogether) {
+    const std::string meminfo =
+        "MemTotal:       24680640 kB\nDirty:             73520 kB\nWriteback:          1024 kB\n"
+        "WritebackTmp:          7 kB\n";
+    EXPECT_EQ(UnwrittenBytesOf(meminfo), std::optional<std::uint64_t>((73520u + 1024u) * 1024u));
+    EXPECT_EQ(UnwrittenBytesOf("Dirty: 5 kB\n"), std::optional<std::uint64_t>(5 * 1024u));
+    EXPECT_EQ(UnwrittenBytesOf("MemTotal: 1 kB\n"), std::nullopt);
+    EXPECT_EQ(UnwrittenBytesOf(""), std::nullopt);
+}
+
+// The whole file system is committed only while what others left unwritten
+// there costs the device no more than committing the files one by one.
+TEST(GroupCommit, WholeFileSystemOnlyWhenLittleElseWaits) {
+    constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+    struct Case {
+        std::uint64_t unwritten, own;
+        std::size_t files;
+        bool whole;
+    };
+    for (const Case& c : {
+             Case{16 * MiB, 16 * MiB, 2000, true},      // only the job's own pages
+             Case{20 * MiB, 16 * MiB, 2000, true},      // a little of others' beside
+             Case{2048 * MiB, 16 * MiB, 2000, false},   // 2 GB of another file
+             Case{40 * MiB, 0, 3, false},               // a few files: never worth the wait
+             Case{8 * MiB, 16 * MiB, 2000, true},       // counts lag behind the writes
+         }) {
+        SCOPED_TRACE(c.unwritten / MiB);
+        EXPECT_EQ(WholeFileSystemCommitPays(c.unwritten, c.own, c.files), c.whole);
+    }
 }
 
 }  // namespace

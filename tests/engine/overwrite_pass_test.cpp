@@ -186,7 +186,10 @@ TEST_F(OverwriteTest, EveryCallCommitsItsData) {
 
 TEST_F(OverwriteTest, WindowsAreServedBetweenBlocksOnly) {
     int calls = 0;
-    overwriter.SetBetweenBlocks([&] { ++calls; });
+    overwriter.SetBetweenBlocks([&] {
+        ++calls;
+        return true;
+    });
     overwriter.OverwriteFile(MakeFile("small", 100));
     EXPECT_EQ(calls, 0);
     overwriter.OverwriteFile(MakeFile("large", 3 * kOverwriteBlockSize + 7));

@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/letter_generator.h"
 #include "engine/overwrite_pass.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
@@ -466,17 +470,123 @@ TEST_F(ShredJobTest, LargeFileKeepsTheWindowsServed) {
     const std::string b = MakeFile("b", 3 * kOverwriteBlockSize);
     options.drainInterval = std::chrono::milliseconds(0);
     ScriptedHost served;
-    // A click during the drain of pass 1 prompts before the next target.
-    served.onDrain = [&](int n) {
-        if (n == 1) served.stopRequested = true;
-    };
-    served.answers = {MessageAnswer::Ok, MessageAnswer::No};
     clock.wallReadings = {{1000, 500}, {1003, 750}};
     ShredFileList(served, fs, {b}, passes, options);
-    EXPECT_EQ(served.progress.drains, 3 * 10);  // between the 4 blocks of every pass
-    ASSERT_EQ(served.messages.size(), 3u);
-    EXPECT_EQ(served.messages[1].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(served.progress.stopChecks, 10);
+    // Between the 4 blocks of every pass, and maybe while a commit runs.
+    EXPECT_GE(served.progress.drains, 3 * 10);
+    EXPECT_FALSE(Exists(b));
+}
+
+// The letters a stream seeded with `seed` begins with.
+std::string Letters(std::uint32_t seed, std::size_t count) {
+    std::string out(count, '\0');
+    LetterGenerator(seed).Fill(out.data(), count);
+    return out;
+}
+
+// A Cancel click while a large file is written is answered between two of
+// its blocks. Yes stops there: what was written counts exactly and is
+// committed, nothing is renamed or deleted. No goes on from the same place:
+// the pass writes the same letters as a pass nobody stopped.
+TEST_F(ShredJobTest, StopQuestionIsTakenBetweenTwoBlocksOfOneFile) {
+    constexpr std::size_t kBlock = kOverwriteBlockSize;
+    const std::size_t length = 3 * kBlock + 100;  // 4 blocks a pass
+    struct Case {
+        MessageAnswer answer;
+        int clickAtWrite;  // counted from 1 over the whole job
+    };
+    for (const Case c : {Case{MessageAnswer::Yes, 6}, Case{MessageAnswer::No, 38}}) {
+        const bool yes = c.answer == MessageAnswer::Yes;
+        SCOPED_TRACE(yes ? "Yes in pass 2" : "No in pass 10");
+        TempFolder local;
+        const std::string path = local / "big";
+        WriteFile(path, std::string(length, '.'));
+        ScriptedHost scripted;
+        FaultyFileSystem files;
+        FakeClock seeds;
+        JobOptions opts;
+        opts.clock = &seeds;
+        opts.drainInterval = std::chrono::milliseconds(0);  // served between every two blocks
+        seeds.wallReadings = {{1000, 500}, {1003, 750}};
+        // Every pass has a seed of its own, so that the bytes tell the passes apart.
+        scripted.onStep = [&](int step) { seeds.calendarSeconds = 5000 + step; };
+        int writes = 0;
+        files.onCall = [&](FsCall call) {
+            if (call == FsCall::Write && ++writes == c.clickAtWrite) scripted.stopRequested = true;
+        };
+        // Kept on the disk after the passes, so that the last pass can be read.
+        files.FailFor(FsCall::Unlink, local / kScratchName, EACCES);
+        files.FailFor(FsCall::Unlink, path, EACCES);
+        scripted.answers = {MessageAnswer::Ok, c.answer};
+        std::uint32_t count = 10;
+        const JobReport report = ShredFileList(scripted, files, {path}, count, opts);
+
+        ASSERT_GE(scripted.messages.size(), 3u);
+        EXPECT_EQ(scripted.messages[1].text, LoadString(IDS_CONFIRM_STOP));
+        EXPECT_EQ(scripted.messages[1].buttons, MessageButtons::YesNo);
+        const std::string content = ReadFile(path);
+        if (yes) {
+            // Pass 2 wrote two blocks over pass 1's letters, and stopped.
+            EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
+            EXPECT_EQ(writes, 6);
+            EXPECT_EQ(scripted.progress.steps, 2);
+            const std::uint64_t characters = CharactersOver(length, 1) + 2 * kBlock;
+            EXPECT_EQ(report.charactersWritten, characters);
+            EXPECT_EQ(scripted.messages.size(), 3u);
+            EXPECT_EQ(scripted.messages[2].text, Summary(0, characters, 3.25));
+            EXPECT_EQ(content, Letters(5002, 2 * kBlock) + Letters(5001, length + 1).substr(2 * kBlock));
+            // Pass 1's commit, and the commit of what pass 2 wrote.
+            EXPECT_EQ(files.Calls(FsCall::SyncData), 2);
+            EXPECT_EQ(files.Calls(FsCall::Rename) + files.Calls(FsCall::Unlink), 0);
+        } else {
+            EXPECT_EQ(report.ending, JobReport::Ending::Completed);
+            EXPECT_EQ(writes, 40);
+            EXPECT_EQ(report.charactersWritten, CharactersOver(length, 10));
+            EXPECT_EQ(content, Letters(5010, length + 10));
+            EXPECT_EQ(files.Calls(FsCall::SyncData), 10);
+            ASSERT_EQ(report.leftAlone.size(), 1u);
+            EXPECT_EQ(report.leftAlone[0].reason, LeftReason::CouldNotDelete);
+        }
+    }
+}
+
+// A click while a large file's commit runs is answered before the commit
+// ends: the commit waits here until the windows were served after the click.
+TEST_F(ShredJobTest, StopQuestionIsTakenWhileACommitRuns) {
+    const std::string a = MakeFile("a", 2 * kOverwriteBlockSize);
+    options.drainInterval = std::chrono::milliseconds(0);
+    std::atomic<bool> committing{false};
+    std::atomic<bool> answered{false};
+    bool answeredInTime = false;
+    fs.onCall = [&](FsCall call) {
+        if (call != FsCall::SyncData || committing.exchange(true)) return;
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!answered && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        answeredInTime = answered;
+    };
+    bool clicked = false;
+    host.onDrain = [&](int) {
+        if (!committing) return;
+        if (!clicked) {
+            host.stopRequested = true;  // taken right after this drain
+            clicked = true;
+        } else if (!host.stopRequested) {
+            answered = true;  // the drain after the question
+        }
+    };
+    host.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    const JobReport report = RunFiles({a});
+
+    EXPECT_TRUE(answeredInTime);
+    EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[1].buttons, MessageButtons::YesNo);
+    // Pass 1 was whole and committed; no pass came after it.
+    EXPECT_EQ(report.charactersWritten, CharactersOver(2 * kOverwriteBlockSize, 1));
+    EXPECT_EQ(host.progress.steps, 1);
+    EXPECT_TRUE(Exists(a));
+    EXPECT_EQ(fs.Calls(FsCall::Rename) + fs.Calls(FsCall::Unlink), 0);
 }
 
 }  // namespace

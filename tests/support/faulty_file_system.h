@@ -109,6 +109,8 @@ public:
         if (written > 0 && offset + written > highestOffset_) highestOffset_ = offset + written;
         return e;
     }
+    // Only a head start for the commit that follows: forwarded, not counted.
+    SysError StartWriteBack(int fd) override { return inner_.StartWriteBack(fd); }
     SysError SyncData(int fd) override {
         if (SysError e = Injected(FsCall::SyncData, OpenedPath(fd))) return e;
         return inner_.SyncData(fd);

@@ -1,0 +1,40 @@
+#include "engine/served_wait.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace purgix {
+
+void WaitServing(const std::function<void()>& work, const std::function<void()>& serve,
+                 std::chrono::milliseconds interval) {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            work();
+            std::lock_guard lock(mutex);
+            done = true;
+            ended.notify_one();
+        });
+    } catch (const std::system_error&) {
+        work();
+        return;
+    }
+    // Never a busy loop, even when the windows are to be served at once.
+    const auto wait = std::max(interval, std::chrono::milliseconds(1));
+    std::unique_lock lock(mutex);
+    while (!ended.wait_for(lock, wait, [&] { return done; })) {
+        lock.unlock();
+        serve();
+        lock.lock();
+    }
+    lock.unlock();
+    worker.join();
+}
+
+}  // namespace purgix

@@ -1,0 +1,20 @@
+// Waits for slow work without freezing the windows.
+//
+// The job runs on the thread of the windows, and a commit can take seconds
+// (a large file, a busy device): the commit goes to a thread of its own and
+// the job's thread goes on serving the windows until it returns, so that a
+// click is answered at once instead of when the commit ends.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace purgix {
+
+// Runs `work` on a thread of its own and calls `serve` on this thread about
+// every `interval` until `work` has returned; `work` runs here instead when
+// no thread can be started. `serve` is never called after `work` returned.
+void WaitServing(const std::function<void()>& work, const std::function<void()>& serve,
+                 std::chrono::milliseconds interval);
+
+}  // namespace purgix
