@@ -1,12 +1,13 @@
 // purgix-bench: runs the shred job without windows, exactly as the program
 // runs it once the user has said OK, over the files or the one folder named
-// on the command line. Every prompt is answered OK and nobody asks to stop.
+// on the command line. Every prompt is answered OK and nobody asks to stop
+// (but a harness clicking Cancel in the window, see --yes-at-stop).
 // Every box it answers is printed on standard error, as its text; the job's
 // summary goes to standard output. With --window the same job runs through
 // the program's main window and progress window (a display is needed), its
 // boxes answered the same way without being shown.
 //
-//   purgix-bench [--passes N] [--commit group|file | --window] FILE... | FOLDER
+//   purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] FILE... | FOLDER
 //
 // Exit status: 0 when the job ran without a failure and destroyed every
 // target, 1 when anything was left on the disk or a file could not be opened
@@ -34,11 +35,13 @@ using namespace purgix;
 enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 
 constexpr const char kUsage[] =
-    "usage: purgix-bench [--passes N] [--commit group|file | --window] FILE... | FOLDER\n"
+    "usage: purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n"
-    "  --window runs the job through the program's windows (needs a display).\n";
+    "  --window runs the job through the program's windows (needs a display).\n"
+    "  --yes-at-stop K answers Yes to the Kth stop question (a Cancel click), No to\n"
+    "    the others; the moment of every one is printed on standard error.\n";
 
 // Answers OK to everything (No to the stop prompt) and keeps the text of
 // every box in order; main() prints them once the job is over.
@@ -93,6 +96,7 @@ int main(int argc, char** argv) {
     JobOptions options;
     std::vector<std::string> paths;
     bool inWindow = false;
+    unsigned yesAtStop = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -110,6 +114,11 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--window") {
             inWindow = true;
+        } else if (arg == "--yes-at-stop") {
+            std::uint32_t k = 0;
+            if (i + 1 >= argc || !ParsePasses(argv[i + 1], k)) return BadUsage("--yes-at-stop needs a whole number");
+            yesAtStop = k;
+            ++i;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) paths.emplace_back(argv[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -120,6 +129,7 @@ int main(int argc, char** argv) {
     }
     if (paths.empty()) return BadUsage("name the files, or one folder");
     if (inWindow && !options.groupCommit) return BadUsage("--window runs the job as the program does: no --commit file");
+    if (yesAtStop != 0 && !inWindow) return BadUsage("--yes-at-stop needs --window: only the window can be stopped");
 
     AnswerOk host;
     std::string folderPrefix;  // empty for a job over files
@@ -133,7 +143,7 @@ int main(int argc, char** argv) {
     }
     JobReport report;
     if (inWindow) {
-        WindowRun run = RunJobInWindow(argc, argv, folderPrefix, paths, passes);
+        WindowRun run = RunJobInWindow(argc, argv, folderPrefix, paths, passes, yesAtStop);
         host.messages = std::move(run.messages);
         report = std::move(run.report);
     } else if (!folderPrefix.empty()) {

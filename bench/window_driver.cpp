@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWindow>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/app_window.h"
@@ -17,14 +18,28 @@ namespace {
 // progress window brought up to date included, and the box is recorded.
 class AnsweringWindow final : public CShredDlg {
 public:
+    explicit AnsweringWindow(unsigned yesAtStop) : yesAtStop_(yesAtStop) {}
+
     MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) override {
-        QueueMessageBoxAnswers({buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok});
+        MessageAnswer answer = MessageAnswer::Ok;
+        if (buttons == MessageButtons::YesNo) {
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            std::fprintf(stderr, "stop question at %lld\n",
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+            std::fflush(stderr);
+            answer = ++stops_ == yesAtStop_ ? MessageAnswer::Yes : MessageAnswer::No;
+        }
+        QueueMessageBoxAnswers({answer});
         return CShredDlg::ShowMessage(text, buttons);
     }
     MessageAnswer ShowStorageWarning(const std::string& text, bool offerFlashOptOut) override {
         QueueMessageBoxAnswers({MessageAnswer::Ok});
         return CShredDlg::ShowStorageWarning(text, offerFlashOptOut);
     }
+
+private:
+    unsigned yesAtStop_;
+    unsigned stops_ = 0;
 };
 
 // The toolkit's own notices would mix with the job's prompts on standard
@@ -36,10 +51,11 @@ void KeepCriticalOnly(QtMsgType type, const QMessageLogContext&, const QString& 
 }  // namespace
 
 WindowRun RunJobInWindow(int argc, char** argv, const std::string& folderPrefix,
-                                        const std::vector<std::string>& files, std::uint32_t passes) {
+                                        const std::vector<std::string>& files, std::uint32_t passes,
+                                        unsigned yesAtStop) {
     qInstallMessageHandler(KeepCriticalOnly);
     QApplication app(argc, argv);
-    AnsweringWindow window;
+    AnsweringWindow window(yesAtStop);
     SetApplicationMainWindow(&window);
     window.show();
     // The job starts once the window is on the screen, as after a click.

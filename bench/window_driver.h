@@ -20,8 +20,13 @@ struct WindowRun {
 // `folderPrefix` when it is not empty, with `passes` passes, as its buttons
 // do once the files are chosen; every box is answered as the headless
 // driver answers it, without being shown. Returns the texts of the boxes in
-// order (the confirmation first) and what the job reported.
+// order (the confirmation first) and what the job reported. The moment each
+// stop question is asked goes to standard error ("stop question at" the
+// calendar time in nanoseconds); it is answered No, but Yes the
+// `yesAtStop`th time (0: never), so that a harness clicking Cancel can time
+// the answer and end the job.
 WindowRun RunJobInWindow(int argc, char** argv, const std::string& folderPrefix,
-                                        const std::vector<std::string>& files, std::uint32_t passes);
+                                        const std::vector<std::string>& files, std::uint32_t passes,
+                                        unsigned yesAtStop = 0);
 
 }  // namespace purgix

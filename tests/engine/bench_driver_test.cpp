@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BenchDriver, BadUsageFailsWithAMessage) {
     TempFolder logs;
     for (const char* arguments : {"", "--passes", "--passes ten x", "--passes 4294967296 x", "--frobnicate x",
-                                  "--window --commit file x"}) {
+                                  "--window --commit file x", "--yes-at-stop 2 x", "--window --yes-at-stop x"}) {
         SCOPED_TRACE(arguments);
         const DriverRun run = RunDriver(arguments, logs / "err");
         EXPECT_EQ(run.status, 2);
