@@ -170,8 +170,8 @@ private:
     // A target whose writing failed part way (already reported): what was
     // written counts and is committed as far as it goes; the part not written
     // keeps the file from being removed.
-    void WritingFailed(Target& target) {
-        (void)CommitFile(target.fd.get());
+    void WritingFailed(Target& target, std::uint64_t written) {
+        (void)CommitFile(target.fd.get(), written);
         set_.Leave(target, LeftReason::WriteFailed);
     }
 
@@ -197,7 +197,11 @@ private:
         WaitServing(work, [this] { ServeWindows(); }, options_.drainInterval);
     }
 
-    SysError CommitFile(int fd) {
+    // Commits one file's data; what took more than one block may take long
+    // and is committed while the windows are served (for one block, starting
+    // a thread would cost more than the wait).
+    SysError CommitFile(int fd, std::uint64_t written) {
+        if (written <= kOverwriteBlockSize) return fs_.SyncData(fd);
         SysError error = 0;
         WhileServing([&] { error = fs_.SyncData(fd); });
         return error;
@@ -216,7 +220,7 @@ private:
             if (done.result.error != 0) {
                 LogFailure("write", target.path, done.result.error);
                 overwriter_->ReportWriteFailure(target.path);
-                WritingFailed(target);
+                WritingFailed(target, done.result.written);
                 continue;
             }
             group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
@@ -315,7 +319,10 @@ private:
         }
         const std::uint64_t letters = target.length + 1;
         bool grouped = options_.groupCommit && group.Takes(letters);
-        if (grouped && group.Full(writers_->pendingBytes() + letters)) CommitGroup(group);
+        if (grouped && group.Full(writers_->pendingBytes() + letters)) {
+            CommitGroup(group);
+            if (stopConfirmed_) return;  // Yes while that commit ran: this target waits
+        }
         if (grouped && target.heldOpen && writers_->threaded()) {
             // The seed is the calendar second of the file's turn, as when
             // written here; the writers hand the files over side by side.
@@ -327,7 +334,7 @@ private:
         report_.charactersWritten += result.written;
         target.length = std::max(target.length, result.written);
         if (result.failed) {
-            WritingFailed(target);
+            WritingFailed(target, result.written);
             return;
         }
         // Stopped part way: only what was written is committed, on its own;
@@ -338,7 +345,7 @@ private:
             if (!target.heldOpen) openForTheCommit_.push_back(index);
             return;
         }
-        if (const SysError e = CommitFile(target.fd.get())) {
+        if (const SysError e = CommitFile(target.fd.get(), result.written)) {
             // Nothing of this pass can be said to be on the device.
             LogFailure("commit", target.path, e);
             overwriter.ReportWriteFailure(target.path);
