@@ -7,6 +7,9 @@
 
 others_mib=${others_mib:-2000}
 copy_mib=${copy_mib:-2048}
+# Rounds: beside the copy, shred -u over 2,000 files takes minutes here.
+others_runs=${others_runs:-3}
+copy_runs=${copy_runs:-1}
 copy_src=$work/copy.src
 make_file "$copy_src" "$copy_mib"
 # The copy loop: started before a timed run (after its fresh copy is synced)
@@ -36,7 +39,9 @@ others_case() {
       dirty) prepare+=" && dd if=/dev/zero of=$work/others bs=1M count=$others_mib status=none" ;;
       copy) prepare+=" && $work/copy-start" ;;
     esac
-    rounds "$runs" "$prepare" purgix "$job" shred-u "$peer"
+    local n=$others_runs
+    [[ $condition == copy ]] && n=$copy_runs
+    rounds "$n" "$prepare" purgix "$job" shred-u "$peer"
     "$work/copy-stop"
     row "$name $condition" "shred -n $passes -u" "${t[shred-u]}" "-" "s"
     row "$name $condition" "purgix" "${t[purgix]}" "-" "s"

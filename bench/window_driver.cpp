@@ -5,6 +5,7 @@
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "platform/app_window.h"
 #include "platform/message_box.h"
@@ -13,29 +14,48 @@
 namespace purgix {
 namespace {
 
-// The main window, with every box answered OK (No to the stop prompt) the
-// moment it is asked for: the window's own path up to the box runs, the
-// progress window brought up to date included, and the box is recorded.
+// The main window, with every box answered by its kind the moment it is
+// asked for, as the headless driver answers it: the window's own path up to
+// the box runs, the progress window brought up to date included, and the
+// box is recorded. The summary is told apart as the box the end shows first.
 class AnsweringWindow final : public CShredDlg {
 public:
     explicit AnsweringWindow(unsigned yesAtStop) : yesAtStop_(yesAtStop) {}
 
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) override {
-        MessageAnswer answer = MessageAnswer::Ok;
-        if (buttons == MessageButtons::YesNo) {
-            const auto now = std::chrono::system_clock::now().time_since_epoch();
-            std::fprintf(stderr, "stop question at %lld\n",
-                         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-            std::fflush(stderr);
-            answer = ++stops_ == yesAtStop_ ? MessageAnswer::Yes : MessageAnswer::No;
-        }
-        QueueMessageBoxAnswers({answer});
-        return CShredDlg::ShowMessage(text, buttons);
-    }
-    MessageAnswer ShowStorageWarning(const std::string& text, bool offerFlashOptOut) override {
+    bool ConfirmStorage(const StorageSummary& summary) override {
         QueueMessageBoxAnswers({MessageAnswer::Ok});
-        return CShredDlg::ShowStorageWarning(text, offerFlashOptOut);
+        return CShredDlg::ConfirmStorage(summary);
     }
+    bool ConfirmCount(std::uint64_t targets) override {
+        QueueMessageBoxAnswers({MessageAnswer::Ok});
+        return CShredDlg::ConfirmCount(targets);
+    }
+    bool GoOnWithout(const std::string& path) override {
+        QueueMessageBoxAnswers({MessageAnswer::Ok});
+        return CShredDlg::GoOnWithout(path);
+    }
+    bool ConfirmStop() override {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        std::fprintf(stderr, "stop question at %lld\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        std::fflush(stderr);
+        QueueMessageBoxAnswers({++stops_ == yesAtStop_ ? MessageAnswer::Yes : MessageAnswer::No});
+        return CShredDlg::ConfirmStop();
+    }
+    void TellWriteFailure(const std::string& path) override {
+        QueueMessageBoxAnswers({MessageAnswer::Ok});
+        CShredDlg::TellWriteFailure(path);
+    }
+    void TellEnd(const JobReport& report) override {
+        if (report.started) {
+            summaryAt = ShownMessages().size();
+            QueueMessageBoxAnswers({MessageAnswer::Ok});
+            if (!report.leftAlone.empty()) QueueMessageBoxAnswers({MessageAnswer::Ok});
+        }
+        CShredDlg::TellEnd(report);
+    }
+
+    std::optional<std::size_t> summaryAt;  // the index of the summary among the boxes
 
 private:
     unsigned yesAtStop_;
@@ -50,9 +70,8 @@ void KeepCriticalOnly(QtMsgType type, const QMessageLogContext&, const QString& 
 
 }  // namespace
 
-WindowRun RunJobInWindow(int argc, char** argv, const std::string& folderPrefix,
-                                        const std::vector<std::string>& files, std::uint32_t passes,
-                                        unsigned yesAtStop) {
+WindowRun RunJobInWindow(int argc, char** argv, const std::string& folder, const std::vector<std::string>& files,
+                         std::uint32_t passes, unsigned yesAtStop) {
     qInstallMessageHandler(KeepCriticalOnly);
     QApplication app(argc, argv);
     AnsweringWindow window(yesAtStop);
@@ -66,10 +85,14 @@ WindowRun RunJobInWindow(int argc, char** argv, const std::string& folderPrefix,
     window.m_nPasses = passes;
     WindowRun run;
     window.RunHandler([&] {
-        run.report = folderPrefix.empty() ? window.ShredFileList(files) : window.ShredFolder(folderPrefix);
+        run.report = folder.empty() ? window.ShredFileList(files) : window.ShredFolder(folder);
     });
     SetApplicationMainWindow(nullptr);
-    for (const ShownMessage& box : ShownMessages()) run.messages.push_back(box.text);
+    const std::vector<ShownMessage>& shown = ShownMessages();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (i == window.summaryAt) run.summary = shown[i].text;
+        else run.messages.push_back(shown[i].text);
+    }
     return run;
 }
 

@@ -12,15 +12,11 @@
 #include "engine/served_wait.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
-#include "res/catalogue.h"
 
 namespace purgix {
 namespace {
 
 using Ending = JobReport::Ending;
-
-// At most this many left-alone files are named in the box after the summary.
-constexpr std::size_t kLeftAloneShown = 20;
 
 class WaitCursor {
 public:
@@ -39,72 +35,62 @@ class NoProgress final : public JobProgress {
 public:
     void SetBarRange(std::int64_t, std::int64_t) override {}
     void SetBarStep(std::int64_t) override {}
-    void ShowLines(const std::string&, const std::string&) override {}
+    void ShowPosition(const JobPosition&) override {}
     void StepBar() override {}
     bool TakeStopRequest() override { return false; }
     void DrainMessages() override {}
 };
 
-unsigned ReasonText(LeftReason reason) {
-    switch (reason) {
-        case LeftReason::CouldNotOpen: return IDS_REASON_OPEN;
-        case LeftReason::WriteFailed: return IDS_REASON_WRITE;
-        case LeftReason::CouldNotDelete: return IDS_REASON_DELETE;
-        case LeftReason::Changed: return IDS_REASON_CHANGED;
-        case LeftReason::NotRegular: return IDS_REASON_NOT_REGULAR;
-    }
-    return IDS_REASON_OPEN;
+// A chosen path that cannot be opened or read is said so: the person goes
+// on without it, or ends the job.
+bool GoOnWithout(JobHost& host, const char* action, const std::string& path, SysError error) {
+    LogFailure(action, path, error);
+    return host.GoOnWithout(path);
 }
 
-std::string LeftAloneText(const std::vector<LeftAlone>& left) {
-    std::string lines;
-    for (std::size_t i = 0; i < left.size() && i < kLeftAloneShown; ++i) {
-        if (i > 0) lines += '\n';
-        lines += Format(IDS_LEFT_LINE, {left[i].path, LoadString(ReasonText(left[i].reason))});
-    }
-    if (left.size() > kLeftAloneShown)
-        lines += '\n' + Format(IDS_LEFT_MORE, {static_cast<std::uint64_t>(left.size() - kLeftAloneShown)});
-    return Format(IDS_LEFT_ALONE, {lines});
-}
+// What one pass uses besides the targets: the group commit, the writer of
+// large files, and the threads that write small ones. Lives as long as the
+// passes.
+struct PassTools {
+    GroupCommit group;
+    FileOverwriter overwriter;
+    PassWriters writers;
+};
 
 class ShredJob {
 public:
-    ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, const JobOptions& options)
-        : host_(host), fs_(fs), set_(std::move(set)), options_(options), clock_(*options.clock) {}
+    ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, std::uint32_t passes, const JobOptions& options)
+        : host_(host), fs_(fs), set_(std::move(set)), options_(options), clock_(*options.clock) {
+        report_.passes = std::max(passes, kMinimumPasses);
+    }
 
-    JobReport Run(std::uint32_t& passes) {
+    // Asks, runs the passes, removes what they wholly overwrote, and tells
+    // the end, while the progress window still shows.
+    JobReport Run() {
         report_.targetCount = set_.targets.size();
-        const std::string confirmation = Format(IDS_CONFIRM_COUNT, {report_.targetCount});
-        // Raised before the boxes are shown, so that it holds also when the
-        // user declines.
-        if (passes < kMinimumPasses) passes = kMinimumPasses;
         // Where overwriting cannot reach the old data, the person hears of it
         // first; Cancel ends the job as a declined confirmation does.
-        if (WarnAboutStorage(host_, CheckStorage()) != MessageAnswer::Ok) return report_;
-        if (host_.ShowMessage(confirmation, MessageButtons::OkCancel) != MessageAnswer::Ok) return report_;
+        if (!WarnAboutStorage(host_, CheckStorage()) || !host_.ConfirmCount(report_.targetCount)) {
+            host_.TellEnd(report_);
+            return report_;
+        }
+        report_.started = true;
 
         std::unique_ptr<JobProgress> window = host_.CreateProgress();
         NoProgress noWindow;
         JobProgress& progress = window ? *window : noWindow;
-        progress.SetBarRange(0, static_cast<std::int64_t>(report_.targetCount * passes));
+        progress.SetBarRange(0, static_cast<std::int64_t>(report_.targetCount * report_.passes));
         progress.SetBarStep(1);
-        stopPrompt_ = LoadString(IDS_CONFIRM_STOP);
 
         CStopwatch stopwatch(clock_);
         progress_ = &progress;
-        report_.ending = RunPasses(progress, passes);
+        report_.ending = RunPasses(progress);
         progress_ = nullptr;
         if (report_.ending == Ending::Completed) RemoveTargets();
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
-
-        host_.ShowMessage(
-            Format(IDS_SUMMARY, {report_.filesDestroyed, report_.charactersWritten, report_.seconds}),
-            MessageButtons::Ok);
-        if (report_.ending == Ending::Completed) {
-            report_.leftAlone = set_.leftAlone;
-            if (!report_.leftAlone.empty()) host_.ShowMessage(LeftAloneText(report_.leftAlone), MessageButtons::Ok);
-        }
+        if (report_.ending == Ending::Completed) report_.leftAlone = set_.leftAlone;
+        host_.TellEnd(report_);
         return report_;  // the progress window closes here, after the boxes
     }
 
@@ -150,12 +136,7 @@ private:
             target.length = status.length;
             return true;
         }
-        LogFailure("open", target.path, error);
-        if (host_.ShowMessage(Format(IDS_OPEN_FAILED, {target.path}), MessageButtons::OkCancel) !=
-            MessageAnswer::Ok) {
-            host_.RequestEnd();
-            cancelled = true;
-        }
+        cancelled = !GoOnWithout(host_, "open", target.path, error);
         set_.Leave(target, reason);
         return false;
     }
@@ -175,9 +156,6 @@ private:
         set_.Leave(target, LeftReason::WriteFailed);
     }
 
-    // The stop question, asked when the person clicked Cancel: true for Yes.
-    bool ConfirmStop() { return host_.ShowMessage(stopPrompt_, MessageButtons::YesNo) == MessageAnswer::Yes; }
-
     // While one file is written or a commit runs: serves the windows at most
     // every drainInterval and takes the stop request there, so that a click
     // is answered within that time whatever the size of the file. False once
@@ -186,7 +164,7 @@ private:
         if (progress_ == nullptr) return !stopConfirmed_;
         if (clock_.SteadyNow() - lastDrain_ < options_.drainInterval) return !stopConfirmed_;
         progress_->DrainMessages();
-        if (!stopConfirmed_ && progress_->TakeStopRequest() && ConfirmStop()) stopConfirmed_ = true;
+        if (!stopConfirmed_ && progress_->TakeStopRequest() && host_.ConfirmStop()) stopConfirmed_ = true;
         lastDrain_ = clock_.SteadyNow();
         return !stopConfirmed_;
     }
@@ -210,34 +188,34 @@ private:
     // Takes in the small files the writer threads have written: their
     // characters are counted, a failed write is reported and leaves its
     // target alone, and the others wait for the group commit.
-    void CollectWrites(GroupCommit& group) {
+    void CollectWrites(PassTools& tools) {
         std::vector<PassWriters::Done> written;
-        if (writers_->pendingBytes() > 0) WhileServing([&] { written = writers_->Collect(); });
+        if (tools.writers.pendingBytes() > 0) WhileServing([&] { written = tools.writers.Collect(); });
         for (const PassWriters::Done& done : written) {
             Target& target = set_.targets[done.target];
             report_.charactersWritten += done.result.written;
             target.length = std::max(target.length, done.result.written);
             if (done.result.error != 0) {
                 LogFailure("write", target.path, done.result.error);
-                overwriter_->ReportWriteFailure(target.path);
+                host_.TellWriteFailure(target.path);
                 WritingFailed(target, done.result.written);
                 continue;
             }
-            group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
+            tools.group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
         }
     }
 
     // Commits the files waiting in the group, the ones still being written
     // first; those the commit failed for are reported with their paths.
     // Targets that are not held across passes are closed once committed.
-    void CommitGroup(GroupCommit& group) {
-        CollectWrites(group);
+    void CommitGroup(PassTools& tools) {
+        CollectWrites(tools);
         std::vector<GroupCommit::Pending> failures;
-        if (group.pending() > 0) WhileServing([&] { failures = group.Commit(); });
+        if (tools.group.pending() > 0) WhileServing([&] { failures = tools.group.Commit(); });
         for (const GroupCommit::Pending& failed : failures) {
             Target& target = set_.targets[failed.target];
             LogFailure("commit", target.path, failed.error);
-            host_.ShowMessage(Format(IDS_WRITE_FAILED, {target.path}), MessageButtons::Ok);
+            host_.TellWriteFailure(target.path);
             WriteFailed(target, failed.written);
         }
         // Files opened for this pass only are closed once committed.
@@ -245,7 +223,7 @@ private:
         openForTheCommit_.clear();
     }
 
-    Ending RunPasses(JobProgress& progress, std::uint32_t passes) {
+    Ending RunPasses(JobProgress& progress) {
         // Held targets and folders take a descriptor each from their first
         // pass to the end. When not every target fits, an eighth of what is
         // free is kept for the others, opened again at every pass and
@@ -261,48 +239,44 @@ private:
         for (std::size_t i = 0; i < heldCount; ++i) set_.targets[i].heldOpen = true;
         GroupCommitLimits limits = options_.groupCommitLimits;
         limits.maxFiles = std::max<std::size_t>(1, std::min(limits.maxFiles, free - std::min(free, heldCount)));
-        GroupCommit group(fs_, limits);
-        FileOverwriter overwriter(host_, fs_, clock_);
-        PassWriters writers(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0);
-        writers_ = &writers;
-        overwriter_ = &overwriter;
+        PassTools tools{GroupCommit(fs_, limits), FileOverwriter(host_, fs_, clock_),
+                        PassWriters(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0)};
         lastDrain_ = clock_.SteadyNow();
-        overwriter.SetBetweenBlocks([this] { return ServeWindows(); });
+        tools.overwriter.SetBetweenBlocks([this] { return ServeWindows(); });
 
-        std::string passLine;
-        std::string fileLine;  // keeps the last file of the pass before
-        for (std::uint64_t pass = 1; pass <= passes; ++pass) {
-            passLine = Format(IDS_STATUS_PASS, {pass});
-            progress.ShowLines(passLine, fileLine);
+        JobPosition position;  // a new pass keeps the last file of the pass before
+        for (std::uint64_t pass = 1; pass <= report_.passes; ++pass) {
+            position.pass = pass;
+            progress.ShowPosition(position);
             for (std::size_t i = 0; i < set_.targets.size(); ++i) {
                 Target& target = set_.targets[i];
                 // Yes may also have come while the file before was written
                 // or committed.
-                if (stopConfirmed_ || (progress.TakeStopRequest() && ConfirmStop())) {
+                if (stopConfirmed_ || (progress.TakeStopRequest() && host_.ConfirmStop())) {
                     // What was written is on the device before the summary.
-                    CommitGroup(group);
+                    CommitGroup(tools);
                     return Ending::Stopped;
                 }
                 // Made writable before it is shown and opened; a failure
                 // shows at the open.
                 if (!target.left && !target.fd.valid() && !target.ownerWritable)
                     (void)fs_.ClearReadOnly(FolderOf(target), target.name, target.id);
-                fileLine = Format(IDS_STATUS_FILE, {target.path});
-                progress.ShowLines(passLine, fileLine);
+                position.file = target.path;
+                progress.ShowPosition(position);
                 progress.StepBar();
                 lastDrain_ = clock_.SteadyNow();
                 if (target.left) continue;
                 bool cancelled = false;
                 if (!OpenTarget(target, cancelled)) {
                     if (!cancelled) continue;
-                    CommitGroup(group);
+                    CommitGroup(tools);
                     return Ending::Cancelled;
                 }
-                OverwritePass(overwriter, group, i);
+                OverwritePass(tools, i);
             }
             // The pass is on the device before the next one begins and before
             // any name changes.
-            CommitGroup(group);
+            CommitGroup(tools);
             if (stopConfirmed_) return Ending::Stopped;
         }
         return Ending::Completed;
@@ -311,26 +285,26 @@ private:
     // One pass over one open target: length + 1 letters written over it, and
     // the data committed, on its own or with the group. The length is the
     // file's at this pass: measured at the open, grown by each pass's writes.
-    void OverwritePass(FileOverwriter& overwriter, GroupCommit& group, std::size_t index) {
+    void OverwritePass(PassTools& tools, std::size_t index) {
         Target& target = set_.targets[index];
         if (target.length == 0) {  // nothing to cover; the generator is not even seeded
             if (!target.heldOpen) target.fd.Reset();
             return;
         }
         const std::uint64_t letters = target.length + 1;
-        bool grouped = options_.groupCommit && group.Takes(letters);
-        if (grouped && group.Full(writers_->pendingBytes() + letters)) {
-            CommitGroup(group);
+        bool grouped = options_.groupCommit && tools.group.Takes(letters);
+        if (grouped && tools.group.Full(tools.writers.pendingBytes() + letters)) {
+            CommitGroup(tools);
             if (stopConfirmed_) return;  // Yes while that commit ran: this target waits
         }
-        if (grouped && target.heldOpen && writers_->threaded()) {
+        if (grouped && target.heldOpen && tools.writers.threaded()) {
             // The seed is the calendar second of the file's turn, as when
             // written here; the writers hand the files over side by side.
-            writers_->Submit({target.fd.get(), index, target.length,
+            tools.writers.Submit({target.fd.get(), index, target.length,
                               static_cast<std::uint32_t>(clock_.CalendarSeconds())});
             return;
         }
-        const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), target.length, target.path);
+        const OverwriteResult result = tools.overwriter.WriteLetters(target.fd.get(), target.length, target.path);
         report_.charactersWritten += result.written;
         target.length = std::max(target.length, result.written);
         if (result.failed) {
@@ -341,14 +315,14 @@ private:
         // the rest of the job ends at the next target.
         if (result.stopped) grouped = false;
         if (grouped) {
-            group.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
+            tools.group.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
             if (!target.heldOpen) openForTheCommit_.push_back(index);
             return;
         }
         if (const SysError e = CommitFile(target.fd.get(), result.written)) {
             // Nothing of this pass can be said to be on the device.
             LogFailure("commit", target.path, e);
-            overwriter.ReportWriteFailure(target.path);
+            host_.TellWriteFailure(target.path);
             WriteFailed(target, result.written);
             return;
         }
@@ -421,13 +395,10 @@ private:
     JobHost& host_;
     FileSystem& fs_;
     ConfirmedSet set_;
-    PassWriters* writers_ = nullptr;        // while the passes run
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
-    FileOverwriter* overwriter_ = nullptr;  // while the passes run
-    JobProgress* progress_ = nullptr;       // while the passes run
-    std::string stopPrompt_;
+    JobProgress* progress_ = nullptr;            // while the passes run
     std::chrono::steady_clock::time_point lastDrain_;  // when the windows were last served
-    bool stopConfirmed_ = false;  // Yes to the stop question
+    bool stopConfirmed_ = false;                 // Yes to the stop question
     const JobOptions& options_;
     const Clock& clock_;
     JobReport report_;
@@ -435,21 +406,20 @@ private:
 
 }  // namespace
 
-JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths,
-                        std::uint32_t& passes, const JobOptions& options) {
+JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
+                        const JobOptions& options) {
     ConfirmedSet set;
     {
         WaitCursor wait(host);
         set = CountFileListTargets(fs, paths);
     }
-    return ShredJob(host, fs, std::move(set), options).Run(passes);
+    return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
 
-JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPrefix, std::uint32_t& passes,
+JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPath, std::uint32_t passes,
                       const JobOptions& options) {
-    const std::string folderPath =
-        folderPrefix.size() > 1 && folderPrefix.back() == '/' ? folderPrefix.substr(0, folderPrefix.size() - 1)
-                                                              : folderPrefix;
+    // Targets are shown as the folder's path, one "/", and their names.
+    const std::string folderPrefix = folderPath + "/";
     UniqueFd folder;
     std::vector<FolderEntry> entries;
     ConfirmedSet set;
@@ -461,20 +431,19 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPr
         if (error == 0) set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries);
     }
     if (error != 0) {
-        // A folder that cannot be read is said so, not taken as empty.
-        LogFailure("list", folderPath, error);
-        if (host.ShowMessage(Format(IDS_OPEN_FAILED, {folderPath}), MessageButtons::OkCancel) != MessageAnswer::Ok) {
-            host.RequestEnd();
-            return {};
+        // A folder that cannot be read is said so, not taken as empty; OK
+        // goes on with what could be read, if anything.
+        JobReport unread;
+        unread.passes = std::max(passes, kMinimumPasses);
+        if (!GoOnWithout(host, "list", folderPath, error)) unread.ending = JobReport::Ending::Cancelled;
+        if (unread.ending == JobReport::Ending::Cancelled || !folder.valid()) {
+            host.TellEnd(unread);
+            return unread;
         }
-        // OK goes on with what could be read, if anything.
-        if (!folder.valid()) return {};
         WaitCursor wait(host);
         set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries);
     }
-    return ShredJob(host, fs, std::move(set), options).Run(passes);
+    return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
-
-std::string FolderPrefix(const std::string& folderPath) { return folderPath + "/"; }
 
 }  // namespace purgix
