@@ -61,9 +61,9 @@ public:
 
     // The job over paths handed to the program (command line, drop): files
     // make the file job, one folder the folder job, with the pass count read
-    // as the buttons read it. Anything else is refused with a message, and
-    // nothing is touched.
-    void ShredGivenPaths(const std::vector<std::string>& paths);
+    // as the buttons read it. Anything else is refused with a message, in
+    // a box and on standard error, and nothing is touched: false then.
+    bool ShredGivenPaths(const std::vector<std::string>& paths);
 
     // JobHost
     MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) override;

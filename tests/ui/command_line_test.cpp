@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/command_line.h"
+#include "support/scoped_environment.h"
 
 namespace purgix {
 namespace {
@@ -41,22 +42,65 @@ TEST(CommandLine, PathsArriveAsTheBytesGiven) {
 }
 
 TEST(CommandLine, HelpAndVersionPrintAndEnd) {
+    auto language = test::English();
     for (const char* option : {"--help", "-h"}) {
         const CommandLine line = Parse({"file", option});
         EXPECT_EQ(line.exitStatus, 0) << option;
         EXPECT_TRUE(line.text.starts_with("Usage: purgix [options] [PATH...]\n")) << line.text;
-        EXPECT_NE(line.text.find("files to shred, or one folder"), std::string::npos) << line.text;
-        EXPECT_NE(line.text.find("--version"), std::string::npos) << line.text;
+        EXPECT_NE(line.text.find("\n  PATH           files to shred, or one folder\n"), std::string::npos) << line.text;
+        EXPECT_NE(line.text.find("\n  -h, --help     Show this help and exit.\n"), std::string::npos) << line.text;
+        EXPECT_NE(line.text.find("\n  -v, --version  Show the version and exit.\n"), std::string::npos) << line.text;
         EXPECT_TRUE(line.paths.empty()) << "nothing is to be shredded when only help is asked";
     }
     for (const char* option : {"--version", "-v"}) {
         const CommandLine line = Parse({option});
         EXPECT_EQ(line.exitStatus, 0) << option;
-        EXPECT_TRUE(std::regex_match(line.text, std::regex("purgix [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << line.text;
+        EXPECT_TRUE(std::regex_search(line.text, std::regex("^purgix [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << line.text;
+        EXPECT_NE(line.text.find("\nLicense GPLv3+: GNU GPL version 3 or later"), std::string::npos) << line.text;
+        EXPECT_TRUE(line.text.ends_with("There is NO WARRANTY, to the extent permitted by law.\n")) << line.text;
+    }
+}
+
+TEST(CommandLine, SpeaksTheInterfaceLanguage) {
+    auto language = test::French();
+    const std::string help = Parse({"--help"}).text;
+    EXPECT_TRUE(help.starts_with("Utilisation : purgix [options] [CHEMIN...]\n")) << help;
+    EXPECT_NE(help.find("\n  -h, --help     Afficher cette aide et quitter.\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("\n  CHEMIN         fichiers à détruire, ou un seul répertoire\n"), std::string::npos) << help;
+    EXPECT_NE(Parse({"-v"}).text.find("\nLicence GPLv3+ : GNU GPL version 3 ou ultérieure"), std::string::npos);
+    const CommandLine mistake = Parse({"--tout"});
+    EXPECT_EQ(mistake.exitStatus, 1);
+    EXPECT_EQ(mistake.text, "purgix : option inconnue 'tout'\nEssayez 'purgix --help' pour en savoir plus.\n");
+}
+
+// Before Qt takes its options out: what decides between a window and a text.
+TEST(CommandLine, TextOnlyAndThePlatformAreSeenInTheRawArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        bool textOnly;
+        std::string platform;
+    };
+    const Case cases[] = {
+        {{}, false, ""},
+        {{"a", "--version"}, true, ""},
+        {{"-platform", "offscreen", "-h"}, true, "offscreen"},
+        {{"--", "--help"}, false, ""},
+        {{"--help-me"}, false, ""},
+        {{"-platform", "xcb", "-style", "Fusion", "--platform", "wayland", "f"}, false, "wayland"},
+        {{"-reverse", "-platform"}, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "purgix");
+        std::vector<const char*> argv;
+        for (const std::string& arg : args) argv.push_back(arg.c_str());
+        EXPECT_EQ(AsksForTextOnly(static_cast<int>(argv.size()), argv.data()), c.textOnly) << args.size();
+        EXPECT_EQ(PlatformArgument(static_cast<int>(argv.size()), argv.data()), c.platform) << args.size();
     }
 }
 
 TEST(CommandLine, AMistakeIsNamedAndEndsWithStatusOne) {
+    auto language = test::English();
     struct Case {
         std::vector<std::string> args;
         std::string named;
