@@ -20,9 +20,10 @@ foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
   endif()
 endforeach()
 
-# _FORTIFY_SOURCE does nothing without optimisation, and warns so.
+# _FORTIFY_SOURCE does nothing without optimisation, and warns so: only in
+# the optimised builds (a Debian build brings its own, with its -O2).
 if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE" AND NOT "$ENV{CPPFLAGS}" MATCHES "_FORTIFY_SOURCE")
-  target_compile_definitions(purgix_flags INTERFACE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+  target_compile_definitions(purgix_flags INTERFACE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
 endif()
 
 target_link_options(purgix_flags INTERFACE LINKER:-z,relro LINKER:-z,now)

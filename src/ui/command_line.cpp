@@ -12,7 +12,9 @@
 namespace purgix {
 namespace {
 
-// The program's own options, in the order the help lists them.
+// The program's own options, in the order the help lists them. A new one
+// is a row here (its help text in the catalogue) and what it sets in
+// ParseCommandLine.
 struct OptionSpec {
     const char* shortName;  // "" when there is none
     const char* longName;

@@ -15,6 +15,9 @@ repository=${1:-$here}
 work=$(mktemp -d /var/tmp/purgix-fresh-XXXXXX)
 root=$work/root
 cleanup() {
+  local status=$?
+  # The logs of a failed run are kept beside it.
+  ((status == 0)) || { mkdir -p "$work-logs" && cp "$work"/*.log "$work-logs/" && echo "logs in $work-logs" >&2; }
   umount "$root/proc" 2>/dev/null || true
   ! grep -q " $root/" /proc/mounts && rm -rf --one-file-system "$work"
 }

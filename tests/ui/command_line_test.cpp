@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,12 @@
 
 namespace purgix {
 namespace {
+
+// Whether `text` has the help line of `names`, its description lined up
+// with the others after two spaces at least.
+bool HasHelpLine(const std::string& text, const std::string& names, const std::string& description) {
+    return std::regex_search(text, std::regex("\n  " + names + "  +" + description + "\n"));
+}
 
 CommandLine Parse(std::vector<std::string> args) {
     args.insert(args.begin(), "/usr/bin/purgix");
@@ -47,9 +55,15 @@ TEST(CommandLine, HelpAndVersionPrintAndEnd) {
         const CommandLine line = Parse({"file", option});
         EXPECT_EQ(line.exitStatus, 0) << option;
         EXPECT_TRUE(line.text.starts_with("Usage: purgix [options] [PATH...]\n")) << line.text;
-        EXPECT_NE(line.text.find("\n  PATH           files to shred, or one folder\n"), std::string::npos) << line.text;
-        EXPECT_NE(line.text.find("\n  -h, --help     Show this help and exit.\n"), std::string::npos) << line.text;
-        EXPECT_NE(line.text.find("\n  -v, --version  Show the version and exit.\n"), std::string::npos) << line.text;
+        EXPECT_TRUE(HasHelpLine(line.text, "PATH", "files to shred, or one folder")) << line.text;
+        EXPECT_TRUE(HasHelpLine(line.text, "-h, --help", "Show this help and exit\\.")) << line.text;
+        EXPECT_TRUE(HasHelpLine(line.text, "-v, --version", "Show the version and exit\\.")) << line.text;
+        // every description starts in the same column
+        std::set<std::size_t> columns;
+        std::istringstream lines(line.text);
+        for (std::string row; std::getline(lines, row);)
+            if (row.starts_with("  ")) columns.insert(row.find_first_not_of(' ', row.find("  ", 2)));
+        EXPECT_EQ(columns.size(), 1u) << line.text;
         EXPECT_TRUE(line.paths.empty()) << "nothing is to be shredded when only help is asked";
     }
     for (const char* option : {"--version", "-v"}) {
@@ -65,8 +79,8 @@ TEST(CommandLine, SpeaksTheInterfaceLanguage) {
     auto language = test::French();
     const std::string help = Parse({"--help"}).text;
     EXPECT_TRUE(help.starts_with("Utilisation : purgix [options] [CHEMIN...]\n")) << help;
-    EXPECT_NE(help.find("\n  -h, --help     Afficher cette aide et quitter.\n"), std::string::npos) << help;
-    EXPECT_NE(help.find("\n  CHEMIN         fichiers à détruire, ou un seul répertoire\n"), std::string::npos) << help;
+    EXPECT_TRUE(HasHelpLine(help, "-h, --help", "Afficher cette aide et quitter\\.")) << help;
+    EXPECT_TRUE(HasHelpLine(help, "CHEMIN", "fichiers à détruire, ou un seul répertoire")) << help;
     EXPECT_NE(Parse({"-v"}).text.find("\nLicence GPLv3+ : GNU GPL version 3 ou ultérieure"), std::string::npos);
     const CommandLine mistake = Parse({"--tout"});
     EXPECT_EQ(mistake.exitStatus, 1);
