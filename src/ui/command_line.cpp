@@ -100,10 +100,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return result;
 }
 
+int OptionsEnd(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--") return i;
+    return argc;
+}
+
 bool AsksForTextOnly(int argc, const char* const* argv) {
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < OptionsEnd(argc, argv); ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--") return false;
         for (const OptionSpec& spec : kOptions)
             if (spec.endsWithText && ((*spec.shortName && arg == std::string("-") + spec.shortName) ||
                                       arg == std::string("--") + spec.longName))
@@ -114,7 +119,7 @@ bool AsksForTextOnly(int argc, const char* const* argv) {
 
 std::string PlatformArgument(int argc, const char* const* argv) {
     std::string platform;
-    for (int i = 1; i + 1 < argc; ++i) {
+    for (int i = 1; i + 1 < OptionsEnd(argc, argv); ++i) {
         const std::string_view arg = argv[i];
         if (arg == "-platform" || arg == "--platform") platform = argv[++i];
     }

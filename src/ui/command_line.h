@@ -29,8 +29,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 // --version): the program then needs no display.
 bool AsksForTextOnly(int argc, const char* const* argv);
 
-// The platform named by Qt's -platform option in argv (the last one, as Qt
-// takes it), or an empty text when there is none.
+// The platform named by Qt's -platform option in argv before "--" (the
+// last one, as Qt takes it), or an empty text when there is none.
 std::string PlatformArgument(int argc, const char* const* argv);
+
+// The index of the first "--" in argv, or argc: where the options end.
+int OptionsEnd(int argc, const char* const* argv);
 
 }  // namespace purgix

@@ -60,12 +60,14 @@ int CShredApp::Run(int argc, char** argv) {
     // --version), or with no display to show the window on, it starts
     // offscreen: a -platform given last is the one Qt takes.
     static char platformOption[] = "-platform", offscreen[] = "offscreen";
-    std::vector<char*> args(argv, argv + argc);
+    // Qt takes its options wherever they stand, even after "--": it is
+    // shown only what comes before, so every argument after "--" stays a path.
+    const int optionsEnd = OptionsEnd(argc, argv);
+    std::vector<char*> args(argv, argv + optionsEnd);
     const bool textOnly = !display || AsksForTextOnly(argc, argv);
     if (textOnly) args.insert(args.end(), {platformOption, offscreen});
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
-
     const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
     QApplication app(count, args.data());
     qInstallMessageHandler(previous);
@@ -84,7 +86,9 @@ int CShredApp::Run(int argc, char** argv) {
         qtTexts.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
-    CommandLine commandLine = ParseCommandLine(count, args.data());
+    std::vector<const char*> ours(args.begin(), args.begin() + count);  // what Qt left
+    ours.insert(ours.end(), argv + optionsEnd, argv + argc);
+    CommandLine commandLine = ParseCommandLine(static_cast<int>(ours.size()), ours.data());
     if (commandLine.exitStatus) {
         std::fputs(commandLine.text.c_str(), *commandLine.exitStatus == 0 ? stdout : stderr);
         return *commandLine.exitStatus;

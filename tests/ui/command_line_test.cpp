@@ -93,12 +93,15 @@ TEST(CommandLine, TextOnlyAndThePlatformAreSeenInTheRawArguments) {
         std::vector<std::string> args;
         bool textOnly;
         std::string platform;
+        int optionsEnd = -1;  // the index of "--" in args, when there is one
     };
     const Case cases[] = {
         {{}, false, ""},
         {{"a", "--version"}, true, ""},
         {{"-platform", "offscreen", "-h"}, true, "offscreen"},
-        {{"--", "--help"}, false, ""},
+        {{"--", "--help"}, false, "", 0},
+        // after "--" nothing is an option, Qt's included
+        {{"-reverse", "--", "-platform", "vnc", "-v"}, false, "", 1},
         {{"--help-me"}, false, ""},
         {{"-platform", "xcb", "-style", "Fusion", "--platform", "wayland", "f"}, false, "wayland"},
         {{"-reverse", "-platform"}, false, ""},
@@ -110,6 +113,9 @@ TEST(CommandLine, TextOnlyAndThePlatformAreSeenInTheRawArguments) {
         for (const std::string& arg : args) argv.push_back(arg.c_str());
         EXPECT_EQ(AsksForTextOnly(static_cast<int>(argv.size()), argv.data()), c.textOnly) << args.size();
         EXPECT_EQ(PlatformArgument(static_cast<int>(argv.size()), argv.data()), c.platform) << args.size();
+        EXPECT_EQ(OptionsEnd(static_cast<int>(argv.size()), argv.data()),
+                  c.optionsEnd < 0 ? static_cast<int>(argv.size()) : c.optionsEnd + 1)
+            << args.size();
     }
 }
 
