@@ -6,10 +6,13 @@
 #   fresh_root_test.sh make ROOT                  debootstrap (skipped without debootstrap or the mirror)
 #   fresh_root_test.sh install ROOT DEB_DIR VERSION
 #   fresh_root_test.sh remove ROOT
+# The packages downloaded are kept in ROOT.cache for the next run: the root
+# is unpacked afresh each time, but not fetched again.
 set -euo pipefail
 source "$(dirname "$0")/tree_checks.sh"
 skip() { echo "SKIPPED: $*"; exit 77; }
 step=$1 root=$2
+cache=$root.cache
 
 # The mirror this machine's apt uses, read from its sources.
 mirror() {
@@ -26,7 +29,8 @@ case $step in
     ((EUID == 0)) || skip "making a root with debootstrap needs root"
     url=$(mirror)
     [[ -n $url ]] || skip "no Debian mirror in the apt sources"
-    debootstrap --variant=minbase bookworm "$root" "$url" >"$root.log" 2>&1 ||
+    mkdir -p "$cache/debootstrap" "$cache/apt"
+    debootstrap --variant=minbase --cache-dir="$cache/debootstrap" bookworm "$root" "$url" >"$root.log" 2>&1 ||
       { tail -3 "$root.log"; rm -rf "$root"; skip "debootstrap could not make a root from $url"; }
     touch "$root/.made-by-test"
     echo "root made" ;;
@@ -37,8 +41,10 @@ case $step in
     cp "$deb" "$root/tmp/"
     in_root() { env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"; }
     in_root apt-get update -qq >"$root.log" 2>&1 || { tail -3 "$root.log"; fail "apt-get update in the root"; }
+    cp "$cache/apt/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
     in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" >>"$root.log" 2>&1 ||
       { tail -20 "$root.log"; fail "apt-get install of the package in a fresh root"; }
+    find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -t "$cache/apt/" {} +
     missing=$(in_root ldd /usr/bin/purgix | grep "not found" || true)
     [[ -z $missing ]] || fail "libraries missing in the fresh root: $missing"
     out=$(in_root /usr/bin/purgix --version) || fail "purgix --version failed in the fresh root"
