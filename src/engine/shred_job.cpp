@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "engine/failure_log.h"
@@ -51,6 +52,8 @@ unsigned ReasonText(LeftReason reason) {
         case LeftReason::CouldNotDelete: return IDS_REASON_DELETE;
         case LeftReason::Changed: return IDS_REASON_CHANGED;
         case LeftReason::NotRegular: return IDS_REASON_NOT_REGULAR;
+        case LeftReason::MountPoint: return IDS_REASON_MOUNT_POINT;
+        case LeftReason::NotCommitted: return IDS_REASON_NOT_COMMITTED;
     }
     return IDS_REASON_OPEN;
 }
@@ -64,6 +67,32 @@ std::string LeftAloneText(const std::vector<LeftAlone>& left) {
     if (left.size() > kLeftAloneShown)
         lines += '\n' + Format(IDS_LEFT_MORE, {static_cast<std::uint64_t>(left.size() - kLeftAloneShown)});
     return Format(IDS_LEFT_ALONE, {lines});
+}
+
+// How the job's descriptors are shared. Held targets and folders take a
+// descriptor each from their first pass to the end. When not every target
+// fits, an eighth of what is free is kept for the others, opened again at
+// every pass and waiting for a commit on descriptors of their own, and the
+// rest of the targets are held.
+struct DescriptorShare {
+    std::size_t free = 0;         // what the folders leave
+    std::size_t reopenSlots = 0;  // kept for the targets opened again
+    std::size_t held = 0;         // targets that may be held (or pinned)
+};
+
+DescriptorShare ShareDescriptors(std::size_t folders, std::size_t targets, const GroupCommitLimits& limits) {
+    DescriptorShare share;
+    const std::size_t budget = DescriptorBudget();
+    share.free = budget > folders ? budget - folders : 0;
+    share.reopenSlots = std::max<std::size_t>(1, std::min(share.free / 8, limits.maxFiles));
+    share.held = targets < share.free ? targets : share.free - std::min(share.free, share.reopenSlots);
+    return share;
+}
+
+// The targets the count may pin: those that will be held, so that pins and
+// held files together stay within the budget.
+std::size_t PinRoom(std::size_t folders, const JobOptions& options) {
+    return ShareDescriptors(folders, SIZE_MAX, options.groupCommitLimits).held;
 }
 
 class ShredJob {
@@ -138,13 +167,19 @@ private:
         FileStatus status;
         SysError error = fs_.OpenRegularForUpdate(folder, target.name, fd, status);
         LeftReason reason = LeftReason::CouldNotOpen;
-        if (error == ELOOP || error == EINVAL || (error == 0 && !(status.id == target.id))) {
+        if (error == ELOOP || error == EINVAL || (error == 0 && !IsTheTarget(status, target))) {
             reason = LeftReason::Changed;
             if (error == 0) error = ESTALE;
         }
         if (error == 0) {
             target.fd = std::move(fd);
             target.length = status.length;
+            target.id = status.id;
+            if (target.heldOpen) {
+                // The open descriptor keeps the inode and its number from now on.
+                target.pin.Reset();
+                target.knownByState = false;
+            }
             return true;
         }
         LogFailure("open", target.path, error);
@@ -164,6 +199,17 @@ private:
         set_.Leave(target, LeftReason::WriteFailed);
     }
 
+    // What a pass left of a target, written `written` characters over it:
+    // the file must still be so when it is removed. Where it cannot be
+    // looked at, nothing is noted, and the file will not be taken for itself.
+    void NotePassLeft(Target& target, std::uint64_t written) {
+        target.length = std::max(target.length, written);
+        FileStatus now;
+        if (fs_.StatOpen(target.fd.get(), now) != 0) return;
+        target.lengthLeft = target.length;
+        target.modifiedLeft = now.modified;
+    }
+
     // A target whose writing failed part way (already reported): what was
     // written counts and is committed as far as it goes; the part not written
     // keeps the file from being removed.
@@ -179,7 +225,7 @@ private:
         for (const PassWriters::Done& done : writers_->Collect()) {
             Target& target = set_.targets[done.target];
             report_.charactersWritten += done.result.written;
-            target.length = std::max(target.length, done.result.written);
+            NotePassLeft(target, done.result.written);
             if (done.result.error != 0) {
                 LogFailure("write", target.path, done.result.error);
                 overwriter_->ReportWriteFailure(target.path);
@@ -197,7 +243,7 @@ private:
         CollectWrites(group);
         for (const GroupCommit::Pending& failed : group.Commit()) {
             Target& target = set_.targets[failed.target];
-            LogFailure("commit", target.path, EIO);
+            LogFailure("commit", target.path, failed.error);
             host_.ShowMessage(Format(IDS_WRITE_FAILED, {target.path}), MessageButtons::Ok);
             WriteFailed(target, failed.written);
         }
@@ -207,21 +253,16 @@ private:
     }
 
     Ending RunPasses(JobProgress& progress, std::uint32_t passes, const std::string& stopPrompt) {
-        // Held targets and folders take a descriptor each from their first
-        // pass to the end. When not every target fits, an eighth of what is
-        // free is kept for the others, opened again at every pass and
-        // waiting for a commit on descriptors of their own, and the rest of
-        // the targets are held.
-        const std::size_t budget = DescriptorBudget();
-        const std::size_t free = budget > set_.folders.size() ? budget - set_.folders.size() : 0;
-        const bool allFit = set_.targets.size() < free;
-        const std::size_t reopenSlots = std::max<std::size_t>(1, std::min(free / 8, options_.groupCommitLimits.maxFiles));
-        const std::size_t heldCount = !options_.holdTargetsOpen ? 0
-                                      : allFit                  ? set_.targets.size()
-                                                                : free - std::min(free, reopenSlots);
+        const DescriptorShare share =
+            ShareDescriptors(set_.folders.size(), set_.targets.size(), options_.groupCommitLimits);
+        const std::size_t heldCount = options_.holdTargetsOpen ? share.held : 0;
         for (std::size_t i = 0; i < heldCount; ++i) set_.targets[i].heldOpen = true;
+        // Pins of targets that are not held keep their descriptors too.
+        std::size_t taken = heldCount;
+        for (std::size_t i = heldCount; i < set_.targets.size(); ++i) taken += set_.targets[i].pin.valid();
+        releaseRoom_ = std::max<std::size_t>(1, std::min<std::size_t>(64, share.free - std::min(share.free, taken)));
         GroupCommitLimits limits = options_.groupCommitLimits;
-        limits.maxFiles = std::max<std::size_t>(1, std::min(limits.maxFiles, free - std::min(free, heldCount)));
+        limits.maxFiles = std::max<std::size_t>(1, std::min(limits.maxFiles, share.free - std::min(share.free, taken)));
         GroupCommit group(fs_, limits);
         FileOverwriter overwriter(host_, fs_, clock_);
         PassWriters writers(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0);
@@ -274,9 +315,19 @@ private:
 
     // One pass over one open target: length + 1 letters written over it, and
     // the data committed, on its own or with the group. The length is the
-    // file's at this pass: measured at the open, grown by each pass's writes.
+    // file's at this pass, also when another program is writing it: looked
+    // at on the held descriptor, or at the open.
     void OverwritePass(FileOverwriter& overwriter, GroupCommit& group, std::size_t index) {
         Target& target = set_.targets[index];
+        if (target.heldOpen) {
+            FileStatus now;
+            if (const SysError e = fs_.StatOpen(target.fd.get(), now)) {
+                LogFailure("look at", target.path, e);
+                set_.Leave(target, LeftReason::WriteFailed);
+                return;
+            }
+            target.length = now.length;
+        }
         if (target.length == 0) {  // nothing to cover; the generator is not even seeded
             if (!target.heldOpen) target.fd.Reset();
             return;
@@ -293,7 +344,7 @@ private:
         }
         const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), target.length, target.path);
         report_.charactersWritten += result.written;
-        target.length = std::max(target.length, result.written);
+        NotePassLeft(target, result.written);
         if (result.failed) {
             WritingFailed(target);
             return;
@@ -316,35 +367,40 @@ private:
     // Renames every wholly overwritten target to the scratch name in its own
     // folder, never replacing anything there, and deletes it; a target that
     // cannot be renamed is deleted under its own name. Each step first
-    // checks the name still holds the target. No stop requests are taken.
+    // checks the name still holds the target as its last pass left it. A
+    // deletion counts once its folders' commit succeeded. No stop requests
+    // are taken.
     void RemoveTargets() {
         WaitCursor wait(host_);
         std::vector<bool> changedFolders(set_.folders.size(), false);
-        ReleasePool release;
-        for (Target& target : set_.targets) {
+        // The targets deleted, each with the folders its names were in.
+        std::vector<std::pair<std::size_t, std::vector<std::size_t>>> deleted;
+        ReleasePool release(8, releaseRoom_);
+        for (std::size_t index = 0; index < set_.targets.size(); ++index) {
+            Target& target = set_.targets[index];
             if (target.left) continue;
             const int folder = FolderOf(target);
-            if (!HoldsTarget(folder, target.name, target)) {
+            if (!Unchanged(folder, target.name, target)) {
                 set_.Leave(target, LeftReason::Changed);
                 continue;
             }
             // Held, the file's blocks are freed by the pool, side by side
             // with other files'; unheld, by the deletion itself.
-            UniqueFd held = std::move(target.fd);
+            UniqueFd held = target.fd.valid() ? std::move(target.fd) : std::move(target.pin);
             if (!held.valid()) (void)fs_.HoldForRemoval(folder, target.name, held);
             SysError error = fs_.RenameNoReplace(folder, target.name, kScratchName);
             if (error == 0) {
                 changedFolders[target.folder] = true;
-                if (!HoldsTarget(folder, kScratchName, target)) {
+                if (!Unchanged(folder, kScratchName, target)) {
                     // Someone else's file took the scratch name in between:
                     // give it back, and leave the target where it is.
-                    (void)fs_.RenameNoReplace(folder, kScratchName, target.name);
+                    GiveNameBack(target);
                     set_.Leave(target, LeftReason::Changed);
                     continue;
                 }
                 error = fs_.Unlink(folder, kScratchName);
                 // Left-alone targets keep their own names.
-                if (error != 0) (void)fs_.RenameNoReplace(folder, kScratchName, target.name);
+                if (error != 0) GiveNameBack(target);
             } else {
                 error = fs_.Unlink(folder, target.name);
             }
@@ -354,26 +410,61 @@ private:
                 continue;
             }
             changedFolders[target.folder] = true;
+            std::vector<std::size_t> folders{target.folder};
             // Other chosen names of the same file go too, while they hold it.
             for (const auto& [otherFolder, otherName] : target.otherChosenNames) {
                 const int other = set_.folders[otherFolder].get();
-                if (HoldsTarget(other, otherName, target) && fs_.Unlink(other, otherName) == 0)
+                if (Unchanged(other, otherName, target) && fs_.Unlink(other, otherName) == 0) {
                     changedFolders[otherFolder] = true;
+                    folders.push_back(otherFolder);
+                }
             }
-            ++report_.filesDestroyed;
+            deleted.emplace_back(index, std::move(folders));
             if (held.valid()) release.Release(std::move(held));
         }
-        // So that the names' changes reach the disk too.
+        // So that the names' changes reach the disk too. Where that fails,
+        // the names may come back: those files are not said to be destroyed.
+        std::vector<bool> uncommitted(set_.folders.size(), false);
         for (std::size_t i = 0; i < set_.folders.size(); ++i)
             if (changedFolders[i])
-                if (const SysError e = fs_.SyncFolder(set_.folders[i].get())) LogFailure("commit", set_.folderPaths[i], e);
+                if (const SysError e = fs_.SyncFolder(set_.folders[i].get())) {
+                    LogFailure("commit", set_.folderPaths[i], e);
+                    uncommitted[i] = true;
+                }
+        for (const auto& [index, folders] : deleted) {
+            if (std::any_of(folders.begin(), folders.end(), [&](std::size_t f) { return uncommitted[f]; }))
+                set_.Leave(set_.targets[index], LeftReason::NotCommitted);
+            else
+                ++report_.filesDestroyed;
+        }
         // The job ends when the files' blocks are free.
         release.Finish();
     }
 
-    bool HoldsTarget(int folder, const std::string& name, const Target& target) {
+    // Renames the scratch name back to the target's own. Where that fails,
+    // the target is known, and named, by the name it really has.
+    void GiveNameBack(Target& target) {
+        const SysError e = fs_.RenameNoReplace(FolderOf(target), kScratchName, target.name);
+        if (e == 0) return;
+        LogFailure("rename back", target.path.substr(0, target.path.size() - target.name.size()) + kScratchName, e);
+        target.path = target.path.substr(0, target.path.size() - target.name.size()) + kScratchName;
+        target.name = kScratchName;
+    }
+
+    // Whether `name` of `folder` still holds the target, as its last pass left it.
+    bool Unchanged(int folder, const std::string& name, const Target& target) {
         FileStatus status;
-        return fs_.StatAt(folder, name, status) == 0 && status.kind == FileKind::Regular && status.id == target.id;
+        return fs_.StatAt(folder, name, status) == 0 && IsTheTarget(status, target) &&
+               status.length == target.lengthLeft && status.modified == target.modifiedLeft;
+    }
+
+    // Whether what a name shows is the target: its file, by device and inode
+    // or, where inode numbers do not last and no pin kept them, by its state.
+    static bool IsTheTarget(const FileStatus& status, const Target& target) {
+        if (status.kind != FileKind::Regular || status.mountRoot) return false;
+        if (status.id == target.id) return true;
+        return target.knownByState && status.id.device == target.id.device && status.length == target.lengthLeft &&
+               status.modified == target.modifiedLeft;
     }
 
     JobHost& host_;
@@ -381,6 +472,7 @@ private:
     ConfirmedSet set_;
     PassWriters* writers_ = nullptr;        // while the passes run
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
+    std::size_t releaseRoom_ = 64;  // descriptors the removal's pool may keep open
     FileOverwriter* overwriter_ = nullptr;  // while the passes run
     const JobOptions& options_;
     const Clock& clock_;
@@ -394,7 +486,9 @@ JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::st
     ConfirmedSet set;
     {
         WaitCursor wait(host);
-        set = CountFileListTargets(fs, paths);
+        std::set<std::string> folders;
+        for (const std::string& path : paths) folders.insert(FolderOf(path));
+        set = CountFileListTargets(fs, paths, PinRoom(folders.size(), options));
     }
     return ShredJob(host, fs, std::move(set), options).Run(passes);
 }
@@ -412,7 +506,7 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPr
         WaitCursor wait(host);
         error = fs.OpenFolder(folderPath, folder);
         if (error == 0) error = fs.ListFolder(folder.get(), entries);
-        if (error == 0) set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries);
+        if (error == 0) set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries, PinRoom(1, options));
     }
     if (error != 0) {
         // A folder that cannot be read is said so, not taken as empty.
@@ -424,7 +518,7 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPr
         // OK goes on with what could be read, if anything.
         if (!folder.valid()) return {};
         WaitCursor wait(host);
-        set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries);
+        set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries, PinRoom(1, options));
     }
     return ShredJob(host, fs, std::move(set), options).Run(passes);
 }

@@ -203,7 +203,23 @@ private:
     }
 };
 
+constexpr std::uint32_t kMsdosMagic = 0x4D44;
+constexpr std::uint32_t kExfatMagic = 0x2011BAB0;
+constexpr std::uint32_t kFuseMagic = 0x65735546;
+
 }  // namespace
+
+bool RenumbersInodes(const FileSystemIdentity& fs) {
+    const std::string_view type = fs.typeName;
+    if (type.empty()) return fs.magic == kMsdosMagic || fs.magic == kExfatMagic || fs.magic == kFuseMagic;
+    if (type == "msdos" || type == "vfat" || type == "exfat" || type == "fuseblk") return true;
+    const std::size_t dot = type.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view driver = type.substr(0, dot);
+    const std::string_view subtype = type.substr(dot + 1);
+    return (driver == "fuse" || driver == "fuseblk") &&
+           (subtype == "exfat" || subtype == "ntfs" || subtype == "ntfs-3g" || subtype == "ntfs3");
+}
 
 StorageProbe& RealStorageProbe() {
     static RealProbe probe;
