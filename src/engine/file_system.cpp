@@ -124,7 +124,16 @@ SysError OpenChecked(int folder, const std::string& name, int flags, UniqueFd& f
     if (!opened.valid()) return errno;
     struct stat st {};
     if (::fstat(opened.get(), &st) != 0) return errno;
-    if (!S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) return EINVAL;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    if (st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
+        // Where inode numbers do not last, the file may have been numbered
+        // anew in between; the open descriptor keeps its number now, so the
+        // name must show it, else the name changed.
+        struct stat again {};
+        if (::fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 || again.st_dev != st.st_dev ||
+            again.st_ino != st.st_ino)
+            return EINVAL;
+    }
     status = StatusOf(st);
     fd = std::move(opened);
     return 0;
