@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string_view>
 
@@ -101,6 +102,16 @@ private:
     // findings (an ext4 image in a file on tmpfs lives in memory).
     bool OnFlash(std::uint64_t device, int depth) {
         if (depth > kMaxDeviceDepth) return false;
+        // A device met again, through another branch or as its own slave,
+        // is not walked again: what it gave counts once.
+        const auto [seen, first] = walked_.emplace(device, false);
+        if (!first) return seen->second;
+        const bool flash = WalkDevice(device, depth);
+        walked_[device] = flash;
+        return flash;
+    }
+
+    bool WalkDevice(std::uint64_t device, int depth) {
         const std::string block = "/sys/dev/block/" + DeviceName(device);
         // A partition's folder lies in its disk's folder.
         if (probe_.ReadSysFile(block + "/partition")) {
@@ -139,6 +150,7 @@ private:
 
     StorageProbe& probe_;
     std::vector<StorageFinding> findings_;
+    std::map<std::uint64_t, bool> walked_;  // false while a device is being walked
 };
 
 class RealProbe final : public StorageProbe {

@@ -20,6 +20,7 @@
 #include "res/catalogue.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
+#include "support/job_fixture.h"
 #include "support/mounted_folder.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
@@ -61,26 +62,7 @@ std::size_t Occurrences(const std::string& path, const std::string& needle) {
     return count;
 }
 
-class UnsteadyTargets : public ::testing::Test {
-protected:
-    UnsteadyTargets() {
-        options.clock = &clock;
-        clock.wallReadings = {{1000, 0}, {1002, 0}};
-    }
-    JobReport RunFolder(const std::string& folder) {
-        return ShredFolder(host, fs, FolderPrefix(folder), passes, options);
-    }
-    JobReport RunFiles(const std::vector<std::string>& paths) {
-        return ShredFileList(host, fs, paths, passes, options);
-    }
-
-    TempFolder dir;
-    ScriptedHost host;
-    FakeClock clock;
-    FaultyFileSystem fs;
-    JobOptions options;
-    std::uint32_t passes = 10;
-};
+using UnsteadyTargets = test::JobTest;
 
 // A log another program appends to during the job: every later pass covers
 // what the file holds at that pass, so none of the appended lines stays on
