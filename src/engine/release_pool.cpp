@@ -25,7 +25,7 @@ void ReleasePool::Release(UniqueFd fd) {
         return;
     }
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_.size() + closing_ < maxWaiting_; });
+    changed_.wait(lock, [this] { return waiting_.size() < maxWaiting_; });
     waiting_.push_back(std::move(fd));
     changed_.notify_all();
 }
@@ -47,12 +47,10 @@ void ReleasePool::Work() {
         if (waiting_.empty()) return;  // finishing, and nothing left
         UniqueFd fd = std::move(waiting_.front());
         waiting_.pop_front();
-        ++closing_;
+        changed_.notify_all();
         lock.unlock();
         fd.Reset();  // the slow part, outside the lock
         lock.lock();
-        --closing_;
-        changed_.notify_all();
     }
 }
 

@@ -20,9 +20,8 @@ namespace purgix {
 
 class ReleasePool {
 public:
-    // Workers close the handles; at most `maxWaiting` are in the pool at
-    // once, waiting or being closed, beyond that Release waits, so that the
-    // pool never holds more descriptors than it was given room for.
+    // Workers close the handles; at most `maxWaiting` wait for them, beyond
+    // that Release waits, so that the process never holds many open.
     explicit ReleasePool(std::size_t workers = 8, std::size_t maxWaiting = 64);
     // Finishes first.
     ~ReleasePool();
@@ -41,7 +40,6 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<UniqueFd> waiting_;
-    std::size_t closing_ = 0;  // taken by a worker, not closed yet
     bool finishing_ = false;
     std::vector<std::thread> workers_;
 };
