@@ -199,15 +199,13 @@ private:
         set_.Leave(target, LeftReason::WriteFailed);
     }
 
-    // What a pass left of a target, written `written` characters over it:
-    // the file must still be so when it is removed. Where it cannot be
-    // looked at, nothing is noted, and the file will not be taken for itself.
-    void NotePassLeft(Target& target, std::uint64_t written) {
+    // What a pass left of a target, written `written` characters over it
+    // and last modified at `modified` (0 where it could not be looked at):
+    // the file must still be so when it is removed.
+    static void NotePassLeft(Target& target, std::uint64_t written, std::int64_t modified) {
         target.length = std::max(target.length, written);
-        FileStatus now;
-        if (fs_.StatOpen(target.fd.get(), now) != 0) return;
         target.lengthLeft = target.length;
-        target.modifiedLeft = now.modified;
+        target.modifiedLeft = modified;
     }
 
     // A target whose writing failed part way (already reported): what was
@@ -225,7 +223,8 @@ private:
         for (const PassWriters::Done& done : writers_->Collect()) {
             Target& target = set_.targets[done.target];
             report_.charactersWritten += done.result.written;
-            NotePassLeft(target, done.result.written);
+            target.length = done.length;
+            NotePassLeft(target, done.result.written, done.modified);
             if (done.result.error != 0) {
                 LogFailure("write", target.path, done.result.error);
                 overwriter_->ReportWriteFailure(target.path);
@@ -316,10 +315,14 @@ private:
     // One pass over one open target: length + 1 letters written over it, and
     // the data committed, on its own or with the group. The length is the
     // file's at this pass, also when another program is writing it: looked
-    // at on the held descriptor, or at the open.
+    // at on the held descriptor (by the writer thread that writes it), or at
+    // the open.
     void OverwritePass(FileOverwriter& overwriter, GroupCommit& group, std::size_t index) {
         Target& target = set_.targets[index];
-        if (target.heldOpen) {
+        // Small held files, as last seen, go to the writer threads.
+        const bool toWriters = target.heldOpen && writers_->threaded() && options_.groupCommit &&
+                               target.length > 0 && group.Takes(target.length + 1);
+        if (target.heldOpen && !toWriters) {
             FileStatus now;
             if (const SysError e = fs_.StatOpen(target.fd.get(), now)) {
                 LogFailure("look at", target.path, e);
@@ -335,7 +338,7 @@ private:
         const std::uint64_t letters = target.length + 1;
         const bool grouped = options_.groupCommit && group.Takes(letters);
         if (grouped && group.Full(writers_->pendingBytes() + letters)) CommitGroup(group);
-        if (grouped && target.heldOpen && writers_->threaded()) {
+        if (toWriters) {
             // The seed is the calendar second of the file's turn, as when
             // written here; the writers hand the files over side by side.
             writers_->Submit({target.fd.get(), index, target.length,
@@ -344,7 +347,8 @@ private:
         }
         const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), target.length, target.path);
         report_.charactersWritten += result.written;
-        NotePassLeft(target, result.written);
+        FileStatus now;
+        NotePassLeft(target, result.written, fs_.StatOpen(target.fd.get(), now) == 0 ? now.modified : 0);
         if (result.failed) {
             WritingFailed(target);
             return;

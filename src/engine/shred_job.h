@@ -2,8 +2,9 @@
 // target once per pass under a progress window that can be stopped, then
 // renames each target to a scratch name in its own folder and deletes it,
 // and reports what it did: a target is removed only when every pass
-// overwrote all of it and reached the device, and every target left on the
-// disk is named to the person after the summary.
+// overwrote all of it, as long as it was at that pass, and reached the
+// device, and only while it is as its last pass left it; every target left
+// on the disk is named to the person after the summary.
 //
 // The main window calls ShredFileList or ShredFolder from its button
 // handlers and owns the pass count, which the job raises to the minimum.
@@ -59,7 +60,7 @@ struct JobReport {
     };
     Ending ending = Ending::Declined;
     std::uint64_t targetCount = 0;  // the count the confirmation showed
-    std::uint64_t filesDestroyed = 0;  // targets whose deletion succeeded
+    std::uint64_t filesDestroyed = 0;  // targets whose deletion succeeded and was committed
     // What is still on the disk of what was chosen, and why (a completed
     // job only: a stopped one removes nothing and names nothing).
     std::vector<LeftAlone> leftAlone;

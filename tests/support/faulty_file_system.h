@@ -84,7 +84,8 @@ public:
     // pretending reports the pretended length.
     SysError StatOpen(int fd, FileStatus& status) override {
         const SysError e = inner_.StatOpen(fd, status);
-        if (e == 0 && Pretending(fd)) status.length = *pretendLength_;
+        std::lock_guard lock(mutex_);
+        if (e == 0 && pretending_.count(fd) != 0) status.length = *pretendLength_;
         return e;
     }
     bool InodeNumbersLast(int folder) override { return inner_.InodeNumbersLast(folder); }
