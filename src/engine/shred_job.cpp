@@ -12,15 +12,11 @@
 #include "engine/release_pool.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
-#include "res/catalogue.h"
 
 namespace purgix {
 namespace {
 
 using Ending = JobReport::Ending;
-
-// At most this many left-alone files are named in the box after the summary.
-constexpr std::size_t kLeftAloneShown = 20;
 
 class WaitCursor {
 public:
@@ -39,35 +35,27 @@ class NoProgress final : public JobProgress {
 public:
     void SetBarRange(std::int64_t, std::int64_t) override {}
     void SetBarStep(std::int64_t) override {}
-    void ShowLines(const std::string&, const std::string&) override {}
+    void ShowPosition(const JobPosition&) override {}
     void StepBar() override {}
     bool TakeStopRequest() override { return false; }
     void DrainMessages() override {}
 };
 
-unsigned ReasonText(LeftReason reason) {
-    switch (reason) {
-        case LeftReason::CouldNotOpen: return IDS_REASON_OPEN;
-        case LeftReason::WriteFailed: return IDS_REASON_WRITE;
-        case LeftReason::CouldNotDelete: return IDS_REASON_DELETE;
-        case LeftReason::Changed: return IDS_REASON_CHANGED;
-        case LeftReason::NotRegular: return IDS_REASON_NOT_REGULAR;
-        case LeftReason::MountPoint: return IDS_REASON_MOUNT_POINT;
-        case LeftReason::NotCommitted: return IDS_REASON_NOT_COMMITTED;
-    }
-    return IDS_REASON_OPEN;
+// A chosen path that cannot be opened or read is said so: the person goes
+// on without it, or ends the job.
+bool GoOnWithout(JobHost& host, const char* action, const std::string& path, SysError error) {
+    LogFailure(action, path, error);
+    return host.GoOnWithout(path);
 }
 
-std::string LeftAloneText(const std::vector<LeftAlone>& left) {
-    std::string lines;
-    for (std::size_t i = 0; i < left.size() && i < kLeftAloneShown; ++i) {
-        if (i > 0) lines += '\n';
-        lines += Format(IDS_LEFT_LINE, {left[i].path, LoadString(ReasonText(left[i].reason))});
-    }
-    if (left.size() > kLeftAloneShown)
-        lines += '\n' + Format(IDS_LEFT_MORE, {static_cast<std::uint64_t>(left.size() - kLeftAloneShown)});
-    return Format(IDS_LEFT_ALONE, {lines});
-}
+// What one pass uses besides the targets: the group commit, the writer of
+// large files, and the threads that write small ones. Lives as long as the
+// passes.
+struct PassTools {
+    GroupCommit group;
+    FileOverwriter overwriter;
+    PassWriters writers;
+};
 
 // How the job's descriptors are shared. Held targets and folders take a
 // descriptor each from their first pass to the end. When not every target
@@ -97,40 +85,36 @@ std::size_t PinRoom(std::size_t folders, const JobOptions& options) {
 
 class ShredJob {
 public:
-    ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, const JobOptions& options)
-        : host_(host), fs_(fs), set_(std::move(set)), options_(options), clock_(*options.clock) {}
+    ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, std::uint32_t passes, const JobOptions& options)
+        : host_(host), fs_(fs), set_(std::move(set)), options_(options), clock_(*options.clock) {
+        report_.passes = std::max(passes, kMinimumPasses);
+    }
 
-    JobReport Run(std::uint32_t& passes) {
+    // Asks, runs the passes, removes what they wholly overwrote, and tells
+    // the end, while the progress window still shows.
+    JobReport Run() {
         report_.targetCount = set_.targets.size();
-        const std::string confirmation = Format(IDS_CONFIRM_COUNT, {report_.targetCount});
-        // Raised before the boxes are shown, so that it holds also when the
-        // user declines.
-        if (passes < kMinimumPasses) passes = kMinimumPasses;
         // Where overwriting cannot reach the old data, the person hears of it
         // first; Cancel ends the job as a declined confirmation does.
-        if (WarnAboutStorage(host_, CheckStorage()) != MessageAnswer::Ok) return report_;
-        if (host_.ShowMessage(confirmation, MessageButtons::OkCancel) != MessageAnswer::Ok) return report_;
+        if (!WarnAboutStorage(host_, CheckStorage()) || !host_.ConfirmCount(report_.targetCount)) {
+            host_.TellEnd(report_);
+            return report_;
+        }
+        report_.started = true;
 
         std::unique_ptr<JobProgress> window = host_.CreateProgress();
         NoProgress noWindow;
         JobProgress& progress = window ? *window : noWindow;
-        progress.SetBarRange(0, static_cast<std::int64_t>(report_.targetCount * passes));
+        progress.SetBarRange(0, static_cast<std::int64_t>(report_.targetCount * report_.passes));
         progress.SetBarStep(1);
-        const std::string stopPrompt = LoadString(IDS_CONFIRM_STOP);
 
         CStopwatch stopwatch(clock_);
-        report_.ending = RunPasses(progress, passes, stopPrompt);
+        report_.ending = RunPasses(progress);
         if (report_.ending == Ending::Completed) RemoveTargets();
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
-
-        host_.ShowMessage(
-            Format(IDS_SUMMARY, {report_.filesDestroyed, report_.charactersWritten, report_.seconds}),
-            MessageButtons::Ok);
-        if (report_.ending == Ending::Completed) {
-            report_.leftAlone = set_.leftAlone;
-            if (!report_.leftAlone.empty()) host_.ShowMessage(LeftAloneText(report_.leftAlone), MessageButtons::Ok);
-        }
+        if (report_.ending == Ending::Completed) report_.leftAlone = set_.leftAlone;
+        host_.TellEnd(report_);
         return report_;  // the progress window closes here, after the boxes
     }
 
@@ -182,12 +166,7 @@ private:
             }
             return true;
         }
-        LogFailure("open", target.path, error);
-        if (host_.ShowMessage(Format(IDS_OPEN_FAILED, {target.path}), MessageButtons::OkCancel) !=
-            MessageAnswer::Ok) {
-            host_.RequestEnd();
-            cancelled = true;
-        }
+        cancelled = !GoOnWithout(host_, "open", target.path, error);
         set_.Leave(target, reason);
         return false;
     }
@@ -219,31 +198,31 @@ private:
     // Takes in the small files the writer threads have written: their
     // characters are counted, a failed write is reported and leaves its
     // target alone, and the others wait for the group commit.
-    void CollectWrites(GroupCommit& group) {
-        for (const PassWriters::Done& done : writers_->Collect()) {
+    void CollectWrites(PassTools& tools) {
+        for (const PassWriters::Done& done : tools.writers.Collect()) {
             Target& target = set_.targets[done.target];
             report_.charactersWritten += done.result.written;
             target.length = done.length;
             NotePassLeft(target, done.result.written, done.modified);
             if (done.result.error != 0) {
                 LogFailure("write", target.path, done.result.error);
-                overwriter_->ReportWriteFailure(target.path);
+                host_.TellWriteFailure(target.path);
                 WritingFailed(target);
                 continue;
             }
-            group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
+            tools.group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
         }
     }
 
     // Commits the files waiting in the group, the ones still being written
     // first; those the commit failed for are reported with their paths.
     // Targets that are not held across passes are closed once committed.
-    void CommitGroup(GroupCommit& group) {
-        CollectWrites(group);
-        for (const GroupCommit::Pending& failed : group.Commit()) {
+    void CommitGroup(PassTools& tools) {
+        CollectWrites(tools);
+        for (const GroupCommit::Pending& failed : tools.group.Commit()) {
             Target& target = set_.targets[failed.target];
             LogFailure("commit", target.path, failed.error);
-            host_.ShowMessage(Format(IDS_WRITE_FAILED, {target.path}), MessageButtons::Ok);
+            host_.TellWriteFailure(target.path);
             WriteFailed(target, failed.written);
         }
         // Files opened for this pass only are closed once committed.
@@ -251,7 +230,7 @@ private:
         openForTheCommit_.clear();
     }
 
-    Ending RunPasses(JobProgress& progress, std::uint32_t passes, const std::string& stopPrompt) {
+    Ending RunPasses(JobProgress& progress) {
         const DescriptorShare share =
             ShareDescriptors(set_.folders.size(), set_.targets.size(), options_.groupCommitLimits);
         const std::size_t heldCount = options_.holdTargetsOpen ? share.held : 0;
@@ -262,52 +241,47 @@ private:
         releaseRoom_ = std::max<std::size_t>(1, std::min<std::size_t>(64, share.free - std::min(share.free, taken)));
         GroupCommitLimits limits = options_.groupCommitLimits;
         limits.maxFiles = std::max<std::size_t>(1, std::min(limits.maxFiles, share.free - std::min(share.free, taken)));
-        GroupCommit group(fs_, limits);
-        FileOverwriter overwriter(host_, fs_, clock_);
-        PassWriters writers(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0);
-        writers_ = &writers;
-        overwriter_ = &overwriter;
+        PassTools tools{GroupCommit(fs_, limits), FileOverwriter(host_, fs_, clock_),
+                        PassWriters(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0)};
         auto lastDrain = clock_.SteadyNow();
-        overwriter.SetBetweenBlocks([&] {
+        tools.overwriter.SetBetweenBlocks([&] {
             const auto now = clock_.SteadyNow();
             if (now - lastDrain < options_.drainInterval) return;
             progress.DrainMessages();
             lastDrain = now;
         });
 
-        std::string passLine;
-        std::string fileLine;  // keeps the last file of the pass before
-        for (std::uint64_t pass = 1; pass <= passes; ++pass) {
-            passLine = Format(IDS_STATUS_PASS, {pass});
-            progress.ShowLines(passLine, fileLine);
+        JobPosition position;  // a new pass keeps the last file of the pass before
+        for (std::uint64_t pass = 1; pass <= report_.passes; ++pass) {
+            position.pass = pass;
+            progress.ShowPosition(position);
             for (std::size_t i = 0; i < set_.targets.size(); ++i) {
                 Target& target = set_.targets[i];
-                if (progress.TakeStopRequest() &&
-                    host_.ShowMessage(stopPrompt, MessageButtons::YesNo) == MessageAnswer::Yes) {
+                if (progress.TakeStopRequest() && host_.ConfirmStop()) {
                     // What was written is on the device before the summary.
-                    CommitGroup(group);
+                    CommitGroup(tools);
                     return Ending::Stopped;
                 }
                 // Made writable before it is shown and opened; a failure
                 // shows at the open.
                 if (!target.left && !target.fd.valid() && !target.ownerWritable)
                     (void)fs_.ClearReadOnly(FolderOf(target), target.name, target.id);
-                fileLine = Format(IDS_STATUS_FILE, {target.path});
-                progress.ShowLines(passLine, fileLine);
+                position.file = target.path;
+                progress.ShowPosition(position);
                 progress.StepBar();
                 lastDrain = clock_.SteadyNow();
                 if (target.left) continue;
                 bool cancelled = false;
                 if (!OpenTarget(target, cancelled)) {
                     if (!cancelled) continue;
-                    CommitGroup(group);
+                    CommitGroup(tools);
                     return Ending::Cancelled;
                 }
-                OverwritePass(overwriter, group, i);
+                OverwritePass(tools, i);
             }
             // The pass is on the device before the next one begins and before
             // any name changes.
-            CommitGroup(group);
+            CommitGroup(tools);
         }
         return Ending::Completed;
     }
@@ -317,11 +291,11 @@ private:
     // file's at this pass, also when another program is writing it: looked
     // at on the held descriptor (by the writer thread that writes it), or at
     // the open.
-    void OverwritePass(FileOverwriter& overwriter, GroupCommit& group, std::size_t index) {
+    void OverwritePass(PassTools& tools, std::size_t index) {
         Target& target = set_.targets[index];
         // Small held files, as last seen, go to the writer threads.
-        const bool toWriters = target.heldOpen && writers_->threaded() && options_.groupCommit &&
-                               target.length > 0 && group.Takes(target.length + 1);
+        const bool toWriters = target.heldOpen && tools.writers.threaded() && options_.groupCommit &&
+                               target.length > 0 && tools.group.Takes(target.length + 1);
         if (target.heldOpen && !toWriters) {
             FileStatus now;
             if (const SysError e = fs_.StatOpen(target.fd.get(), now)) {
@@ -336,16 +310,16 @@ private:
             return;
         }
         const std::uint64_t letters = target.length + 1;
-        const bool grouped = options_.groupCommit && group.Takes(letters);
-        if (grouped && group.Full(writers_->pendingBytes() + letters)) CommitGroup(group);
+        const bool grouped = options_.groupCommit && tools.group.Takes(letters);
+        if (grouped && tools.group.Full(tools.writers.pendingBytes() + letters)) CommitGroup(tools);
         if (toWriters) {
             // The seed is the calendar second of the file's turn, as when
             // written here; the writers hand the files over side by side.
-            writers_->Submit({target.fd.get(), index, target.length,
+            tools.writers.Submit({target.fd.get(), index, target.length,
                               static_cast<std::uint32_t>(clock_.CalendarSeconds())});
             return;
         }
-        const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), target.length, target.path);
+        const OverwriteResult result = tools.overwriter.WriteLetters(target.fd.get(), target.length, target.path);
         report_.charactersWritten += result.written;
         FileStatus now;
         NotePassLeft(target, result.written, fs_.StatOpen(target.fd.get(), now) == 0 ? now.modified : 0);
@@ -354,14 +328,14 @@ private:
             return;
         }
         if (grouped) {
-            group.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
+            tools.group.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
             if (!target.heldOpen) openForTheCommit_.push_back(index);
             return;
         }
         if (const SysError e = fs_.SyncData(target.fd.get())) {
             // Nothing of this pass can be said to be on the device.
             LogFailure("commit", target.path, e);
-            overwriter.ReportWriteFailure(target.path);
+            host_.TellWriteFailure(target.path);
             WriteFailed(target, result.written);
             return;
         }
@@ -474,10 +448,8 @@ private:
     JobHost& host_;
     FileSystem& fs_;
     ConfirmedSet set_;
-    PassWriters* writers_ = nullptr;        // while the passes run
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
     std::size_t releaseRoom_ = 64;  // descriptors the removal's pool may keep open
-    FileOverwriter* overwriter_ = nullptr;  // while the passes run
     const JobOptions& options_;
     const Clock& clock_;
     JobReport report_;
@@ -485,8 +457,8 @@ private:
 
 }  // namespace
 
-JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths,
-                        std::uint32_t& passes, const JobOptions& options) {
+JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
+                        const JobOptions& options) {
     ConfirmedSet set;
     {
         WaitCursor wait(host);
@@ -494,14 +466,13 @@ JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::st
         for (const std::string& path : paths) folders.insert(FolderOf(path));
         set = CountFileListTargets(fs, paths, PinRoom(folders.size(), options));
     }
-    return ShredJob(host, fs, std::move(set), options).Run(passes);
+    return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
 
-JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPrefix, std::uint32_t& passes,
+JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPath, std::uint32_t passes,
                       const JobOptions& options) {
-    const std::string folderPath =
-        folderPrefix.size() > 1 && folderPrefix.back() == '/' ? folderPrefix.substr(0, folderPrefix.size() - 1)
-                                                              : folderPrefix;
+    // Targets are shown as the folder's path, one "/", and their names.
+    const std::string folderPrefix = folderPath + "/";
     UniqueFd folder;
     std::vector<FolderEntry> entries;
     ConfirmedSet set;
@@ -513,20 +484,19 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPr
         if (error == 0) set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries, PinRoom(1, options));
     }
     if (error != 0) {
-        // A folder that cannot be read is said so, not taken as empty.
-        LogFailure("list", folderPath, error);
-        if (host.ShowMessage(Format(IDS_OPEN_FAILED, {folderPath}), MessageButtons::OkCancel) != MessageAnswer::Ok) {
-            host.RequestEnd();
-            return {};
+        // A folder that cannot be read is said so, not taken as empty; OK
+        // goes on with what could be read, if anything.
+        JobReport unread;
+        unread.passes = std::max(passes, kMinimumPasses);
+        if (!GoOnWithout(host, "list", folderPath, error)) unread.ending = JobReport::Ending::Cancelled;
+        if (unread.ending == JobReport::Ending::Cancelled || !folder.valid()) {
+            host.TellEnd(unread);
+            return unread;
         }
-        // OK goes on with what could be read, if anything.
-        if (!folder.valid()) return {};
         WaitCursor wait(host);
         set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries, PinRoom(1, options));
     }
-    return ShredJob(host, fs, std::move(set), options).Run(passes);
+    return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
-
-std::string FolderPrefix(const std::string& folderPath) { return folderPath + "/"; }
 
 }  // namespace purgix

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "engine/shred_job.h"
-#include "res/catalogue.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/job_fixture.h"
@@ -111,8 +110,8 @@ TEST_P(ChangedAfterTheLastPass, IsLeftAloneAsChanged) {
     EXPECT_FALSE(Exists(dir / kScratchName));
     EXPECT_EQ(report.filesDestroyed, 1u);
     EXPECT_EQ(LeftOf(report), (std::vector<std::pair<std::string, LeftReason>>{{a, LeftReason::Changed}}));
-    EXPECT_EQ(host.messages.back().text,
-              Format(IDS_LEFT_ALONE, {Format(IDS_LEFT_LINE, {a, LoadString(IDS_REASON_CHANGED)})}));
+    ASSERT_TRUE(host.end.has_value());
+    EXPECT_EQ(LeftOf(*host.end), LeftOf(report));  // told to the person after the summary
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,12 +189,9 @@ TEST_F(UnsteadyTargets, FailedFolderCommitCountsNothingOfThatFolder) {
     EXPECT_EQ(report.filesDestroyed, 1u);
     EXPECT_EQ(LeftOf(report), (std::vector<std::pair<std::string, LeftReason>>{
                                   {chosen + "/a", LeftReason::NotCommitted}, {chosen + "/b", LeftReason::NotCommitted}}));
-    const std::string reason = LoadString(IDS_REASON_NOT_COMMITTED);
-    EXPECT_EQ(host.messages.back().text,
-              Format(IDS_LEFT_ALONE, {Format(IDS_LEFT_LINE, {chosen + "/a", reason}) + "\n" +
-                                      Format(IDS_LEFT_LINE, {chosen + "/b", reason})}));
-    EXPECT_EQ(host.messages[host.messages.size() - 2].text.rfind(Format(IDS_SUMMARY, {1, 0, 0.0}).substr(0, 30), 0),
-              0u);
+    ASSERT_TRUE(host.end.has_value());
+    EXPECT_EQ(host.end->filesDestroyed, 1u);  // the summary the person is shown
+    EXPECT_EQ(LeftOf(*host.end), LeftOf(report));
 }
 
 // The same on a real disk shut down as the folder is committed: whatever
@@ -260,7 +256,7 @@ int ShredOnExfat(const std::string& folder, int count, bool folderJob, rlim_t op
     std::uint32_t passes = 10;
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) paths.push_back(folder + "/f" + std::to_string(i));
-    const JobReport report = folderJob ? ShredFolder(host, fs, FolderPrefix(folder), passes, options)
+    const JobReport report = folderJob ? ShredFolder(host, fs, folder, passes, options)
                                        : ShredFileList(host, fs, paths, passes, options);
     for (const LeftAlone& left : report.leftAlone) std::fprintf(stderr, "left: %s\n", left.path.c_str());
     return report.filesDestroyed == static_cast<std::uint64_t>(count) && report.leftAlone.empty() ? 0 : 1;
