@@ -236,7 +236,12 @@ public:
         return ErrnoOf(::unlinkat(folder, name.c_str(), 0));
     }
 
-    SysError SyncFolder(int folder) override { return ErrnoOf(Retried([&] { return ::fsync(folder); })); }
+    SysError SyncFolder(int folder) override {
+        if (const SysError e = ErrnoOf(Retried([&] { return ::fsync(folder); }))) return e;
+        // A shut-down xfs says a folder's commit succeeded with its changes
+        // never written; the commit of the whole file system says it failed.
+        return ErrnoOf(Retried([&] { return ::syncfs(folder); }));
+    }
 };
 
 }  // namespace

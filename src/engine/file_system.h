@@ -118,7 +118,8 @@ public:
     [[nodiscard]] virtual SysError HoldForRemoval(int folder, const std::string& name, UniqueFd& handle) = 0;
     // Removes one name of the held folder (a link itself, never a folder).
     [[nodiscard]] virtual SysError Unlink(int folder, const std::string& name) = 0;
-    // Commits the held folder's entries, so that renames and deletions last.
+    // Commits the held folder's entries, so that renames and deletions last;
+    // an error when they may not have reached the disk.
     [[nodiscard]] virtual SysError SyncFolder(int folder) = 0;
 };
 

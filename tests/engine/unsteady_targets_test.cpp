@@ -196,9 +196,19 @@ TEST_F(UnsteadyTargets, FailedFolderCommitCountsNothingOfThatFolder) {
 
 // The same on a real disk shut down as the folder is committed: whatever
 // names are back after a remount were named as not destroyed.
-TEST_F(UnsteadyTargets, DiskShutDownDuringTheFolderCommit) {
+struct ShutDownDisk {
+    const char* label;
+    const char* mkfs;
+    const char* type;
+    const char* size;
+    friend void PrintTo(const ShutDownDisk& d, std::ostream* os) { *os << d.label; }
+};
+
+class DiskShutDown : public UnsteadyTargets, public ::testing::WithParamInterface<ShutDownDisk> {};
+
+TEST_P(DiskShutDown, DuringTheFolderCommit) {
     MountedFolder disk;
-    if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
+    if (!disk.MountImage(GetParam().mkfs, GetParam().type, GetParam().size)) GTEST_SKIP() << disk.refusal();
     if (std::system("command -v xfs_io >/dev/null") != 0) GTEST_SKIP() << "xfs_io (xfsprogs) is not installed";
     std::vector<std::string> names;
     for (int i = 0; i < 10; ++i) {
@@ -223,6 +233,10 @@ TEST_F(UnsteadyTargets, DiskShutDownDuringTheFolderCommit) {
             << name << " is back without having been named";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, DiskShutDown,
+                         ::testing::Values(ShutDownDisk{"Ext4", "mkfs.ext4 -q", "ext4", "128M"},
+                                           ShutDownDisk{"Xfs", "mkfs.xfs -q", "xfs", "320M"}));
 
 // Drops the kernel's cache of names and inodes, where FAT and exFAT number
 // their files anew; false when it is refused (not root).

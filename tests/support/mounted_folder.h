@@ -37,8 +37,9 @@ public:
     }
 
     // Makes a file system with `mkfs` in a 128 MiB image and loop-mounts it.
-    bool MountImage(const std::string& mkfs, const std::string& type) {
-        if (!MakeImage(mkfs)) return false;
+    // (xfs wants 300 MiB at least: `size` says how large the image is.)
+    bool MountImage(const std::string& mkfs, const std::string& type, const std::string& size = "128M") {
+        if (!MakeImage(mkfs, size)) return false;
         type_ = type;
         mountPoint_ = folder_.Folder("mnt");
         return MountAgain();
@@ -47,7 +48,7 @@ public:
     // Makes an exFAT image and mounts it through exfat-fuse, as a USB stick
     // is mounted where the kernel has no exFAT driver.
     bool MountExfatThroughFuse() {
-        if (!MakeImage("mkfs.exfat")) return false;
+        if (!MakeImage("mkfs.exfat", "128M")) return false;
         FILE* losetup = ::popen(("losetup -f --show '" + image() + "' 2>/dev/null").c_str(), "r");
         char line[256] = {};
         if (losetup != nullptr) {
@@ -84,9 +85,9 @@ public:
     const TempFolder& folder() const { return folder_; }
 
 private:
-    bool MakeImage(const std::string& mkfs) {
-        if (std::system(("truncate -s 128M '" + image() + "' && " + mkfs + " '" + image() + "' >/dev/null 2>&1").c_str()) !=
-            0) {
+    bool MakeImage(const std::string& mkfs, const std::string& size) {
+        if (std::system(("truncate -s " + size + " '" + image() + "' && " + mkfs + " '" + image() + "' >/dev/null 2>&1")
+                            .c_str()) != 0) {
             refusal_ = mkfs + " is not available";
             return false;
         }
