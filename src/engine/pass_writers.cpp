@@ -68,7 +68,7 @@ void PassWriters::Run() {
         // An emptied file has nothing to cover, as on the job's thread.
         const LetterStreamResult result =
             length == 0 ? LetterStreamResult{} : WriteLetterStream(fs_, work.fd, length, work.seed, buffer);
-        const std::int64_t modified = fs_.StatOpen(work.fd, status) == 0 ? status.modified : 0;
+        const std::int64_t modified = work.lookAfter && fs_.StatOpen(work.fd, status) == 0 ? status.modified : 0;
         lock.lock();
         done_.push_back({work.target, result, length, modified});
         --busy_;

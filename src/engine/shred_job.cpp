@@ -253,6 +253,7 @@ private:
 
         JobPosition position;  // a new pass keeps the last file of the pass before
         for (std::uint64_t pass = 1; pass <= report_.passes; ++pass) {
+            lastPass_ = pass == report_.passes;
             position.pass = pass;
             progress.ShowPosition(position);
             for (std::size_t i = 0; i < set_.targets.size(); ++i) {
@@ -316,13 +317,16 @@ private:
             // The seed is the calendar second of the file's turn, as when
             // written here; the writers hand the files over side by side.
             tools.writers.Submit({target.fd.get(), index, target.length,
-                              static_cast<std::uint32_t>(clock_.CalendarSeconds())});
+                                  static_cast<std::uint32_t>(clock_.CalendarSeconds()), lastPass_});
             return;
         }
         const OverwriteResult result = tools.overwriter.WriteLetters(target.fd.get(), target.length, target.path);
         report_.charactersWritten += result.written;
+        // What the pass left is looked at where it is compared: after the
+        // last pass, and at every pass where the file is known by its state.
         FileStatus now;
-        NotePassLeft(target, result.written, fs_.StatOpen(target.fd.get(), now) == 0 ? now.modified : 0);
+        const bool look = lastPass_ || target.knownByState;
+        NotePassLeft(target, result.written, look && fs_.StatOpen(target.fd.get(), now) == 0 ? now.modified : 0);
         if (result.failed) {
             WritingFailed(target);
             return;
@@ -450,6 +454,7 @@ private:
     ConfirmedSet set_;
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
     std::size_t releaseRoom_ = 64;  // descriptors the removal's pool may keep open
+    bool lastPass_ = false;         // the pass under way is the last
     const JobOptions& options_;
     const Clock& clock_;
     JobReport report_;
