@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "engine/failure_log.h"
@@ -11,15 +12,11 @@
 #include "engine/release_pool.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
-#include "res/catalogue.h"
 
 namespace purgix {
 namespace {
 
 using Ending = JobReport::Ending;
-
-// At most this many left-alone files are named in the box after the summary.
-constexpr std::size_t kLeftAloneShown = 20;
 
 class WaitCursor {
 public:
@@ -38,70 +35,86 @@ class NoProgress final : public JobProgress {
 public:
     void SetBarRange(std::int64_t, std::int64_t) override {}
     void SetBarStep(std::int64_t) override {}
-    void ShowLines(const std::string&, const std::string&) override {}
+    void ShowPosition(const JobPosition&) override {}
     void StepBar() override {}
     bool TakeStopRequest() override { return false; }
     void DrainMessages() override {}
 };
 
-unsigned ReasonText(LeftReason reason) {
-    switch (reason) {
-        case LeftReason::CouldNotOpen: return IDS_REASON_OPEN;
-        case LeftReason::WriteFailed: return IDS_REASON_WRITE;
-        case LeftReason::CouldNotDelete: return IDS_REASON_DELETE;
-        case LeftReason::Changed: return IDS_REASON_CHANGED;
-        case LeftReason::NotRegular: return IDS_REASON_NOT_REGULAR;
-    }
-    return IDS_REASON_OPEN;
+// A chosen path that cannot be opened or read is said so: the person goes
+// on without it, or ends the job.
+bool GoOnWithout(JobHost& host, const char* action, const std::string& path, SysError error) {
+    LogFailure(action, path, error);
+    return host.GoOnWithout(path);
 }
 
-std::string LeftAloneText(const std::vector<LeftAlone>& left) {
-    std::string lines;
-    for (std::size_t i = 0; i < left.size() && i < kLeftAloneShown; ++i) {
-        if (i > 0) lines += '\n';
-        lines += Format(IDS_LEFT_LINE, {left[i].path, LoadString(ReasonText(left[i].reason))});
-    }
-    if (left.size() > kLeftAloneShown)
-        lines += '\n' + Format(IDS_LEFT_MORE, {static_cast<std::uint64_t>(left.size() - kLeftAloneShown)});
-    return Format(IDS_LEFT_ALONE, {lines});
+// What one pass uses besides the targets: the group commit, the writer of
+// large files, and the threads that write small ones. Lives as long as the
+// passes.
+struct PassTools {
+    GroupCommit group;
+    FileOverwriter overwriter;
+    PassWriters writers;
+};
+
+// How the job's descriptors are shared. Held targets and folders take a
+// descriptor each from their first pass to the end. When not every target
+// fits, an eighth of what is free is kept for the others, opened again at
+// every pass and waiting for a commit on descriptors of their own, and the
+// rest of the targets are held.
+struct DescriptorShare {
+    std::size_t free = 0;         // what the folders leave
+    std::size_t reopenSlots = 0;  // kept for the targets opened again
+    std::size_t held = 0;         // targets that may be held (or pinned)
+};
+
+DescriptorShare ShareDescriptors(std::size_t folders, std::size_t targets, const GroupCommitLimits& limits) {
+    DescriptorShare share;
+    const std::size_t budget = DescriptorBudget();
+    share.free = budget > folders ? budget - folders : 0;
+    share.reopenSlots = std::max<std::size_t>(1, std::min(share.free / 8, limits.maxFiles));
+    share.held = targets < share.free ? targets : share.free - std::min(share.free, share.reopenSlots);
+    return share;
+}
+
+// The targets the count may pin: those that will be held, so that pins and
+// held files together stay within the budget.
+std::size_t PinRoom(std::size_t folders, const JobOptions& options) {
+    return ShareDescriptors(folders, SIZE_MAX, options.groupCommitLimits).held;
 }
 
 class ShredJob {
 public:
-    ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, const JobOptions& options)
-        : host_(host), fs_(fs), set_(std::move(set)), options_(options), clock_(*options.clock) {}
+    ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, std::uint32_t passes, const JobOptions& options)
+        : host_(host), fs_(fs), set_(std::move(set)), options_(options), clock_(*options.clock) {
+        report_.passes = std::max(passes, kMinimumPasses);
+    }
 
-    JobReport Run(std::uint32_t& passes) {
+    // Asks, runs the passes, removes what they wholly overwrote, and tells
+    // the end, while the progress window still shows.
+    JobReport Run() {
         report_.targetCount = set_.targets.size();
-        const std::string confirmation = Format(IDS_CONFIRM_COUNT, {report_.targetCount});
-        // Raised before the boxes are shown, so that it holds also when the
-        // user declines.
-        if (passes < kMinimumPasses) passes = kMinimumPasses;
         // Where overwriting cannot reach the old data, the person hears of it
         // first; Cancel ends the job as a declined confirmation does.
-        if (WarnAboutStorage(host_, CheckStorage()) != MessageAnswer::Ok) return report_;
-        if (host_.ShowMessage(confirmation, MessageButtons::OkCancel) != MessageAnswer::Ok) return report_;
+        if (!WarnAboutStorage(host_, CheckStorage()) || !host_.ConfirmCount(report_.targetCount)) {
+            host_.TellEnd(report_);
+            return report_;
+        }
+        report_.started = true;
 
         std::unique_ptr<JobProgress> window = host_.CreateProgress();
         NoProgress noWindow;
         JobProgress& progress = window ? *window : noWindow;
-        progress.SetBarRange(0, static_cast<std::int64_t>(report_.targetCount * passes));
+        progress.SetBarRange(0, static_cast<std::int64_t>(report_.targetCount * report_.passes));
         progress.SetBarStep(1);
-        const std::string stopPrompt = LoadString(IDS_CONFIRM_STOP);
 
         CStopwatch stopwatch(clock_);
-        report_.ending = RunPasses(progress, passes, stopPrompt);
+        report_.ending = RunPasses(progress);
         if (report_.ending == Ending::Completed) RemoveTargets();
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
-
-        host_.ShowMessage(
-            Format(IDS_SUMMARY, {report_.filesDestroyed, report_.charactersWritten, report_.seconds}),
-            MessageButtons::Ok);
-        if (report_.ending == Ending::Completed) {
-            report_.leftAlone = set_.leftAlone;
-            if (!report_.leftAlone.empty()) host_.ShowMessage(LeftAloneText(report_.leftAlone), MessageButtons::Ok);
-        }
+        if (report_.ending == Ending::Completed) report_.leftAlone = set_.leftAlone;
+        host_.TellEnd(report_);
         return report_;  // the progress window closes here, after the boxes
     }
 
@@ -138,21 +151,22 @@ private:
         FileStatus status;
         SysError error = fs_.OpenRegularForUpdate(folder, target.name, fd, status);
         LeftReason reason = LeftReason::CouldNotOpen;
-        if (error == ELOOP || error == EINVAL || (error == 0 && !(status.id == target.id))) {
+        if (error == ELOOP || error == EINVAL || (error == 0 && !IsTheTarget(status, target))) {
             reason = LeftReason::Changed;
             if (error == 0) error = ESTALE;
         }
         if (error == 0) {
             target.fd = std::move(fd);
             target.length = status.length;
+            target.id = status.id;
+            if (target.heldOpen) {
+                // The open descriptor keeps the inode and its number from now on.
+                target.pin.Reset();
+                target.knownByState = false;
+            }
             return true;
         }
-        LogFailure("open", target.path, error);
-        if (host_.ShowMessage(Format(IDS_OPEN_FAILED, {target.path}), MessageButtons::OkCancel) !=
-            MessageAnswer::Ok) {
-            host_.RequestEnd();
-            cancelled = true;
-        }
+        cancelled = !GoOnWithout(host_, "open", target.path, error);
         set_.Leave(target, reason);
         return false;
     }
@@ -162,6 +176,15 @@ private:
     void WriteFailed(Target& target, std::uint64_t written) {
         report_.charactersWritten -= written;
         set_.Leave(target, LeftReason::WriteFailed);
+    }
+
+    // What a pass left of a target, written `written` characters over it
+    // and last modified at `modified` (0 where it could not be looked at):
+    // the file must still be so when it is removed.
+    static void NotePassLeft(Target& target, std::uint64_t written, std::int64_t modified) {
+        target.length = std::max(target.length, written);
+        target.lengthLeft = target.length;
+        target.modifiedLeft = modified;
     }
 
     // A target whose writing failed part way (already reported): what was
@@ -175,30 +198,31 @@ private:
     // Takes in the small files the writer threads have written: their
     // characters are counted, a failed write is reported and leaves its
     // target alone, and the others wait for the group commit.
-    void CollectWrites(GroupCommit& group) {
-        for (const PassWriters::Done& done : writers_->Collect()) {
+    void CollectWrites(PassTools& tools) {
+        for (const PassWriters::Done& done : tools.writers.Collect()) {
             Target& target = set_.targets[done.target];
             report_.charactersWritten += done.result.written;
-            target.length = std::max(target.length, done.result.written);
+            target.length = done.length;
+            NotePassLeft(target, done.result.written, done.modified);
             if (done.result.error != 0) {
                 LogFailure("write", target.path, done.result.error);
-                overwriter_->ReportWriteFailure(target.path);
+                host_.TellWriteFailure(target.path);
                 WritingFailed(target);
                 continue;
             }
-            group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
+            tools.group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
         }
     }
 
     // Commits the files waiting in the group, the ones still being written
     // first; those the commit failed for are reported with their paths.
     // Targets that are not held across passes are closed once committed.
-    void CommitGroup(GroupCommit& group) {
-        CollectWrites(group);
-        for (const GroupCommit::Pending& failed : group.Commit()) {
+    void CommitGroup(PassTools& tools) {
+        CollectWrites(tools);
+        for (const GroupCommit::Pending& failed : tools.group.Commit()) {
             Target& target = set_.targets[failed.target];
-            LogFailure("commit", target.path, EIO);
-            host_.ShowMessage(Format(IDS_WRITE_FAILED, {target.path}), MessageButtons::Ok);
+            LogFailure("commit", target.path, failed.error);
+            host_.TellWriteFailure(target.path);
             WriteFailed(target, failed.written);
         }
         // Files opened for this pass only are closed once committed.
@@ -206,107 +230,116 @@ private:
         openForTheCommit_.clear();
     }
 
-    Ending RunPasses(JobProgress& progress, std::uint32_t passes, const std::string& stopPrompt) {
-        // Held targets and folders take a descriptor each from their first
-        // pass to the end. When not every target fits, an eighth of what is
-        // free is kept for the others, opened again at every pass and
-        // waiting for a commit on descriptors of their own, and the rest of
-        // the targets are held.
-        const std::size_t budget = DescriptorBudget();
-        const std::size_t free = budget > set_.folders.size() ? budget - set_.folders.size() : 0;
-        const bool allFit = set_.targets.size() < free;
-        const std::size_t reopenSlots = std::max<std::size_t>(1, std::min(free / 8, options_.groupCommitLimits.maxFiles));
-        const std::size_t heldCount = !options_.holdTargetsOpen ? 0
-                                      : allFit                  ? set_.targets.size()
-                                                                : free - std::min(free, reopenSlots);
+    Ending RunPasses(JobProgress& progress) {
+        const DescriptorShare share =
+            ShareDescriptors(set_.folders.size(), set_.targets.size(), options_.groupCommitLimits);
+        const std::size_t heldCount = options_.holdTargetsOpen ? share.held : 0;
         for (std::size_t i = 0; i < heldCount; ++i) set_.targets[i].heldOpen = true;
+        // Pins of targets that are not held keep their descriptors too.
+        std::size_t taken = heldCount;
+        for (std::size_t i = heldCount; i < set_.targets.size(); ++i) taken += set_.targets[i].pin.valid();
+        releaseRoom_ = std::max<std::size_t>(1, std::min<std::size_t>(64, share.free - std::min(share.free, taken)));
         GroupCommitLimits limits = options_.groupCommitLimits;
-        limits.maxFiles = std::max<std::size_t>(1, std::min(limits.maxFiles, free - std::min(free, heldCount)));
-        GroupCommit group(fs_, limits);
-        FileOverwriter overwriter(host_, fs_, clock_);
-        PassWriters writers(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0);
-        writers_ = &writers;
-        overwriter_ = &overwriter;
+        limits.maxFiles = std::max<std::size_t>(1, std::min(limits.maxFiles, share.free - std::min(share.free, taken)));
+        PassTools tools{GroupCommit(fs_, limits), FileOverwriter(host_, fs_, clock_),
+                        PassWriters(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0)};
         auto lastDrain = clock_.SteadyNow();
-        overwriter.SetBetweenBlocks([&] {
+        tools.overwriter.SetBetweenBlocks([&] {
             const auto now = clock_.SteadyNow();
             if (now - lastDrain < options_.drainInterval) return;
             progress.DrainMessages();
             lastDrain = now;
         });
 
-        std::string passLine;
-        std::string fileLine;  // keeps the last file of the pass before
-        for (std::uint64_t pass = 1; pass <= passes; ++pass) {
-            passLine = Format(IDS_STATUS_PASS, {pass});
-            progress.ShowLines(passLine, fileLine);
+        JobPosition position;  // a new pass keeps the last file of the pass before
+        for (std::uint64_t pass = 1; pass <= report_.passes; ++pass) {
+            lastPass_ = pass == report_.passes;
+            position.pass = pass;
+            progress.ShowPosition(position);
             for (std::size_t i = 0; i < set_.targets.size(); ++i) {
                 Target& target = set_.targets[i];
-                if (progress.TakeStopRequest() &&
-                    host_.ShowMessage(stopPrompt, MessageButtons::YesNo) == MessageAnswer::Yes) {
+                if (progress.TakeStopRequest() && host_.ConfirmStop()) {
                     // What was written is on the device before the summary.
-                    CommitGroup(group);
+                    CommitGroup(tools);
                     return Ending::Stopped;
                 }
                 // Made writable before it is shown and opened; a failure
                 // shows at the open.
                 if (!target.left && !target.fd.valid() && !target.ownerWritable)
                     (void)fs_.ClearReadOnly(FolderOf(target), target.name, target.id);
-                fileLine = Format(IDS_STATUS_FILE, {target.path});
-                progress.ShowLines(passLine, fileLine);
+                position.file = target.path;
+                progress.ShowPosition(position);
                 progress.StepBar();
                 lastDrain = clock_.SteadyNow();
                 if (target.left) continue;
                 bool cancelled = false;
                 if (!OpenTarget(target, cancelled)) {
                     if (!cancelled) continue;
-                    CommitGroup(group);
+                    CommitGroup(tools);
                     return Ending::Cancelled;
                 }
-                OverwritePass(overwriter, group, i);
+                OverwritePass(tools, i);
             }
             // The pass is on the device before the next one begins and before
             // any name changes.
-            CommitGroup(group);
+            CommitGroup(tools);
         }
         return Ending::Completed;
     }
 
     // One pass over one open target: length + 1 letters written over it, and
     // the data committed, on its own or with the group. The length is the
-    // file's at this pass: measured at the open, grown by each pass's writes.
-    void OverwritePass(FileOverwriter& overwriter, GroupCommit& group, std::size_t index) {
+    // file's at this pass, also when another program is writing it: looked
+    // at on the held descriptor (by the writer thread that writes it), or at
+    // the open.
+    void OverwritePass(PassTools& tools, std::size_t index) {
         Target& target = set_.targets[index];
+        // Small held files, as last seen, go to the writer threads.
+        const bool toWriters = target.heldOpen && tools.writers.threaded() && options_.groupCommit &&
+                               target.length > 0 && tools.group.Takes(target.length + 1);
+        if (target.heldOpen && !toWriters) {
+            FileStatus now;
+            if (const SysError e = fs_.StatOpen(target.fd.get(), now)) {
+                LogFailure("look at", target.path, e);
+                set_.Leave(target, LeftReason::WriteFailed);
+                return;
+            }
+            target.length = now.length;
+        }
         if (target.length == 0) {  // nothing to cover; the generator is not even seeded
             if (!target.heldOpen) target.fd.Reset();
             return;
         }
         const std::uint64_t letters = target.length + 1;
-        const bool grouped = options_.groupCommit && group.Takes(letters);
-        if (grouped && group.Full(writers_->pendingBytes() + letters)) CommitGroup(group);
-        if (grouped && target.heldOpen && writers_->threaded()) {
+        const bool grouped = options_.groupCommit && tools.group.Takes(letters);
+        if (grouped && tools.group.Full(tools.writers.pendingBytes() + letters)) CommitGroup(tools);
+        if (toWriters) {
             // The seed is the calendar second of the file's turn, as when
             // written here; the writers hand the files over side by side.
-            writers_->Submit({target.fd.get(), index, target.length,
-                              static_cast<std::uint32_t>(clock_.CalendarSeconds())});
+            tools.writers.Submit({target.fd.get(), index, target.length,
+                                  static_cast<std::uint32_t>(clock_.CalendarSeconds()), lastPass_});
             return;
         }
-        const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), target.length, target.path);
+        const OverwriteResult result = tools.overwriter.WriteLetters(target.fd.get(), target.length, target.path);
         report_.charactersWritten += result.written;
-        target.length = std::max(target.length, result.written);
+        // What the pass left is looked at where it is compared: after the
+        // last pass, and at every pass where the file is known by its state.
+        FileStatus now;
+        const bool look = lastPass_ || target.knownByState;
+        NotePassLeft(target, result.written, look && fs_.StatOpen(target.fd.get(), now) == 0 ? now.modified : 0);
         if (result.failed) {
             WritingFailed(target);
             return;
         }
         if (grouped) {
-            group.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
+            tools.group.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
             if (!target.heldOpen) openForTheCommit_.push_back(index);
             return;
         }
         if (const SysError e = fs_.SyncData(target.fd.get())) {
             // Nothing of this pass can be said to be on the device.
             LogFailure("commit", target.path, e);
-            overwriter.ReportWriteFailure(target.path);
+            host_.TellWriteFailure(target.path);
             WriteFailed(target, result.written);
             return;
         }
@@ -316,35 +349,40 @@ private:
     // Renames every wholly overwritten target to the scratch name in its own
     // folder, never replacing anything there, and deletes it; a target that
     // cannot be renamed is deleted under its own name. Each step first
-    // checks the name still holds the target. No stop requests are taken.
+    // checks the name still holds the target as its last pass left it. A
+    // deletion counts once its folders' commit succeeded. No stop requests
+    // are taken.
     void RemoveTargets() {
         WaitCursor wait(host_);
         std::vector<bool> changedFolders(set_.folders.size(), false);
-        ReleasePool release;
-        for (Target& target : set_.targets) {
+        // The targets deleted, each with the folders its names were in.
+        std::vector<std::pair<std::size_t, std::vector<std::size_t>>> deleted;
+        ReleasePool release(8, releaseRoom_);
+        for (std::size_t index = 0; index < set_.targets.size(); ++index) {
+            Target& target = set_.targets[index];
             if (target.left) continue;
             const int folder = FolderOf(target);
-            if (!HoldsTarget(folder, target.name, target)) {
+            if (!Unchanged(folder, target.name, target)) {
                 set_.Leave(target, LeftReason::Changed);
                 continue;
             }
             // Held, the file's blocks are freed by the pool, side by side
             // with other files'; unheld, by the deletion itself.
-            UniqueFd held = std::move(target.fd);
+            UniqueFd held = target.fd.valid() ? std::move(target.fd) : std::move(target.pin);
             if (!held.valid()) (void)fs_.HoldForRemoval(folder, target.name, held);
             SysError error = fs_.RenameNoReplace(folder, target.name, kScratchName);
             if (error == 0) {
                 changedFolders[target.folder] = true;
-                if (!HoldsTarget(folder, kScratchName, target)) {
+                if (!Unchanged(folder, kScratchName, target)) {
                     // Someone else's file took the scratch name in between:
                     // give it back, and leave the target where it is.
-                    (void)fs_.RenameNoReplace(folder, kScratchName, target.name);
+                    GiveNameBack(target);
                     set_.Leave(target, LeftReason::Changed);
                     continue;
                 }
                 error = fs_.Unlink(folder, kScratchName);
                 // Left-alone targets keep their own names.
-                if (error != 0) (void)fs_.RenameNoReplace(folder, kScratchName, target.name);
+                if (error != 0) GiveNameBack(target);
             } else {
                 error = fs_.Unlink(folder, target.name);
             }
@@ -354,34 +392,69 @@ private:
                 continue;
             }
             changedFolders[target.folder] = true;
+            std::vector<std::size_t> folders{target.folder};
             // Other chosen names of the same file go too, while they hold it.
             for (const auto& [otherFolder, otherName] : target.otherChosenNames) {
                 const int other = set_.folders[otherFolder].get();
-                if (HoldsTarget(other, otherName, target) && fs_.Unlink(other, otherName) == 0)
+                if (Unchanged(other, otherName, target) && fs_.Unlink(other, otherName) == 0) {
                     changedFolders[otherFolder] = true;
+                    folders.push_back(otherFolder);
+                }
             }
-            ++report_.filesDestroyed;
+            deleted.emplace_back(index, std::move(folders));
             if (held.valid()) release.Release(std::move(held));
         }
-        // So that the names' changes reach the disk too.
+        // So that the names' changes reach the disk too. Where that fails,
+        // the names may come back: those files are not said to be destroyed.
+        std::vector<bool> uncommitted(set_.folders.size(), false);
         for (std::size_t i = 0; i < set_.folders.size(); ++i)
             if (changedFolders[i])
-                if (const SysError e = fs_.SyncFolder(set_.folders[i].get())) LogFailure("commit", set_.folderPaths[i], e);
+                if (const SysError e = fs_.SyncFolder(set_.folders[i].get())) {
+                    LogFailure("commit", set_.folderPaths[i], e);
+                    uncommitted[i] = true;
+                }
+        for (const auto& [index, folders] : deleted) {
+            if (std::any_of(folders.begin(), folders.end(), [&](std::size_t f) { return uncommitted[f]; }))
+                set_.Leave(set_.targets[index], LeftReason::NotCommitted);
+            else
+                ++report_.filesDestroyed;
+        }
         // The job ends when the files' blocks are free.
         release.Finish();
     }
 
-    bool HoldsTarget(int folder, const std::string& name, const Target& target) {
+    // Renames the scratch name back to the target's own. Where that fails,
+    // the target is known, and named, by the name it really has.
+    void GiveNameBack(Target& target) {
+        const SysError e = fs_.RenameNoReplace(FolderOf(target), kScratchName, target.name);
+        if (e == 0) return;
+        LogFailure("rename back", target.path.substr(0, target.path.size() - target.name.size()) + kScratchName, e);
+        target.path = target.path.substr(0, target.path.size() - target.name.size()) + kScratchName;
+        target.name = kScratchName;
+    }
+
+    // Whether `name` of `folder` still holds the target, as its last pass left it.
+    bool Unchanged(int folder, const std::string& name, const Target& target) {
         FileStatus status;
-        return fs_.StatAt(folder, name, status) == 0 && status.kind == FileKind::Regular && status.id == target.id;
+        return fs_.StatAt(folder, name, status) == 0 && IsTheTarget(status, target) &&
+               status.length == target.lengthLeft && status.modified == target.modifiedLeft;
+    }
+
+    // Whether what a name shows is the target: its file, by device and inode
+    // or, where inode numbers do not last and no pin kept them, by its state.
+    static bool IsTheTarget(const FileStatus& status, const Target& target) {
+        if (status.kind != FileKind::Regular || status.mountRoot) return false;
+        if (status.id == target.id) return true;
+        return target.knownByState && status.id.device == target.id.device && status.length == target.lengthLeft &&
+               status.modified == target.modifiedLeft;
     }
 
     JobHost& host_;
     FileSystem& fs_;
     ConfirmedSet set_;
-    PassWriters* writers_ = nullptr;        // while the passes run
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
-    FileOverwriter* overwriter_ = nullptr;  // while the passes run
+    std::size_t releaseRoom_ = 64;  // descriptors the removal's pool may keep open
+    bool lastPass_ = false;         // the pass under way is the last
     const JobOptions& options_;
     const Clock& clock_;
     JobReport report_;
@@ -389,21 +462,22 @@ private:
 
 }  // namespace
 
-JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths,
-                        std::uint32_t& passes, const JobOptions& options) {
+JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
+                        const JobOptions& options) {
     ConfirmedSet set;
     {
         WaitCursor wait(host);
-        set = CountFileListTargets(fs, paths);
+        std::set<std::string> folders;
+        for (const std::string& path : paths) folders.insert(FolderOf(path));
+        set = CountFileListTargets(fs, paths, PinRoom(folders.size(), options));
     }
-    return ShredJob(host, fs, std::move(set), options).Run(passes);
+    return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
 
-JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPrefix, std::uint32_t& passes,
+JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPath, std::uint32_t passes,
                       const JobOptions& options) {
-    const std::string folderPath =
-        folderPrefix.size() > 1 && folderPrefix.back() == '/' ? folderPrefix.substr(0, folderPrefix.size() - 1)
-                                                              : folderPrefix;
+    // Targets are shown as the folder's path, one "/", and their names.
+    const std::string folderPrefix = folderPath + "/";
     UniqueFd folder;
     std::vector<FolderEntry> entries;
     ConfirmedSet set;
@@ -412,23 +486,22 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPr
         WaitCursor wait(host);
         error = fs.OpenFolder(folderPath, folder);
         if (error == 0) error = fs.ListFolder(folder.get(), entries);
-        if (error == 0) set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries);
+        if (error == 0) set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries, PinRoom(1, options));
     }
     if (error != 0) {
-        // A folder that cannot be read is said so, not taken as empty.
-        LogFailure("list", folderPath, error);
-        if (host.ShowMessage(Format(IDS_OPEN_FAILED, {folderPath}), MessageButtons::OkCancel) != MessageAnswer::Ok) {
-            host.RequestEnd();
-            return {};
+        // A folder that cannot be read is said so, not taken as empty; OK
+        // goes on with what could be read, if anything.
+        JobReport unread;
+        unread.passes = std::max(passes, kMinimumPasses);
+        if (!GoOnWithout(host, "list", folderPath, error)) unread.ending = JobReport::Ending::Cancelled;
+        if (unread.ending == JobReport::Ending::Cancelled || !folder.valid()) {
+            host.TellEnd(unread);
+            return unread;
         }
-        // OK goes on with what could be read, if anything.
-        if (!folder.valid()) return {};
         WaitCursor wait(host);
-        set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries);
+        set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries, PinRoom(1, options));
     }
-    return ShredJob(host, fs, std::move(set), options).Run(passes);
+    return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
-
-std::string FolderPrefix(const std::string& folderPath) { return folderPath + "/"; }
 
 }  // namespace purgix
