@@ -307,7 +307,25 @@ MessageAnswer CShredDlg::ShowMessage(const std::string& text, MessageButtons but
     // The progress window behind the box shows where the job is: the last
     // file and the final 100 % under the summary.
     FlushJobProgressWindows();
-    return ShowMessageBox(this, ToQt(text), buttons);
+    QWidget* owner = BoxOwner();
+    const MessageAnswer answer = ShowMessageBox(owner, ToQt(text), buttons);
+    GiveFocusBack(owner);
+    return answer;
+}
+
+QWidget* CShredDlg::BoxOwner() {
+    // While the job's progress window shows, the person is in it: its boxes
+    // are centred over it, not over this window, which it keeps disabled.
+    QWidget* progress = ShownJobProgressWindow();
+    return progress ? progress : this;
+}
+
+void CShredDlg::GiveFocusBack(QWidget* owner) {
+    // A closed box leaves the keyboard where it was, so that Escape and
+    // Enter reach the progress window's Cancel again.
+    if (owner == this || !owner->isVisible()) return;
+    owner->raise();
+    owner->activateWindow();
 }
 
 void CShredDlg::BeginWaitCursor() {
@@ -338,8 +356,10 @@ bool CShredDlg::ConfirmStorage(const StorageSummary& summary) {
     const std::string text = StorageWarningText(summary);
     if (!summary.HasFlash()) return ShowMessage(text, MessageButtons::OkCancel) == MessageAnswer::Ok;
     FlushJobProgressWindows();
+    QWidget* owner = BoxOwner();
     const CheckedAnswer answer =
-        ShowMessageBoxWithCheckBox(this, ToQt(text), MessageButtons::OkCancel, ToQt(FlashOptOutText()));
+        ShowMessageBoxWithCheckBox(owner, ToQt(text), MessageButtons::OkCancel, ToQt(FlashOptOutText()));
+    GiveFocusBack(owner);
     if (answer.checked) StopFlashWarnings();
     return answer.answer == MessageAnswer::Ok;
 }

@@ -67,7 +67,7 @@ public:
     void ShredGivenPaths(const std::vector<std::string>& paths);
 
     // A message box of this window with the warning icon, over the progress
-    // window brought up to date; returns the button used.
+    // window (brought up to date) while it shows; returns the button used.
     MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons);
 
     // JobHost
@@ -99,6 +99,10 @@ protected:
 
 private:
     bool DoDataExchange(bool saveAndValidate);
+    // Where a box of this window goes: over the job's progress window while
+    // it shows, else over this window; and the keyboard back to it after.
+    QWidget* BoxOwner();
+    void GiveFocusBack(QWidget* owner);
     void OnInitDialog();
     void NameControlsForScreenReaders();
     // The paths of a drop that can start a job, or nothing.

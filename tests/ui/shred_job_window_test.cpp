@@ -238,6 +238,9 @@ TEST_F(ShredJobWindowTest, CancelInTheProgressWindowStopsTheJob) {
     for (int i = 0; i < 3; ++i) WriteFile(root / ("f" + std::to_string(i)), 2 << 20);
     Open();
     QString stopPrompt;
+    QWidget* stopOwner = nullptr;
+    QWidget* summaryOwner = nullptr;
+    QWidget* progressWindow = nullptr;
     WindowScript script({
         test::ChooseFiles(dir.path(), {"f0", "f1", "f2"}),
         AnswerBox(confirmation, QMessageBox::Ok),
@@ -247,12 +250,22 @@ TEST_F(ShredJobWindowTest, CancelInTheProgressWindowStopsTheJob) {
             QTest::mouseClick(progress->findChild<QPushButton*>(ControlName(IDCANCEL)), Qt::LeftButton);
             return true;
         },
+        [&](QWidget* modal) {
+            // The boxes of the job belong to the progress window while it shows.
+            if (!qobject_cast<QMessageBox*>(modal)) return false;
+            stopOwner = modal->parentWidget();
+            progressWindow = ProgressWindow();
+            return true;
+        },
         AnswerBox(stopPrompt, QMessageBox::Yes),
-        AnswerBox(summary, QMessageBox::Ok),
+        AnswerBox(summary, QMessageBox::Ok, [&] { summaryOwner = QApplication::activeModalWidget()->parentWidget(); }),
     });
     Click(IDC_SELECT_FILES);
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(stopPrompt, "Do you realy want to stop ?");
+    EXPECT_NE(progressWindow, nullptr);
+    EXPECT_EQ(stopOwner, progressWindow);
+    EXPECT_EQ(summaryOwner, progressWindow);
     EXPECT_TRUE(summary.startsWith("Number of destroyed files : 0\n")) << summary.toStdString();
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(fs::exists(root / ("f" + std::to_string(i))));
 }
