@@ -57,11 +57,11 @@ ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>
         SysError error = set.folders[index].valid() ? fs.StatAt(set.folders[index].get(), name, status) : ENOENT;
         if (error != 0) {
             LogFailure("look at", path, error);
-            set.leftAlone.push_back({path, LeftReason::CouldNotOpen});
+            set.notTargets.push_back({path, LeftReason::CouldNotOpen, error});
             continue;
         }
         if (status.kind != FileKind::Regular) {
-            set.leftAlone.push_back({path, LeftReason::NotRegular});
+            set.notTargets.push_back({path, LeftReason::NotRegular});
             continue;
         }
         // One file named twice is one target; a second name of it goes with it.

@@ -30,6 +30,7 @@ enum class LeftReason {
 struct LeftAlone {
     std::string path;
     LeftReason reason;
+    SysError error = 0;  // the system's reason, when a call failed
 };
 
 struct Target {
@@ -54,15 +55,16 @@ struct ConfirmedSet {
     std::vector<UniqueFd> folders;
     std::vector<std::string> folderPaths;  // as chosen, for messages
     std::vector<Target> targets;
-    // Chosen paths that are no targets (file lists only), and targets left
-    // during the job, in the order it happened.
+    // Chosen paths that are no targets (file lists only), in the order given.
+    std::vector<LeftAlone> notTargets;
+    // Targets left alone during the job, in the order it happened.
     std::vector<LeftAlone> leftAlone;
 
-    void Leave(Target& target, LeftReason reason) {
+    void Leave(Target& target, LeftReason reason, SysError error = 0) {
         if (target.left) return;
         target.left = true;
         target.fd.Reset();
-        leftAlone.push_back({target.path, reason});
+        leftAlone.push_back({target.path, reason, error});
     }
 };
 
@@ -74,7 +76,7 @@ ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::stri
 
 // The chosen files, in the order given, each folder opened once. A path
 // that names no regular file, or the same file as an earlier path, is no
-// target; the first kind is reported as left alone.
+// target; the first kind is kept in `notTargets`.
 ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>& paths);
 
 }  // namespace purgix

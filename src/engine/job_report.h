@@ -25,8 +25,10 @@ struct JobReport {
     bool started = false;
     std::uint64_t targetCount = 0;     // the count the confirmation showed
     std::uint64_t filesDestroyed = 0;  // targets whose deletion succeeded
-    // What is still on the disk of what was chosen, and why (a completed
-    // job only: a stopped one removes nothing and names nothing).
+    // Chosen paths that were no targets, told before the confirmation.
+    std::vector<LeftAlone> notTargets;
+    // The targets still on the disk, and why (a completed job only: a
+    // stopped one removes nothing and names nothing).
     std::vector<LeftAlone> leftAlone;
     std::uint64_t charactersWritten = 0;
     double seconds = 0;

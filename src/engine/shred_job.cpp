@@ -67,9 +67,19 @@ public:
     // the end, while the progress window still shows.
     JobReport Run() {
         report_.targetCount = set_.targets.size();
+        report_.notTargets = set_.notTargets;
+        // Chosen paths that will be left alone are told first; with nothing
+        // left to destroy, that is all.
+        if (!report_.notTargets.empty()) {
+            host_.TellNotTargets(report_.notTargets, report_.targetCount > 0);
+            if (report_.targetCount == 0) {
+                host_.TellEnd(report_);
+                return report_;
+            }
+        }
         // Where overwriting cannot reach the old data, the person hears of it
-        // first; Cancel ends the job as a declined confirmation does.
-        if (!WarnAboutStorage(host_, CheckStorage()) || !host_.ConfirmCount(report_.targetCount)) {
+        // before the count; Cancel ends the job as a declined confirmation does.
+        if (!WarnAboutStorage(host_, CheckStorage()) || !host_.ConfirmCount(Confirmation())) {
             host_.TellEnd(report_);
             return report_;
         }
@@ -94,6 +104,15 @@ public:
 private:
     int FolderOf(const Target& target) const { return set_.folders[target.folder].get(); }
 
+    // What the confirmation asks about.
+    TargetsToConfirm Confirmation() const {
+        TargetsToConfirm targets;
+        targets.count = set_.targets.size();
+        for (std::size_t i = 0; i < set_.targets.size() && i < targets.kPathsShown; ++i)
+            targets.firstPaths.push_back(set_.targets[i].path);
+        return targets;
+    }
+
     // The kinds of storage the targets lie on, one look per held folder, and
     // the targets that have names nobody chose.
     StorageSummary CheckStorage() {
@@ -108,7 +127,8 @@ private:
             }
             // Names chosen with it go with it; only the others remain.
             const std::uint64_t chosen = 1 + target.otherChosenNames.size();
-            summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1);
+            summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1,
+                              target.path);
         }
         return summary;
     }
@@ -134,23 +154,23 @@ private:
             return true;
         }
         cancelled = !GoOnWithout(host_, "open", target.path, error);
-        set_.Leave(target, reason);
+        set_.Leave(target, reason, reason == LeftReason::Changed ? 0 : error);
         return false;
     }
 
     // A target whose pass did not wholly reach the device: its characters of
     // this pass are taken back, and it is left alone from now on.
-    void WriteFailed(Target& target, std::uint64_t written) {
+    void WriteFailed(Target& target, std::uint64_t written, SysError error) {
         report_.charactersWritten -= written;
-        set_.Leave(target, LeftReason::WriteFailed);
+        set_.Leave(target, LeftReason::WriteFailed, error);
     }
 
     // A target whose writing failed part way (already reported): what was
     // written counts and is committed as far as it goes; the part not written
     // keeps the file from being removed.
-    void WritingFailed(Target& target) {
+    void WritingFailed(Target& target, SysError error) {
         (void)fs_.SyncData(target.fd.get());
-        set_.Leave(target, LeftReason::WriteFailed);
+        set_.Leave(target, LeftReason::WriteFailed, error);
     }
 
     // Takes in the small files the writer threads have written: their
@@ -164,7 +184,7 @@ private:
             if (done.result.error != 0) {
                 LogFailure("write", target.path, done.result.error);
                 host_.TellWriteFailure(target.path);
-                WritingFailed(target);
+                WritingFailed(target, done.result.error);
                 continue;
             }
             tools.group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
@@ -180,7 +200,7 @@ private:
             Target& target = set_.targets[failed.target];
             LogFailure("commit", target.path, EIO);
             host_.TellWriteFailure(target.path);
-            WriteFailed(target, failed.written);
+            WriteFailed(target, failed.written, EIO);
         }
         // Files opened for this pass only are closed once committed.
         for (const std::size_t index : openForTheCommit_) set_.targets[index].fd.Reset();
@@ -270,8 +290,8 @@ private:
         const OverwriteResult result = tools.overwriter.WriteLetters(target.fd.get(), target.length, target.path);
         report_.charactersWritten += result.written;
         target.length = std::max(target.length, result.written);
-        if (result.failed) {
-            WritingFailed(target);
+        if (result.error != 0) {
+            WritingFailed(target, result.error);
             return;
         }
         if (grouped) {
@@ -283,7 +303,7 @@ private:
             // Nothing of this pass can be said to be on the device.
             LogFailure("commit", target.path, e);
             host_.TellWriteFailure(target.path);
-            WriteFailed(target, result.written);
+            WriteFailed(target, result.written, e);
             return;
         }
         if (!target.heldOpen) target.fd.Reset();
@@ -326,7 +346,7 @@ private:
             }
             if (error != 0) {
                 LogFailure("delete", target.path, error);
-                set_.Leave(target, LeftReason::CouldNotDelete);
+                set_.Leave(target, LeftReason::CouldNotDelete, error);
                 continue;
             }
             changedFolders[target.folder] = true;

@@ -303,12 +303,12 @@ void CShredDlg::contextMenuEvent(QContextMenuEvent* event) {
     m_menuSystem->exec(event->globalPos());
 }
 
-MessageAnswer CShredDlg::ShowMessage(const std::string& text, MessageButtons buttons) {
+MessageAnswer CShredDlg::ShowMessage(const std::string& text, MessageButtons buttons, const std::string& details) {
     // The progress window behind the box shows where the job is: the last
     // file and the final 100 % under the summary.
     FlushJobProgressWindows();
     QWidget* owner = BoxOwner();
-    const MessageAnswer answer = ShowMessageBox(owner, ToQt(text), buttons);
+    const MessageAnswer answer = ShowMessageBoxWithDetails(owner, ToQt(text), buttons, ToQt(details));
     GiveFocusBack(owner);
     return answer;
 }
@@ -364,8 +364,13 @@ bool CShredDlg::ConfirmStorage(const StorageSummary& summary) {
     return answer.answer == MessageAnswer::Ok;
 }
 
-bool CShredDlg::ConfirmCount(std::uint64_t targets) {
-    return ShowMessage(ConfirmCountText(targets), MessageButtons::OkCancel) == MessageAnswer::Ok;
+void CShredDlg::TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) {
+    ShowMessage(NotTargetsText(notTargets, targetsRemain), MessageButtons::Ok);
+}
+
+bool CShredDlg::ConfirmCount(const TargetsToConfirm& targets) {
+    return ShowMessage(ConfirmCountText(targets.count), MessageButtons::OkCancel, ConfirmDetailsText(targets)) ==
+           MessageAnswer::Ok;
 }
 
 bool CShredDlg::GoOnWithout(const std::string& path) {

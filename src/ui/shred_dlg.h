@@ -67,13 +67,15 @@ public:
     void ShredGivenPaths(const std::vector<std::string>& paths);
 
     // A message box of this window with the warning icon, over the progress
-    // window (brought up to date) while it shows; returns the button used.
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons);
+    // window (brought up to date) while it shows, with `details` under "Show
+    // Details..." when they are not empty; returns the button used.
+    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, const std::string& details = {});
 
     // JobHost
     bool ConfirmStorage(const StorageSummary& summary) override;
     bool WantsFlashWarnings() override;
-    bool ConfirmCount(std::uint64_t targets) override;
+    void TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) override;
+    bool ConfirmCount(const TargetsToConfirm& targets) override;
     bool GoOnWithout(const std::string& path) override;
     bool ConfirmStop() override;
     void TellWriteFailure(const std::string& path) override;
