@@ -13,7 +13,7 @@ struct Entry {
 
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
-constexpr std::array<Entry, 35> kEntries{{
+constexpr std::array<Entry, 36> kEntries{{
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
     {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
@@ -59,6 +59,7 @@ constexpr std::array<Entry, 35> kEntries{{
     {IDS_NOTHING_TO_DESTROY, "These files cannot be destroyed :\n\n%s\n\nNothing has been deleted.",
      "Ces fichiers ne peuvent pas être détruits :\n\n%s\n\nRien n'a été effacé."},
     {IDS_REASON_SYSTEM, "%s: %s", "%s : %s"},
+    {IDS_PROGRESS_BAR_NAME, "Progress", "Progression"},
     {IDS_LEFT_ALONE, "These files were not destroyed and are still on the disk :\n\n%s",
      "Ces fichiers n'ont pas été détruits et sont toujours sur le disque :\n\n%s"},
     {IDS_LEFT_LINE, "%s : %s", "%s : %s"},

@@ -26,6 +26,7 @@ enum MessageId : unsigned {
     IDS_NOTHING_TO_DESTROY = 124,
     // A reason followed by the system's own word for the failure.
     IDS_REASON_SYSTEM = 125,
+    IDS_PROGRESS_BAR_NAME = 126,  // the progress bar's name for screen readers
     // After the summary: the targets that are still on the disk, and why.
     IDS_LEFT_ALONE = 130,
     IDS_LEFT_LINE = 131,

@@ -254,8 +254,9 @@ std::optional<std::vector<std::string>> CShredDlg::DroppablePaths(const QMimeDat
         if (!url.isLocalFile()) return std::nullopt;
         paths.push_back(PathFromQt(url.toLocalFile()));
     }
-    const GivenPaths::Kind kind = ClassifyPaths(paths).kind;
-    if (kind != GivenPaths::Kind::Files && kind != GivenPaths::Kind::Folder) return std::nullopt;
+    // Local paths that make no job are taken too: the drop then says why,
+    // as the command line does.
+    if (ClassifyPaths(paths).kind == GivenPaths::Kind::None) return std::nullopt;
     return paths;
 }
 

@@ -93,8 +93,9 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    // Dropped local files or one dropped folder start the job; anything else
-    // is refused while it is dragged over the window.
+    // Dropped local files or one dropped folder start the job; other local
+    // paths are taken and refused with the reason, anything else is refused
+    // while it is dragged over the window.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -107,7 +108,7 @@ private:
     void GiveFocusBack(QWidget* owner);
     void OnInitDialog();
     void NameControlsForScreenReaders();
-    // The paths of a drop that can start a job, or nothing.
+    // The local paths of a drop, or nothing.
     std::optional<std::vector<std::string>> DroppablePaths(const QMimeData* data) const;
 
     BuiltDialog m_controls;
