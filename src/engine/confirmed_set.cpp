@@ -15,7 +15,7 @@ Target* SameFileSeen(ConfirmedSet& set, const FileId& id) {
 
 }  // namespace
 
-ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
+ConfirmedSet ConfirmedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
                                 const std::vector<FolderEntry>& entries) {
     ConfirmedSet set;
     const int fd = folder.get();
@@ -38,7 +38,7 @@ ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::stri
     return set;
 }
 
-ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>& paths) {
+ConfirmedSet ConfirmedSetOfFileList(FileSystem& fs, const std::vector<std::string>& paths) {
     ConfirmedSet set;
     std::map<std::string, std::size_t> folderIndex;
     for (const std::string& path : paths) {

@@ -71,12 +71,12 @@ struct ConfirmedSet {
 // The regular files directly in the folder held as `folder` (opened from
 // `folderPrefix`, the chosen path followed by "/"), in listing order.
 // Entries of any other kind are neither targets nor reported.
-ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
+ConfirmedSet ConfirmedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
                                 const std::vector<FolderEntry>& entries);
 
 // The chosen files, in the order given, each folder opened once. A path
 // that names no regular file, or the same file as an earlier path, is no
 // target; the first kind is kept in `notTargets`.
-ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>& paths);
+ConfirmedSet ConfirmedSetOfFileList(FileSystem& fs, const std::vector<std::string>& paths);
 
 }  // namespace purgix

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "posix/directory_reader.h"
 
 namespace purgix {
 
@@ -56,26 +55,9 @@ auto Retried(Call call) {
     return result;
 }
 
-FileKind KindOf(mode_t mode) {
-    if (S_ISREG(mode)) return FileKind::Regular;
-    if (S_ISDIR(mode)) return FileKind::Directory;
-    if (S_ISLNK(mode)) return FileKind::Link;
-    return FileKind::Other;
-}
-
-FileKind KindOf(EntryKind kind) {
-    switch (kind) {
-        case EntryKind::Regular: return FileKind::Regular;
-        case EntryKind::Directory: return FileKind::Directory;
-        case EntryKind::Link: return FileKind::Link;
-        case EntryKind::Other: break;
-    }
-    return FileKind::Other;
-}
-
 FileStatus StatusOf(const struct stat& st) {
     FileStatus status;
-    status.kind = KindOf(st.st_mode);
+    status.kind = KindOfMode(st.st_mode);
     status.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     status.length = static_cast<std::uint64_t>(st.st_size);
     status.links = static_cast<std::uint64_t>(st.st_nlink);
@@ -90,7 +72,7 @@ SysError KindError(FileKind kind) { return kind == FileKind::Link ? ELOOP : EINV
 SysError OpenChecked(int folder, const std::string& name, int flags, UniqueFd& fd, FileStatus& status) {
     struct stat before {};
     if (::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    if (!S_ISREG(before.st_mode)) return KindError(KindOf(before.st_mode));
+    if (!S_ISREG(before.st_mode)) return KindError(KindOfMode(before.st_mode));
     UniqueFd opened(Retried([&] {
         return ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }));
@@ -113,12 +95,7 @@ public:
     }
 
     SysError ListFolder(int folder, std::vector<FolderEntry>& entries) override {
-        std::vector<DirectoryEntry> read;
-        const SysError error = ReadDirectory(folder, read);
-        entries.clear();
-        entries.reserve(read.size());
-        for (DirectoryEntry& entry : read) entries.push_back({std::move(entry.name), KindOf(entry.kind)});
-        return error;
+        return ReadDirectory(folder, entries);
     }
 
     SysError StatAt(int folder, const std::string& name, FileStatus& status) override {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/failure_log.h"
+#include "engine/open_file_limit.h"
 #include "engine/overwrite_pass.h"
 #include "engine/pass_writers.h"
 #include "engine/release_pool.h"
@@ -388,7 +389,7 @@ JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::st
     ConfirmedSet set;
     {
         WaitCursor wait(host);
-        set = CountFileListTargets(fs, paths);
+        set = ConfirmedSetOfFileList(fs, paths);
     }
     return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
@@ -405,7 +406,7 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
         WaitCursor wait(host);
         error = fs.OpenFolder(folderPath, folder);
         if (error == 0) error = fs.ListFolder(folder.get(), entries);
-        if (error == 0) set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries);
+        if (error == 0) set = ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, entries);
     }
     if (error != 0) {
         // A folder that cannot be read is said so, not taken as empty; OK
@@ -418,7 +419,7 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
             return unread;
         }
         WaitCursor wait(host);
-        set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries);
+        set = ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, entries);
     }
     return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
