@@ -126,7 +126,8 @@ private:
                 findings[target.folder] = CheckFolderStorage(FolderOf(target), *options_.storage);
                 checked[target.folder] = true;
             }
-            // Names chosen with it go with it; only the others remain.
+            // Its other names chosen in this job are removed with it: only the
+            // names nobody chose stay behind, holding the overwritten data.
             const std::uint64_t chosen = 1 + target.otherChosenNames.size();
             summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1,
                               target.path);
@@ -245,8 +246,8 @@ private:
                     CommitGroup(tools);
                     return Ending::Stopped;
                 }
-                // Made writable before it is shown and opened; a failure
-                // shows at the open.
+                // A read-only target is made writable before it is shown
+                // and opened; if that fails, the open fails and says so.
                 if (!target.left && !target.fd.valid() && !target.ownerWritable)
                     (void)fs_.ClearReadOnly(FolderOf(target), target.name, target.id);
                 position.file = target.path;
@@ -325,8 +326,8 @@ private:
                 set_.Leave(target, LeftReason::Changed);
                 continue;
             }
-            // Held, the file's blocks are freed by the pool, side by side
-            // with other files'; unheld, by the deletion itself.
+            // A file still held open has its blocks freed by the release
+            // pool, alongside other files; one not held, by the deletion.
             UniqueFd held = std::move(target.fd);
             if (!held.valid()) (void)fs_.HoldForRemoval(folder, target.name, held);
             SysError error = fs_.RenameNoReplace(folder, target.name, kScratchName);

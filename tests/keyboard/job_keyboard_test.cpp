@@ -50,8 +50,8 @@ public:
         timer_.start(5);
     }
 
-    int escapesToStop = 0;          // Escapes typed in the progress window
-    bool lostTheKeyboard = false;   // a step waited in vain
+    int escapesToStop = 0;         // Escapes typed in the progress window
+    bool lostTheKeyboard = false;  // a step waited in vain
     bool boxesOverTheProgressWindow = true;
     QString stopQuestion;
     QString summary;

@@ -33,10 +33,10 @@ TEST(DirectoryReader, ListsEveryEntryWithItsBytesAndKindByPathAndByDescriptor) {
     dir.Link("sub", "link");
     dir.Link("nowhere", "dangling");
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-    const std::map<std::string, EntryKind> expected = {
-        {".", EntryKind::Directory}, {"..", EntryKind::Directory}, {odd, EntryKind::Regular},
-        {".dot", EntryKind::Regular}, {"sub", EntryKind::Directory}, {"link", EntryKind::Link},
-        {"dangling", EntryKind::Link}, {"pipe", EntryKind::Other}};
+    const std::map<std::string, EntryKind> expected = {{".", EntryKind::Directory},   {"..", EntryKind::Directory},
+                                                       {odd, EntryKind::Regular},     {".dot", EntryKind::Regular},
+                                                       {"sub", EntryKind::Directory}, {"link", EntryKind::Link},
+                                                       {"dangling", EntryKind::Link}, {"pipe", EntryKind::Other}};
 
     std::vector<DirectoryEntry> entries = {{"stale", EntryKind::Other}};
     ASSERT_EQ(ReadDirectory(dir.path(), entries), 0);

@@ -103,7 +103,9 @@ public:
         Record(HostCall::Stop, "stop");
         return Next(stopAnswers, false);
     }
-    void TellWriteFailure(const std::string& path) override { Record(HostCall::WriteFailure, "write failure", 0, path); }
+    void TellWriteFailure(const std::string& path) override {
+        Record(HostCall::WriteFailure, "write failure", 0, path);
+    }
     void TellEnd(const JobReport& report) override {
         Record(HostCall::End, "end");
         end = report;

@@ -28,7 +28,8 @@ StorageSummary MixedJob() {
     summary.AddTarget({kNfs}, 1, "/net/n");
     summary.AddTarget({kTmpfs}, 1, "/tmp/t");
     int i = 0;
-    for (std::uint64_t links : {2, 1, 3, 1}) summary.AddTarget({kBtrfs, kFlashBtrfs}, links, "/b/" + std::to_string(++i));
+    for (std::uint64_t links : {2, 1, 3, 1})
+        summary.AddTarget({kBtrfs, kFlashBtrfs}, links, "/b/" + std::to_string(++i));
     summary.AddTarget({kOverlay}, 1, "/o/o");
     return summary;
 }
@@ -103,22 +104,22 @@ TEST(JobWords, QuestionsAndEventsInBothLanguages) {
     const Case cases[] = {
         {Language::English,
          {"1 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!",
-          "Impossible to open : /home/ann/100% été.txt !\nDo you want to go on ?",
-          "Do you realy want to stop ?", "Impossible to write to the file :\n/home/ann/100% été.txt !",
+          "Impossible to open : /home/ann/100% été.txt !\nDo you want to go on ?", "Do you realy want to stop ?",
+          "Impossible to write to the file :\n/home/ann/100% été.txt !",
           "Number of destroyed files : 5000000000\nNumber of bytes written : 1055\nElapsed time : 3.25 s",
           "Do not warn me again about flash storage", "Process N 12", "File : /home/ann/100% été.txt"}},
         {Language::French,
          {"1 fichiers à détruire !\nVoulez-vous lancer le traitement ?\n\nATTENTION : Pas de retour en arrière !!!",
-          "Impossible d'ouvrir : /home/ann/100% été.txt !\nVoulez-vous continuer ?",
-          "Voulez-vous vraiment arrêter ?", "Impossible d'ecrire dans le fichier :\n/home/ann/100% été.txt !",
+          "Impossible d'ouvrir : /home/ann/100% été.txt !\nVoulez-vous continuer ?", "Voulez-vous vraiment arrêter ?",
+          "Impossible d'ecrire dans le fichier :\n/home/ann/100% été.txt !",
           "Nombre de fichiers détruis : 5000000000\nNombre d'octets ecrits : 1055\nTemps écoulé : 3.25 s",
           "Ne plus m'avertir pour la mémoire flash", "Passe No 12", "Fichier : /home/ann/100% été.txt"}},
     };
     for (const Case& c : cases) {
         test::ScopedLocale language(c.language);
-        const std::vector<std::string> made = {
-            ConfirmCountText(1), OpenFailedText(path),         StopQuestionText(),         WriteFailedText(path),
-            SummaryText(report), FlashOptOutText(),            PassLineText({12, path}),   FileLineText({12, path})};
+        const std::vector<std::string> made = {ConfirmCountText(1),      OpenFailedText(path),    StopQuestionText(),
+                                               WriteFailedText(path),    SummaryText(report),     FlashOptOutText(),
+                                               PassLineText({12, path}), FileLineText({12, path})};
         EXPECT_EQ(made, c.expected);
         EXPECT_EQ(FileLineText({1, ""}), "") << "no file line before the first file";
     }
@@ -228,7 +229,8 @@ TEST(JobWords, NotTargetsWithAndWithoutOthersToDestroy) {
 TEST(JobWords, ConfirmationDetailsListThePathsAndCountTheRest) {
     TargetsToConfirm few{2, {"/d/a", "/d/b"}};
     TargetsToConfirm many{1000, {}};
-    for (std::size_t i = 0; i < TargetsToConfirm::kPathsShown; ++i) many.firstPaths.push_back("/d/" + std::to_string(i));
+    for (std::size_t i = 0; i < TargetsToConfirm::kPathsShown; ++i)
+        many.firstPaths.push_back("/d/" + std::to_string(i));
     {
         test::ScopedLocale language(Language::English);
         EXPECT_EQ(ConfirmDetailsText(few), "/d/a\n/d/b");
