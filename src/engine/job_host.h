@@ -4,6 +4,11 @@
 // is about, never the words. The main window turns each call into its box
 // and words; tests implement the host with a recorder that answers from a
 // script. The engine never throws across this interface.
+//
+// A new question or event is one more call here, its words in
+// ui/job_words.cpp, and its answer in the main window, the recorder of the
+// tests (tests/support/scripted_host.h) and the headless driver. A new
+// reason to leave a file alone is one more LeftReason and its words.
 #pragma once
 
 #include <cstdint>

@@ -13,7 +13,7 @@ inline constexpr std::uint32_t kMinimumPasses = 10;
 
 struct JobReport {
     enum class Ending {
-        Declined,   // the confirmation was not answered OK: nothing was touched
+        Declined,   // not confirmed, or nothing to confirm: nothing was touched
         Completed,  // every pass ran and the targets that could be were removed
         Stopped,    // Yes to the stop question: nothing was renamed or deleted
         Cancelled,  // Cancel at an open failure: as Stopped, and the program ends
