@@ -44,13 +44,14 @@ QMessageBox* ActiveBox() {
 // that a lost key fails the test instead of hanging it.
 class KeyboardPerson : public QObject {
 public:
-    KeyboardPerson() {
+    // `stopKey` is what the person types in the progress window after the No.
+    explicit KeyboardPerson(const char* stopKey) : stopKey_(stopKey) {
         connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
         waited_.start();
         timer_.start(5);
     }
 
-    int escapesToStop = 0;         // Escapes typed in the progress window
+    int keysToStop = 0;            // keys typed in the progress window
     bool lostTheKeyboard = false;  // a step waited in vain
     bool boxesOverTheProgressWindow = true;
     QString stopQuestion;
@@ -101,7 +102,7 @@ private:
                 return;
             case Stage::FirstEscape:
                 Type("Escape");
-                ++escapesToStop;
+                ++keysToStop;
                 Next(Stage::AnswerNo);
                 return;
             case Stage::AnswerNo:
@@ -115,8 +116,8 @@ private:
             case Stage::SecondEscape:
                 // The box is gone and the keyboard is back where it was.
                 if (!FocusedProgress()) return;
-                Type("Escape");
-                ++escapesToStop;
+                Type(stopKey_);
+                ++keysToStop;
                 Next(Stage::AnswerYes);
                 return;
             case Stage::AnswerYes:
@@ -156,6 +157,7 @@ private:
         rescue->start(20);
     }
 
+    const char* stopKey_;
     Stage stage_ = Stage::Confirm;
     QPointer<QMessageBox> last_;
     QTimer timer_;
@@ -163,8 +165,10 @@ private:
 };
 
 // Escape in the progress window asks whether to stop; No goes on, and the
-// next Escape reaches the progress window again and stops the job.
-TEST(KeyboardOnly, JobStopsAtTheSecondEscapeAfterANo) {
+// next Escape, or Enter, reaches the progress window again and stops the job.
+class KeyboardOnly : public testing::TestWithParam<const char*> {};
+
+TEST_P(KeyboardOnly, JobStopsAtTheSecondKeyAfterANo) {
     auto lang = test::English();
     // A job that only a stop ends: one small file, almost endless passes.
     QTemporaryDir dir(fs::exists("/dev/shm") ? "/dev/shm/purgix-keys-XXXXXX" : QString());
@@ -177,7 +181,7 @@ TEST(KeyboardOnly, JobStopsAtTheSecondEscapeAfterANo) {
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
     dlg.m_nPasses = 4'000'000'000u;
-    KeyboardPerson person;
+    KeyboardPerson person(GetParam());
     JobReport report;
     dlg.RunHandler([&] { report = dlg.ShredFolder(dir.path().toStdString()); });
     SetApplicationMainWindow(nullptr);
@@ -185,13 +189,15 @@ TEST(KeyboardOnly, JobStopsAtTheSecondEscapeAfterANo) {
     EXPECT_FALSE(person.lostTheKeyboard) << "a key did not reach the window the person was in";
     EXPECT_TRUE(person.done);
     EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
-    EXPECT_EQ(person.escapesToStop, 2);
+    EXPECT_EQ(person.keysToStop, 2);
     EXPECT_EQ(person.stopQuestion, ToQt(StopQuestionText()));
     EXPECT_TRUE(person.summary.startsWith("Number of destroyed files : 0\n")) << person.summary.toStdString();
     EXPECT_TRUE(person.boxesOverTheProgressWindow);
     EXPECT_TRUE(fs::exists(file));
     EXPECT_TRUE(dlg.isEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyboardOnly, testing::Values("Escape", "Return"));
 
 }  // namespace
 }  // namespace purgix
