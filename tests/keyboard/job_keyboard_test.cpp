@@ -195,6 +195,8 @@ TEST_P(KeyboardOnly, JobStopsAtTheSecondKeyAfterANo) {
     EXPECT_TRUE(person.boxesOverTheProgressWindow);
     EXPECT_TRUE(fs::exists(file));
     EXPECT_TRUE(dlg.isEnabled());
+    // With the progress window gone, the keyboard is back in the main window.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.isActiveWindow(); }, 5000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyboardOnly, testing::Values("Escape", "Return"));
