@@ -13,8 +13,11 @@
 // or written (the prompts and the list of what was left go to standard
 // error), 2 on bad usage.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -88,9 +91,18 @@ bool ParsePasses(std::string_view text, std::uint32_t& passes) {
     return true;
 }
 
+// Whether `path` names a folder. A path longer than the system takes in one
+// call is looked at from its own folder, so that a folder is not taken for a
+// file: the job then says why it cannot be opened.
 bool IsFolder(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (errno != ENAMETOOLONG) return false;
+    const int folder = ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    const bool isFolder = ::fstatat(folder, NameOf(path).c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+    ::close(folder);
+    return isFolder;
 }
 
 int BadUsage(const std::string& why) {

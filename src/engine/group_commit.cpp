@@ -31,8 +31,9 @@ std::vector<GroupCommit::Pending> GroupCommit::Commit() {
         (fs_.SyncFileSystem(file.fd) == 0 ? committedDevices : failedDevices).push_back(file.device);
     }
     std::vector<Pending> failed;
-    for (const Pending& file : files_)
-        if (seen(failedDevices, file.device) && fs_.SyncData(file.fd) != 0) failed.push_back(file);
+    for (Pending& file : files_)
+        if (seen(failedDevices, file.device))
+            if ((file.error = fs_.SyncData(file.fd)) != 0) failed.push_back(file);
     files_.clear();
     openForTheCommit_ = 0;
     pendingBytes_ = 0;

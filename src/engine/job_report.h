@@ -24,7 +24,7 @@ struct JobReport {
     // The person confirmed the count and the passes began: the summary is due.
     bool started = false;
     std::uint64_t targetCount = 0;     // the count the confirmation showed
-    std::uint64_t filesDestroyed = 0;  // targets whose deletion succeeded
+    std::uint64_t filesDestroyed = 0;  // targets whose deletion succeeded and was committed
     // Chosen paths that were no targets, told before the confirmation.
     std::vector<LeftAlone> notTargets;
     // The targets still on the disk, and why (a completed job only: a

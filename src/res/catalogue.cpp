@@ -13,7 +13,7 @@ struct Entry {
 
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
-constexpr std::array<Entry, 36> kEntries{{
+constexpr std::array<Entry, 38> kEntries{{
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
     {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
@@ -69,6 +69,9 @@ constexpr std::array<Entry, 36> kEntries{{
     {IDS_REASON_DELETE, "could not be deleted", "suppression impossible"},
     {IDS_REASON_CHANGED, "changed during the job", "modifié pendant le traitement"},
     {IDS_REASON_NOT_REGULAR, "not a regular file", "pas un fichier ordinaire"},
+    {IDS_REASON_MOUNT_POINT, "a mount point", "point de montage"},
+    {IDS_REASON_NOT_COMMITTED, "deletion could not be committed to the disk",
+     "suppression non inscrite sur le disque"},
     {IDS_STORAGE_WARNING,
      "ATTENTION : Overwriting may not destroy all the old data !\n\n%s\n\nDo you want to go on ?",
      "ATTENTION : La réécriture peut ne pas détruire toutes les anciennes données !\n\n%s\n\nVoulez-vous continuer ?"},

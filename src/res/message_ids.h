@@ -36,6 +36,8 @@ enum MessageId : unsigned {
     IDS_REASON_DELETE = 135,
     IDS_REASON_CHANGED = 136,
     IDS_REASON_NOT_REGULAR = 137,
+    IDS_REASON_MOUNT_POINT = 138,
+    IDS_REASON_NOT_COMMITTED = 139,
     // Where overwriting cannot reach the old data: the box, one reason a
     // kind of storage, the other names of hard-linked files, the check box.
     IDS_STORAGE_WARNING = 140,

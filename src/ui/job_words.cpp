@@ -28,6 +28,8 @@ unsigned LeftReasonId(LeftReason reason) {
         case LeftReason::CouldNotDelete: return IDS_REASON_DELETE;
         case LeftReason::Changed: return IDS_REASON_CHANGED;
         case LeftReason::NotRegular: return IDS_REASON_NOT_REGULAR;
+        case LeftReason::MountPoint: return IDS_REASON_MOUNT_POINT;
+        case LeftReason::NotCommitted: return IDS_REASON_NOT_COMMITTED;
     }
     return IDS_REASON_OPEN;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,26 @@ TEST_F(GroupCommitJobTest, FailedGroupCommitNamesTheFileItFailedFor) {
     EXPECT_FALSE(Exists(paths[2]));
     ASSERT_EQ(report.leftAlone.size(), 1u);
     EXPECT_EQ(report.leftAlone[0].reason, LeftReason::WriteFailed);
+}
+
+// The failure is logged with the system's own word for it, whatever it is.
+TEST_F(GroupCommitJobTest, FailedGroupCommitLogsTheSystemsOwnError) {
+    for (const SysError error : {ENOSPC, EDQUOT, EIO}) {
+        SCOPED_TRACE(std::strerror(error));
+        TempFolder local;
+        WriteFile(local / "a", std::string(100, '.'));
+        FaultyFileSystem files;
+        files.Fail(FsCall::SyncFileSystem, 1, error);
+        files.Fail(FsCall::SyncData, 1, error);
+        ScriptedHost scripted;
+        ::testing::internal::CaptureStderr();
+        const JobReport report = ShredFileList(scripted, files, {local / "a"}, passes, options);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("purgix: cannot commit " + (local / "a") + ": " + std::strerror(error)), std::string::npos)
+            << log;
+        ASSERT_EQ(report.leftAlone.size(), 1u);
+        EXPECT_EQ(report.leftAlone[0].reason, LeftReason::WriteFailed);
+    }
 }
 
 TEST_F(GroupCommitJobTest, FailedGroupCommitWithEveryFileCommittedReportsNothing) {

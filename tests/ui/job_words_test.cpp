@@ -253,5 +253,23 @@ TEST(JobWords, StorageWarningCountsTheHardLinkedFilesItDoesNotName) {
     EXPECT_EQ(text.find("/d/20"), std::string::npos) << text;
 }
 
+// A mount point, and a deletion whose folder commit failed, have words of
+// their own.
+TEST(JobWords, MountPointAndUncommittedDeletionInBothLanguages) {
+    const std::vector<LeftAlone> left = {{"/d/bound", LeftReason::MountPoint}, {"/d/gone", LeftReason::NotCommitted}};
+    {
+        test::ScopedLocale language(Language::English);
+        EXPECT_EQ(LeftAloneText(left),
+                  "These files were not destroyed and are still on the disk :\n\n"
+                  "/d/bound : a mount point\n/d/gone : deletion could not be committed to the disk");
+    }
+    {
+        test::ScopedLocale language(Language::French);
+        EXPECT_EQ(LeftAloneText(left),
+                  "Ces fichiers n'ont pas été détruits et sont toujours sur le disque :\n\n"
+                  "/d/bound : point de montage\n/d/gone : suppression non inscrite sur le disque");
+    }
+}
+
 }  // namespace
 }  // namespace purgix
