@@ -52,7 +52,10 @@ class AnswerOk final : public JobHost {
 public:
     bool ConfirmStorage(const StorageSummary& summary) override { return Keep(StorageWarningText(summary), true); }
     bool WantsFlashWarnings() override { return true; }
-    bool ConfirmCount(std::uint64_t targets) override { return Keep(ConfirmCountText(targets), true); }
+    void TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) override {
+        Keep(NotTargetsText(notTargets, targetsRemain), true);
+    }
+    bool ConfirmCount(const TargetsToConfirm& targets) override { return Keep(ConfirmCountText(targets.count), true); }
     bool GoOnWithout(const std::string& path) override { return Keep(OpenFailedText(path), true); }
     bool ConfirmStop() override { return Keep(StopQuestionText(), false); }
     void TellWriteFailure(const std::string& path) override { Keep(WriteFailedText(path), true); }
@@ -166,6 +169,7 @@ int main(int argc, char** argv) {
     for (const std::string& box : run.messages) std::fprintf(stderr, "%s\n", box.c_str());
     if (run.summary) std::printf("%s\n", run.summary->c_str());
     // Every problem of the job leaves a target on the disk, or ends it early.
-    const bool troubled = run.report.ending != JobReport::Ending::Completed || !run.report.leftAlone.empty();
+    const bool troubled = run.report.ending != JobReport::Ending::Completed || !run.report.notTargets.empty() ||
+                          !run.report.leftAlone.empty();
     return troubled ? kJobFailures : kSuccess;
 }

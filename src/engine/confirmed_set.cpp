@@ -38,7 +38,7 @@ void Identify(FileSystem& fs, int folder, bool numbersLast, std::size_t& pinRoom
 
 }  // namespace
 
-ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
+ConfirmedSet ConfirmedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
                                 const std::vector<FolderEntry>& entries, std::size_t pinRoom) {
     ConfirmedSet set;
     const int fd = folder.get();
@@ -61,7 +61,7 @@ ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::stri
     return set;
 }
 
-ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>& paths, std::size_t pinRoom) {
+ConfirmedSet ConfirmedSetOfFileList(FileSystem& fs, const std::vector<std::string>& paths, std::size_t pinRoom) {
     ConfirmedSet set;
     std::map<std::string, std::size_t> folderIndex;
     std::vector<SysError> folderErrors;  // why a folder could not be opened
@@ -85,15 +85,15 @@ ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>
         SysError error = set.folders[index].valid() ? fs.StatAt(set.folders[index].get(), name, status) : folderErrors[index];
         if (error != 0) {
             LogFailure("look at", path, error);
-            set.leftAlone.push_back({path, LeftReason::CouldNotOpen});
+            set.notTargets.push_back({path, LeftReason::CouldNotOpen, error});
             continue;
         }
         if (status.mountRoot) {
-            set.leftAlone.push_back({path, LeftReason::MountPoint});
+            set.notTargets.push_back({path, LeftReason::MountPoint});
             continue;
         }
         if (status.kind != FileKind::Regular) {
-            set.leftAlone.push_back({path, LeftReason::NotRegular});
+            set.notTargets.push_back({path, LeftReason::NotRegular});
             continue;
         }
         // One file named twice is one target; a second name of it goes with it.

@@ -35,6 +35,7 @@ enum class LeftReason {
 struct LeftAlone {
     std::string path;
     LeftReason reason;
+    SysError error = 0;  // the system's reason, when a call failed
 };
 
 struct Target {
@@ -70,16 +71,17 @@ struct ConfirmedSet {
     std::vector<UniqueFd> folders;
     std::vector<std::string> folderPaths;  // as chosen, for messages
     std::vector<Target> targets;
-    // Chosen paths that are no targets (file lists only), and targets left
-    // during the job, in the order it happened.
+    // Chosen paths that are no targets (file lists only), in the order given.
+    std::vector<LeftAlone> notTargets;
+    // Targets left alone during the job, in the order it happened.
     std::vector<LeftAlone> leftAlone;
 
-    void Leave(Target& target, LeftReason reason) {
+    void Leave(Target& target, LeftReason reason, SysError error = 0) {
         if (target.left) return;
         target.left = true;
         target.fd.Reset();
         target.pin.Reset();
-        leftAlone.push_back({target.path, reason});
+        leftAlone.push_back({target.path, reason, error});
     }
 };
 
@@ -87,13 +89,13 @@ struct ConfirmedSet {
 // `folderPrefix`, the chosen path followed by "/"), in listing order.
 // Entries of any other kind, and mount points, are neither targets nor
 // reported. At most `pinRoom` targets are pinned.
-ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
-                                const std::vector<FolderEntry>& entries, std::size_t pinRoom = 0);
+ConfirmedSet ConfirmedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
+                                  const std::vector<FolderEntry>& entries, std::size_t pinRoom = 0);
 
 // The chosen files, in the order given, each folder opened once. A path
 // that names no regular file, or the same file as an earlier path, is no
-// target; the first kind is reported as left alone, as is a mount point.
+// target; the first kind, as a mount point, is kept in `notTargets`.
 // At most `pinRoom` targets are pinned.
-ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>& paths, std::size_t pinRoom = 0);
+ConfirmedSet ConfirmedSetOfFileList(FileSystem& fs, const std::vector<std::string>& paths, std::size_t pinRoom = 0);
 
 }  // namespace purgix

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "engine/storage_check.h"
-#include "posix/directory_reader.h"
 
 namespace purgix {
 
@@ -59,26 +58,9 @@ auto Retried(Call call) {
     return result;
 }
 
-FileKind KindOf(mode_t mode) {
-    if (S_ISREG(mode)) return FileKind::Regular;
-    if (S_ISDIR(mode)) return FileKind::Directory;
-    if (S_ISLNK(mode)) return FileKind::Link;
-    return FileKind::Other;
-}
-
-FileKind KindOf(EntryKind kind) {
-    switch (kind) {
-        case EntryKind::Regular: return FileKind::Regular;
-        case EntryKind::Directory: return FileKind::Directory;
-        case EntryKind::Link: return FileKind::Link;
-        case EntryKind::Other: break;
-    }
-    return FileKind::Other;
-}
-
 FileStatus StatusOf(const struct stat& st) {
     FileStatus status;
-    status.kind = KindOf(st.st_mode);
+    status.kind = KindOfMode(st.st_mode);
     status.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     status.length = static_cast<std::uint64_t>(st.st_size);
     status.links = static_cast<std::uint64_t>(st.st_nlink);
@@ -91,7 +73,7 @@ constexpr unsigned kStatxWanted = STATX_BASIC_STATS | STATX_MNT_ID;
 
 FileStatus StatusOf(const struct statx& sx) {
     FileStatus status;
-    status.kind = KindOf(sx.stx_mode);
+    status.kind = KindOfMode(sx.stx_mode);
     status.id = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
     status.length = sx.stx_size;
     status.links = sx.stx_nlink;
@@ -117,7 +99,7 @@ SysError KindError(FileKind kind) { return kind == FileKind::Link ? ELOOP : EINV
 SysError OpenChecked(int folder, const std::string& name, int flags, UniqueFd& fd, FileStatus& status) {
     struct stat before {};
     if (::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    if (!S_ISREG(before.st_mode)) return KindError(KindOf(before.st_mode));
+    if (!S_ISREG(before.st_mode)) return KindError(KindOfMode(before.st_mode));
     UniqueFd opened(Retried([&] {
         return ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }));
@@ -149,12 +131,7 @@ public:
     }
 
     SysError ListFolder(int folder, std::vector<FolderEntry>& entries) override {
-        std::vector<DirectoryEntry> read;
-        const SysError error = ReadDirectory(folder, read);
-        entries.clear();
-        entries.reserve(read.size());
-        for (DirectoryEntry& entry : read) entries.push_back({std::move(entry.name), KindOf(entry.kind)});
-        return error;
+        return ReadDirectory(folder, entries);
     }
 
     SysError StatAt(int folder, const std::string& name, FileStatus& status) override {

@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace purgix {
+#include "posix/directory_reader.h"
 
-// errno value of a call; 0 when it succeeded.
-using SysError = int;
+namespace purgix {
 
 // Owns one open descriptor; closes it when destroyed.
 class UniqueFd {
@@ -48,7 +47,8 @@ struct FileId {
     friend bool operator==(const FileId&, const FileId&) = default;
 };
 
-enum class FileKind { Regular, Directory, Link, Other };
+// What a name is, as the folder reader tells it: a link is a link.
+using FileKind = EntryKind;
 
 // What a name or an open file is.
 struct FileStatus {
@@ -66,10 +66,7 @@ struct FileStatus {
 
 // One entry of a folder listing: its bare name and what it is (a link is a
 // link, whatever it points at).
-struct FolderEntry {
-    std::string name;
-    FileKind kind = FileKind::Other;
-};
+using FolderEntry = DirectoryEntry;
 
 class FileSystem {
 public:

@@ -63,8 +63,4 @@ private:
     std::uint64_t pendingBytes_ = 0;
 };
 
-// The descriptors a job may hold: what the process may have open, less a
-// reserve for the program, its windows and the closing threads.
-std::size_t DescriptorBudget();
-
 }  // namespace purgix

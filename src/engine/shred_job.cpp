@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/failure_log.h"
+#include "engine/open_file_limit.h"
 #include "engine/overwrite_pass.h"
 #include "engine/pass_writers.h"
 #include "engine/release_pool.h"
@@ -94,9 +95,19 @@ public:
     // the end, while the progress window still shows.
     JobReport Run() {
         report_.targetCount = set_.targets.size();
+        report_.notTargets = set_.notTargets;
+        // Chosen paths that will be left alone are told first; with nothing
+        // left to destroy, that is all.
+        if (!report_.notTargets.empty()) {
+            host_.TellNotTargets(report_.notTargets, report_.targetCount > 0);
+            if (report_.targetCount == 0) {
+                host_.TellEnd(report_);
+                return report_;
+            }
+        }
         // Where overwriting cannot reach the old data, the person hears of it
-        // first; Cancel ends the job as a declined confirmation does.
-        if (!WarnAboutStorage(host_, CheckStorage()) || !host_.ConfirmCount(report_.targetCount)) {
+        // before the count; Cancel ends the job as a declined confirmation does.
+        if (!WarnAboutStorage(host_, CheckStorage()) || !host_.ConfirmCount(Confirmation())) {
             host_.TellEnd(report_);
             return report_;
         }
@@ -121,6 +132,15 @@ public:
 private:
     int FolderOf(const Target& target) const { return set_.folders[target.folder].get(); }
 
+    // What the confirmation asks about.
+    TargetsToConfirm Confirmation() const {
+        TargetsToConfirm targets;
+        targets.count = set_.targets.size();
+        for (std::size_t i = 0; i < set_.targets.size() && i < targets.kPathsShown; ++i)
+            targets.firstPaths.push_back(set_.targets[i].path);
+        return targets;
+    }
+
     // The kinds of storage the targets lie on, one look per held folder, and
     // the targets that have names nobody chose.
     StorageSummary CheckStorage() {
@@ -133,9 +153,11 @@ private:
                 findings[target.folder] = CheckFolderStorage(FolderOf(target), *options_.storage);
                 checked[target.folder] = true;
             }
-            // Names chosen with it go with it; only the others remain.
+            // Its other names chosen in this job are removed with it: only the
+            // names nobody chose stay behind, holding the overwritten data.
             const std::uint64_t chosen = 1 + target.otherChosenNames.size();
-            summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1);
+            summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1,
+                              target.path);
         }
         return summary;
     }
@@ -167,15 +189,15 @@ private:
             return true;
         }
         cancelled = !GoOnWithout(host_, "open", target.path, error);
-        set_.Leave(target, reason);
+        set_.Leave(target, reason, reason == LeftReason::Changed ? 0 : error);
         return false;
     }
 
     // A target whose pass did not wholly reach the device: its characters of
     // this pass are taken back, and it is left alone from now on.
-    void WriteFailed(Target& target, std::uint64_t written) {
+    void WriteFailed(Target& target, std::uint64_t written, SysError error) {
         report_.charactersWritten -= written;
-        set_.Leave(target, LeftReason::WriteFailed);
+        set_.Leave(target, LeftReason::WriteFailed, error);
     }
 
     // What a pass left of a target, written `written` characters over it
@@ -190,9 +212,9 @@ private:
     // A target whose writing failed part way (already reported): what was
     // written counts and is committed as far as it goes; the part not written
     // keeps the file from being removed.
-    void WritingFailed(Target& target) {
+    void WritingFailed(Target& target, SysError error) {
         (void)fs_.SyncData(target.fd.get());
-        set_.Leave(target, LeftReason::WriteFailed);
+        set_.Leave(target, LeftReason::WriteFailed, error);
     }
 
     // Takes in the small files the writer threads have written: their
@@ -207,7 +229,7 @@ private:
             if (done.result.error != 0) {
                 LogFailure("write", target.path, done.result.error);
                 host_.TellWriteFailure(target.path);
-                WritingFailed(target);
+                WritingFailed(target, done.result.error);
                 continue;
             }
             tools.group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
@@ -223,7 +245,7 @@ private:
             Target& target = set_.targets[failed.target];
             LogFailure("commit", target.path, failed.error);
             host_.TellWriteFailure(target.path);
-            WriteFailed(target, failed.written);
+            WriteFailed(target, failed.written, failed.error);
         }
         // Files opened for this pass only are closed once committed.
         for (const std::size_t index : openForTheCommit_) set_.targets[index].fd.Reset();
@@ -263,8 +285,8 @@ private:
                     CommitGroup(tools);
                     return Ending::Stopped;
                 }
-                // Made writable before it is shown and opened; a failure
-                // shows at the open.
+                // A read-only target is made writable before it is shown
+                // and opened; if that fails, the open fails and says so.
                 if (!target.left && !target.fd.valid() && !target.ownerWritable)
                     (void)fs_.ClearReadOnly(FolderOf(target), target.name, target.id);
                 position.file = target.path;
@@ -301,7 +323,7 @@ private:
             FileStatus now;
             if (const SysError e = fs_.StatOpen(target.fd.get(), now)) {
                 LogFailure("look at", target.path, e);
-                set_.Leave(target, LeftReason::WriteFailed);
+                set_.Leave(target, LeftReason::WriteFailed, e);
                 return;
             }
             target.length = now.length;
@@ -327,8 +349,8 @@ private:
         FileStatus now;
         const bool look = lastPass_ || target.knownByState;
         NotePassLeft(target, result.written, look && fs_.StatOpen(target.fd.get(), now) == 0 ? now.modified : 0);
-        if (result.failed) {
-            WritingFailed(target);
+        if (result.error != 0) {
+            WritingFailed(target, result.error);
             return;
         }
         if (grouped) {
@@ -340,7 +362,7 @@ private:
             // Nothing of this pass can be said to be on the device.
             LogFailure("commit", target.path, e);
             host_.TellWriteFailure(target.path);
-            WriteFailed(target, result.written);
+            WriteFailed(target, result.written, e);
             return;
         }
         if (!target.heldOpen) target.fd.Reset();
@@ -366,8 +388,8 @@ private:
                 set_.Leave(target, LeftReason::Changed);
                 continue;
             }
-            // Held, the file's blocks are freed by the pool, side by side
-            // with other files'; unheld, by the deletion itself.
+            // A file still held open, or pinned, has its blocks freed by the
+            // release pool, alongside other files; any other, by the deletion.
             UniqueFd held = target.fd.valid() ? std::move(target.fd) : std::move(target.pin);
             if (!held.valid()) (void)fs_.HoldForRemoval(folder, target.name, held);
             SysError error = fs_.RenameNoReplace(folder, target.name, kScratchName);
@@ -388,7 +410,7 @@ private:
             }
             if (error != 0) {
                 LogFailure("delete", target.path, error);
-                set_.Leave(target, LeftReason::CouldNotDelete);
+                set_.Leave(target, LeftReason::CouldNotDelete, error);
                 continue;
             }
             changedFolders[target.folder] = true;
@@ -406,16 +428,18 @@ private:
         }
         // So that the names' changes reach the disk too. Where that fails,
         // the names may come back: those files are not said to be destroyed.
-        std::vector<bool> uncommitted(set_.folders.size(), false);
+        std::vector<SysError> uncommitted(set_.folders.size(), 0);  // why a folder's commit failed
         for (std::size_t i = 0; i < set_.folders.size(); ++i)
             if (changedFolders[i])
                 if (const SysError e = fs_.SyncFolder(set_.folders[i].get())) {
                     LogFailure("commit", set_.folderPaths[i], e);
-                    uncommitted[i] = true;
+                    uncommitted[i] = e;
                 }
         for (const auto& [index, folders] : deleted) {
-            if (std::any_of(folders.begin(), folders.end(), [&](std::size_t f) { return uncommitted[f]; }))
-                set_.Leave(set_.targets[index], LeftReason::NotCommitted);
+            const auto failed =
+                std::find_if(folders.begin(), folders.end(), [&](std::size_t f) { return uncommitted[f] != 0; });
+            if (failed != folders.end())
+                set_.Leave(set_.targets[index], LeftReason::NotCommitted, uncommitted[*failed]);
             else
                 ++report_.filesDestroyed;
         }
@@ -469,7 +493,7 @@ JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::st
         WaitCursor wait(host);
         std::set<std::string> folders;
         for (const std::string& path : paths) folders.insert(FolderOf(path));
-        set = CountFileListTargets(fs, paths, PinRoom(folders.size(), options));
+        set = ConfirmedSetOfFileList(fs, paths, PinRoom(folders.size(), options));
     }
     return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
@@ -486,7 +510,7 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
         WaitCursor wait(host);
         error = fs.OpenFolder(folderPath, folder);
         if (error == 0) error = fs.ListFolder(folder.get(), entries);
-        if (error == 0) set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries, PinRoom(1, options));
+        if (error == 0) set = ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, entries, PinRoom(1, options));
     }
     if (error != 0) {
         // A folder that cannot be read is said so, not taken as empty; OK
@@ -499,7 +523,7 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
             return unread;
         }
         WaitCursor wait(host);
-        set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries, PinRoom(1, options));
+        set = ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, entries, PinRoom(1, options));
     }
     return ShredJob(host, fs, std::move(set), passes, options).Run();
 }

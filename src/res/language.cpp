@@ -1,6 +1,5 @@
 #include "res/language.h"
 
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -51,8 +50,6 @@ Language InterfaceLanguage(const EnvLookup& env) {
     }
     return KnownLanguage(locale).value_or(Language::English);
 }
-
-const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
 
 Language InterfaceLanguage() { return InterfaceLanguage(ProcessEnvironment); }
 

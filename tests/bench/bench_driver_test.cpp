@@ -93,8 +93,11 @@ TEST(BenchDriver, NamesWhatWasLeftAndFails) {
     JobReport report;
     report.filesDestroyed = 1;
     EXPECT_EQ(run.out.rfind(SummaryText(report).substr(0, 30), 0), 0u) << run.out;
-    const std::string left = LeftAloneText({{dir / "pipe", LeftReason::NotRegular}});
-    EXPECT_NE(test::ReadFile(logs / "err").find(left), std::string::npos) << test::ReadFile(logs / "err");
+    // Told before the confirmation, which follows.
+    const std::string err = test::ReadFile(logs / "err");
+    const std::string left = NotTargetsText({{dir / "pipe", LeftReason::NotRegular}}, true);
+    EXPECT_EQ(err.find(left), 0u) << err;
+    EXPECT_NE(err.find(ConfirmCountText(1)), std::string::npos) << err;
 }
 
 // Where overwriting cannot reach the old data, the driver says so before the

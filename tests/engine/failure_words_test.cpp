@@ -32,8 +32,10 @@ TEST_F(FailureWords, OverLongFolderPathIsSaidSo) {
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("cannot look at " + path + ": " + std::strerror(ENAMETOOLONG)), std::string::npos) << log;
     EXPECT_EQ(log.find(std::strerror(ENOENT)), std::string::npos) << log;
-    ASSERT_EQ(report.leftAlone.size(), 1u);
-    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::CouldNotOpen);
+    // Told before anything is asked, with the system's reason.
+    ASSERT_EQ(report.notTargets.size(), 1u);
+    EXPECT_EQ(report.notTargets[0].reason, LeftReason::CouldNotOpen);
+    EXPECT_EQ(report.notTargets[0].error, ENAMETOOLONG);
 }
 
 // A target that could be deleted neither under the scratch name nor given

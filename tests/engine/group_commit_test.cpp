@@ -127,6 +127,21 @@ TEST_F(GroupCommitJobTest, PerFileCommitWhenTheGroupIsOff) {
     EXPECT_EQ(fs.Calls(FsCall::SyncData), 30);
 }
 
+// Committed on its own, a file whose commit fails is told and left alone,
+// and nothing of that pass is counted for it.
+TEST_F(GroupCommitJobTest, FailedPerFileCommitIsToldAndCountsNothingOfThatPass) {
+    options.groupCommit = false;
+    fs.Fail(FsCall::SyncData, 1, EIO);
+    const JobReport report = ShredFileList(host, fs, paths, passes, options);
+    EXPECT_EQ(host.PathsOf(test::HostCall::WriteFailure), std::vector{paths[0]});
+    EXPECT_EQ(report.charactersWritten, 2u * (10 * 100 + 55));
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_EQ(report.leftAlone[0].path, paths[0]);
+    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::WriteFailed);
+    EXPECT_EQ(report.leftAlone[0].error, EIO);
+    EXPECT_TRUE(Exists(paths[0]));
+}
+
 // A full group says so before it takes more, so descriptors stay bounded.
 TEST(GroupCommit, FullGroupCommitsBeforeTakingMore) {
     TempFolder dir;

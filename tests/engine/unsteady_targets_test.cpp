@@ -170,8 +170,11 @@ TEST_F(UnsteadyTargets, MountPointsAreNoTargets) {
     const JobReport listJob = RunFiles({chosen + "/bound", chosen + "/a"});
     EXPECT_EQ(listJob.targetCount, 1u);
     EXPECT_EQ(listJob.filesDestroyed, 1u);
-    EXPECT_EQ(LeftOf(listJob),
-              (std::vector<std::pair<std::string, LeftReason>>{{chosen + "/bound", LeftReason::MountPoint}}));
+    // Chosen, it is told before the confirmation as no target.
+    EXPECT_TRUE(listJob.leftAlone.empty());
+    ASSERT_EQ(listJob.notTargets.size(), 1u);
+    EXPECT_EQ(listJob.notTargets[0].path, chosen + "/bound");
+    EXPECT_EQ(listJob.notTargets[0].reason, LeftReason::MountPoint);
     EXPECT_EQ(ReadFile(other), "another file system's file");
     EXPECT_EQ(ReadFile(chosen + "/bound"), "another file system's file");
 }
