@@ -40,9 +40,12 @@ case $step in
     [[ -f $deb ]] || fail "no package $deb"
     cp "$deb" "$root/tmp/"
     in_root() { env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"; }
-    in_root apt-get update -qq >"$root.log" 2>&1 || { tail -3 "$root.log"; fail "apt-get update in the root"; }
+    # debootstrap leaves the package lists it read: no second update. A
+    # root thrown away after the test needs no fsync after every file,
+    # which costs minutes on a disk that benchmarks keep busy.
+    echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/purgix-test-unsafe-io"
     cp "$cache/apt/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
-    in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" >>"$root.log" 2>&1 ||
+    in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" >"$root.log" 2>&1 ||
       { tail -20 "$root.log"; fail "apt-get install of the package in a fresh root"; }
     find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -t "$cache/apt/" {} +
     missing=$(in_root ldd /usr/bin/purgix | grep "not found" || true)
