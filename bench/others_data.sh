@@ -41,7 +41,13 @@ others_case() {
     esac
     local n=$others_runs
     [[ $condition == copy ]] && n=$copy_runs
-    rounds "$n" "$prepare" purgix "$job" shred-u "$peer"
+    if [[ $condition == copy && ${copy_shred:-1} == 0 ]]; then
+      # shred -u beside the copy may take many minutes: the job alone.
+      rounds "$n" "$prepare" purgix "$job"
+      t[shred-u]=nan
+    else
+      rounds "$n" "$prepare" purgix "$job" shred-u "$peer"
+    fi
     "$work/copy-stop"
     row "$name $condition" "shred -n $passes -u" "${t[shred-u]}" "-" "s"
     row "$name $condition" "purgix" "${t[purgix]}" "-" "s"

@@ -1,6 +1,5 @@
 #include "engine/group_commit.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,15 +32,6 @@ std::optional<std::uint64_t> SystemUnwrittenBytes() {
 }
 
 }  // namespace
-
-std::size_t DescriptorBudget() {
-    // The windows, the toolkit and the release pool's waiting handles.
-    constexpr std::size_t kReserve = 128;
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
-    const auto open = static_cast<std::size_t>(limit.rlim_cur);
-    return open > 2 * kReserve ? open - kReserve : open / 2;
-}
 
 std::optional<std::uint64_t> UnwrittenBytesOf(const std::string& meminfo) {
     std::istringstream lines(meminfo);

@@ -58,8 +58,7 @@ public:
         // Open for this wait only (not held across passes): counts towards
         // the bound on waiting files.
         bool openForTheCommit = true;
-        // Why its commit failed, in what Commit returns.
-        SysError error = 0;
+        SysError error = 0;  // why its commit failed, as the system said
     };
 
     GroupCommit(FileSystem& fs, GroupCommitLimits limits = {});
@@ -69,8 +68,9 @@ public:
     // Whether adding `written` more bytes would pass a bound: commit first.
     bool Full(std::uint64_t written) const;
     void Add(const Pending& file);
-    // Commits every file added so far; returns those whose commit failed.
-    // May be called on another thread than Add, never at the same time.
+    // Commits every file added so far; returns those whose commit failed,
+    // each with its own error. May be called on another thread than Add,
+    // never at the same time.
     std::vector<Pending> Commit();
 
     std::size_t pending() const { return files_.size(); }
@@ -96,9 +96,5 @@ std::optional<std::uint64_t> UnwrittenBytesOf(const std::string& meminfo);
 // `unwritten` bytes less the group's `own`) must be about what the
 // file-by-file commits would cost, at the device's speed.
 bool WholeFileSystemCommitPays(std::uint64_t unwritten, std::uint64_t own, std::size_t files);
-
-// The descriptors a job may hold: what the process may have open, less a
-// reserve for the program, its windows and the closing threads.
-std::size_t DescriptorBudget();
 
 }  // namespace purgix
