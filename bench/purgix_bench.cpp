@@ -6,7 +6,7 @@
 // the program's main window and progress window (a display is needed), its
 // boxes answered the same way without being shown.
 //
-//   purgix-bench [--passes N] [--commit group|file | --window] FILE... | FOLDER
+//   purgix-bench [--passes N] [--commit group|file | --window] [--no-verify] FILE... | FOLDER
 //
 // Exit status: 0 when the job ran without a failure and destroyed every
 // target, 1 when anything was left on the disk or a file could not be opened
@@ -34,11 +34,12 @@ using namespace purgix;
 enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 
 constexpr const char kUsage[] =
-    "usage: purgix-bench [--passes N] [--commit group|file | --window] FILE... | FOLDER\n"
+    "usage: purgix-bench [--passes N] [--commit group|file | --window] [--no-verify] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n"
-    "  --window runs the job through the program's windows (needs a display).\n";
+    "  --window runs the job through the program's windows (needs a display).\n"
+    "  --no-verify does not read the last pass back before the files are removed.\n";
 
 // Answers OK to everything (No to the stop prompt) and keeps the text of
 // every box in order; main() prints them once the job is over.
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--window") {
             inWindow = true;
+        } else if (arg == "--no-verify") {
+            options.readBack = false;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) paths.emplace_back(argv[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -133,7 +136,7 @@ int main(int argc, char** argv) {
     }
     JobReport report;
     if (inWindow) {
-        WindowRun run = RunJobInWindow(argc, argv, folderPrefix, paths, passes);
+        WindowRun run = RunJobInWindow(argc, argv, folderPrefix, paths, passes, options.readBack);
         host.messages = std::move(run.messages);
         report = std::move(run.report);
     } else if (!folderPrefix.empty()) {

@@ -17,11 +17,12 @@ struct WindowRun {
 };
 
 // Runs the job of the main window over `files`, or over the folder of
-// `folderPrefix` when it is not empty, with `passes` passes, as its buttons
+// `folderPrefix` when it is not empty, with `passes` passes (and the read
+// back when `readBack`), as its buttons
 // do once the files are chosen; every box is answered as the headless
 // driver answers it, without being shown. Returns the texts of the boxes in
 // order (the confirmation first) and what the job reported.
 WindowRun RunJobInWindow(int argc, char** argv, const std::string& folderPrefix,
-                                        const std::vector<std::string>& files, std::uint32_t passes);
+                         const std::vector<std::string>& files, std::uint32_t passes, bool readBack);
 
 }  // namespace purgix

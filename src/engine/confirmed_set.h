@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/file_system.h"
+#include "engine/letter_generator.h"
 
 namespace purgix {
 
@@ -25,6 +26,7 @@ enum class LeftReason {
     CouldNotDelete,  // renaming and deleting were refused
     Changed,         // the name came to hold another file during the job
     NotRegular,      // a link, folder, pipe, socket or device
+    ReadBack,        // the device did not give the last pass back
 };
 
 struct LeftAlone {
@@ -47,6 +49,7 @@ struct Target {
     // Its length while `fd` is held: measured at the open, then grown by the
     // job's own writes, so a held file needs no look per pass.
     std::uint64_t length = 0;
+    WrittenLetters lastPass;  // what its latest pass wrote, for the read back
     bool left = false;        // left alone from now on; its reason is in `leftAlone`
 };
 

@@ -26,6 +26,8 @@ struct OverwriteResult {
     // Characters written by this call and accepted by the system. 0 when the
     // file was skipped or empty.
     std::uint64_t written = 0;
+    // The seed of the letters written.
+    std::uint32_t seed = 0;
     // A write or commit inside the file's length failed (already reported):
     // part of the file may hold its old data.
     bool failed = false;

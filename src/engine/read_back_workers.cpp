@@ -6,13 +6,13 @@
 namespace purgix {
 
 ReadBackWorkers::ReadBackWorkers(FileSystem& fs, std::vector<Work> work, std::size_t threads)
-    : fs_(fs), work_(std::move(work)) {
+    : fs_(fs), work_(std::move(work)), results_(work_.size()) {
     threads = std::min(threads, work_.size());
     try {
         threads_.reserve(threads);
         for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
     } catch (...) {
-        // Fewer threads; with none, the caller reads every file itself.
+        // Fewer threads; with none, the caller's thread reads every file.
     }
 }
 
@@ -24,32 +24,23 @@ ReadBackWorkers::~ReadBackWorkers() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-std::vector<ReadBackWorkers::Done> ReadBackWorkers::Take(std::chrono::milliseconds wait) {
-    std::vector<Done> done;
-    if (threads_.empty()) {
-        if (next_ == work_.size()) return done;
-        const Work& work = work_[next_++];
-        done.push_back({work.target, ReadBackLetters(fs_, work.fd, work.pass, callerBuffers_)});
-        ++taken_;
-        return done;
-    }
+ReadBackResult ReadBackWorkers::Result(std::size_t position) {
+    if (threads_.empty()) return ReadBackLetters(fs_, work_[position].fd, work_[position].pass, callerBuffers_);
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, wait, [this] { return read_ == work_.size(); });
-    done.swap(done_);
-    taken_ += done.size();
-    return done;
+    changed_.wait(lock, [&] { return results_[position].has_value(); });
+    return *results_[position];
 }
 
 void ReadBackWorkers::Run() {
     ReadBackBuffers buffers;  // each thread reads into buffers of its own
     std::unique_lock lock(mutex_);
     while (!ending_ && next_ < work_.size()) {
-        const Work& work = work_[next_++];
+        const std::size_t position = next_++;
         lock.unlock();
-        const ReadBackResult result = ReadBackLetters(fs_, work.fd, work.pass, buffers);
+        const ReadBackResult result = ReadBackLetters(fs_, work_[position].fd, work_[position].pass, buffers);
         lock.lock();
-        done_.push_back({work.target, result});
-        if (++read_ == work_.size()) changed_.notify_all();
+        results_[position] = result;
+        changed_.notify_all();
     }
 }
 

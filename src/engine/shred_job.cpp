@@ -1,6 +1,7 @@
 #include "engine/shred_job.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "engine/failure_log.h"
 #include "engine/overwrite_pass.h"
 #include "engine/pass_writers.h"
+#include "engine/read_back_workers.h"
 #include "engine/release_pool.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
@@ -51,6 +53,7 @@ unsigned ReasonText(LeftReason reason) {
         case LeftReason::CouldNotDelete: return IDS_REASON_DELETE;
         case LeftReason::Changed: return IDS_REASON_CHANGED;
         case LeftReason::NotRegular: return IDS_REASON_NOT_REGULAR;
+        case LeftReason::ReadBack: return IDS_REASON_READ_BACK;
     }
     return IDS_REASON_OPEN;
 }
@@ -91,6 +94,8 @@ public:
 
         CStopwatch stopwatch(clock_);
         report_.ending = RunPasses(progress, passes, stopPrompt);
+        if (report_.ending == Ending::Completed && options_.readBack)
+            report_.ending = ReadBackTargets(progress, stopPrompt);
         if (report_.ending == Ending::Completed) RemoveTargets();
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
@@ -133,15 +138,10 @@ private:
     // False when the target is not to be written this pass.
     bool OpenTarget(Target& target, bool& cancelled) {
         if (target.fd.valid()) return true;
-        const int folder = FolderOf(target);
         UniqueFd fd;
         FileStatus status;
-        SysError error = fs_.OpenRegularForUpdate(folder, target.name, fd, status);
-        LeftReason reason = LeftReason::CouldNotOpen;
-        if (error == ELOOP || error == EINVAL || (error == 0 && !(status.id == target.id))) {
-            reason = LeftReason::Changed;
-            if (error == 0) error = ESTALE;
-        }
+        LeftReason reason;
+        const SysError error = OpenAgain(target, fd, status, reason);
         if (error == 0) {
             target.fd = std::move(fd);
             target.length = status.length;
@@ -155,6 +155,18 @@ private:
         }
         set_.Leave(target, reason);
         return false;
+    }
+
+    // Opens the target's name again, for a target not held open, checking
+    // that it still holds the target; `reason` says why it failed.
+    SysError OpenAgain(const Target& target, UniqueFd& fd, FileStatus& status, LeftReason& reason) {
+        SysError error = fs_.OpenRegularForUpdate(FolderOf(target), target.name, fd, status);
+        reason = LeftReason::CouldNotOpen;
+        if (error == ELOOP || error == EINVAL || (error == 0 && !(status.id == target.id))) {
+            reason = LeftReason::Changed;
+            if (error == 0) error = ESTALE;
+        }
+        return error;
     }
 
     // A target whose pass did not wholly reach the device: its characters of
@@ -180,6 +192,7 @@ private:
             Target& target = set_.targets[done.target];
             report_.charactersWritten += done.result.written;
             target.length = std::max(target.length, done.result.written);
+            target.lastPass.count = done.result.written;
             if (done.result.error != 0) {
                 LogFailure("write", target.path, done.result.error);
                 overwriter_->ReportWriteFailure(target.path);
@@ -236,7 +249,7 @@ private:
         });
 
         std::string passLine;
-        std::string fileLine;  // keeps the last file of the pass before
+        std::string& fileLine = fileLine_;  // keeps the last file of the pass before
         for (std::uint64_t pass = 1; pass <= passes; ++pass) {
             passLine = Format(IDS_STATUS_PASS, {pass});
             progress.ShowLines(passLine, fileLine);
@@ -278,6 +291,7 @@ private:
     void OverwritePass(FileOverwriter& overwriter, GroupCommit& group, std::size_t index) {
         Target& target = set_.targets[index];
         if (target.length == 0) {  // nothing to cover; the generator is not even seeded
+            target.lastPass = {};
             if (!target.heldOpen) target.fd.Reset();
             return;
         }
@@ -287,13 +301,14 @@ private:
         if (grouped && target.heldOpen && writers_->threaded()) {
             // The seed is the calendar second of the file's turn, as when
             // written here; the writers hand the files over side by side.
-            writers_->Submit({target.fd.get(), index, target.length,
-                              static_cast<std::uint32_t>(clock_.CalendarSeconds())});
+            target.lastPass = {static_cast<std::uint32_t>(clock_.CalendarSeconds()), 0};
+            writers_->Submit({target.fd.get(), index, target.length, target.lastPass.seed});
             return;
         }
         const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), target.length, target.path);
         report_.charactersWritten += result.written;
         target.length = std::max(target.length, result.written);
+        target.lastPass = {result.seed, result.written};
         if (result.failed) {
             WritingFailed(target);
             return;
@@ -311,6 +326,86 @@ private:
             return;
         }
         if (!target.heldOpen) target.fd.Reset();
+    }
+
+    // Reads every target's last pass back from the device, before any name
+    // changes; a target whose device does not give it back is left alone.
+    // The targets are visited in order, as in a pass: the stop question is
+    // taken before each (and between the blocks of a large one), its path
+    // shown, and it is read here, or on a thread that has read the small held
+    // files ahead. The bar stays where the passes left it.
+    Ending ReadBackTargets(JobProgress& progress, const std::string& stopPrompt) {
+        const std::string passLine = LoadString(IDS_STATUS_CHECKING);
+        progress.ShowLines(passLine, fileLine_);
+        std::vector<ReadBackWorkers::Work> ahead;
+        std::vector<bool> readAhead(set_.targets.size(), false);
+        for (std::size_t i = 0; i < set_.targets.size(); ++i) {
+            const Target& target = set_.targets[i];
+            if (target.left || !target.fd.valid() || target.lastPass.count == 0 ||
+                target.lastPass.count >= options_.groupCommitLimits.fileBytesBelow)
+                continue;
+            ahead.push_back({target.fd.get(), target.lastPass});
+            readAhead[i] = true;
+        }
+        ReadBackWorkers workers(fs_, std::move(ahead), options_.writerThreads);
+        auto lastLook = clock_.SteadyNow();
+        bool stopped = false;
+        const auto stopAnswered = [&] {
+            lastLook = clock_.SteadyNow();
+            stopped = progress.TakeStopRequest() &&
+                      host_.ShowMessage(stopPrompt, MessageButtons::YesNo) == MessageAnswer::Yes;
+            return stopped;
+        };
+        const std::function<bool()> betweenBlocks = [&] {
+            return clock_.SteadyNow() - lastLook < options_.drainInterval || !stopAnswered();
+        };
+        ReadBackBuffers buffers;
+        std::vector<ReadBackResult> results(set_.targets.size());
+        std::size_t position = 0;  // in the files read ahead
+        for (std::size_t i = 0; i < set_.targets.size(); ++i) {
+            Target& target = set_.targets[i];
+            if (target.left || target.lastPass.count == 0) continue;
+            if (stopAnswered()) return Ending::Stopped;
+            fileLine_ = Format(IDS_STATUS_FILE, {target.path});
+            progress.ShowLines(passLine, fileLine_);
+            results[i] = readAhead[i] ? workers.Result(position++) : ReadBackTarget(target, buffers, betweenBlocks);
+            if (stopped) return Ending::Stopped;
+        }
+        for (std::size_t i = 0; i < set_.targets.size(); ++i) JudgeReadBack(set_.targets[i], results[i]);
+        return Ending::Completed;
+    }
+
+    // Reads one target back on this thread, opening it again when it is not
+    // held; a name that holds another file now leaves it alone at once.
+    ReadBackResult ReadBackTarget(Target& target, ReadBackBuffers& buffers, const std::function<bool()>& betweenBlocks) {
+        if (target.fd.valid()) return ReadBackLetters(fs_, target.fd.get(), target.lastPass, buffers, betweenBlocks);
+        UniqueFd fd;
+        FileStatus status;
+        LeftReason reason;
+        if (const SysError error = OpenAgain(target, fd, status, reason)) {
+            if (reason != LeftReason::Changed) return {ReadBackResult::Outcome::Failed, 0, error};
+            LogFailure("open", target.path, error);
+            set_.Leave(target, reason);
+            return {};
+        }
+        return ReadBackLetters(fs_, fd.get(), target.lastPass, buffers, betweenBlocks);
+    }
+
+    // A target that did not read back: the cause goes to standard error, the
+    // last pass's characters are taken back (they are not on the device),
+    // and the target is left alone.
+    void JudgeReadBack(Target& target, const ReadBackResult& result) {
+        switch (result.outcome) {
+            case ReadBackResult::Outcome::Matches:
+            case ReadBackResult::Outcome::Abandoned: return;
+            case ReadBackResult::Outcome::Differs:
+                LogFailure("read back", target.path,
+                           "the device gives other bytes from offset " + std::to_string(result.offset));
+                break;
+            case ReadBackResult::Outcome::Failed: LogFailure("read back", target.path, result.error); break;
+        }
+        report_.charactersWritten -= target.lastPass.count;
+        set_.Leave(target, LeftReason::ReadBack);
     }
 
     // Renames every wholly overwritten target to the scratch name in its own
@@ -379,6 +474,7 @@ private:
     JobHost& host_;
     FileSystem& fs_;
     ConfirmedSet set_;
+    std::string fileLine_;  // the progress window's file line, as last shown
     PassWriters* writers_ = nullptr;        // while the passes run
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
     FileOverwriter* overwriter_ = nullptr;  // while the passes run

@@ -44,6 +44,10 @@ struct JobOptions {
     // Threads that write the small held files of a pass side by side (0:
     // every file is written on the job's own thread).
     std::size_t writerThreads = 4;
+    // After the last pass and before any name changes, every target is read
+    // back from the device; one that does not give its last pass back is
+    // left alone.
+    bool readBack = true;
     // Where the targets' data lies, for the warning before the confirmation.
     StorageProbe* storage = &RealStorageProbe();
 };

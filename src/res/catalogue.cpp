@@ -13,7 +13,7 @@ struct Entry {
 
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
-constexpr std::array<Entry, 32> kEntries{{
+constexpr std::array<Entry, 34> kEntries{{
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
     {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
@@ -46,6 +46,7 @@ constexpr std::array<Entry, 32> kEntries{{
     {IDS_CONFIRM_STOP, "Do you realy want to stop ?", "Voulez-vous vraiment arrêter ?"},
     {IDS_STATUS_FILE, "File : %s", "Fichier : %s"},
     {IDS_STATUS_PASS, "Process N %d", "Passe No %d"},
+    {IDS_STATUS_CHECKING, "Checking the last pass", "Vérification de la dernière passe"},
     {IDS_SUMMARY, "Number of destroyed files : %ld\nNumber of bytes written : %ld\nElapsed time : %.2f s",
      "Nombre de fichiers détruis : %ld\nNombre d'octets ecrits : %ld\nTemps écoulé : %.2f s"},
     {IDS_FOLDER_PROMPT, "Please, select the directory to erase :", "Choisisez le répertoire à effacer :"},
@@ -63,6 +64,7 @@ constexpr std::array<Entry, 32> kEntries{{
     {IDS_REASON_DELETE, "could not be deleted", "suppression impossible"},
     {IDS_REASON_CHANGED, "changed during the job", "modifié pendant le traitement"},
     {IDS_REASON_NOT_REGULAR, "not a regular file", "pas un fichier ordinaire"},
+    {IDS_REASON_READ_BACK, "the last pass did not read back", "la dernière passe ne se relit pas à l'identique"},
     {IDS_STORAGE_WARNING,
      "ATTENTION : Overwriting may not destroy all the old data !\n\n%s\n\nDo you want to go on ?",
      "ATTENTION : La réécriture peut ne pas détruire toutes les anciennes données !\n\n%s\n\nVoulez-vous continuer ?"},

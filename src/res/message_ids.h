@@ -20,6 +20,7 @@ enum MessageId : unsigned {
     IDS_PATH_MISSING = 120,   // a path given to the program names nothing
     IDS_PATHS_MIXED = 121,    // given paths that are neither files only nor one folder
     IDS_EXPLANATION_NAME = 122,  // the explanation box's name for screen readers
+    IDS_STATUS_CHECKING = 123,   // the pass line while the last pass is read back
     // After the summary: the targets that are still on the disk, and why.
     IDS_LEFT_ALONE = 130,
     IDS_LEFT_LINE = 131,
@@ -29,6 +30,7 @@ enum MessageId : unsigned {
     IDS_REASON_DELETE = 135,
     IDS_REASON_CHANGED = 136,
     IDS_REASON_NOT_REGULAR = 137,
+    IDS_REASON_READ_BACK = 138,
     // Where overwriting cannot reach the old data: the box, one reason a
     // kind of storage, the other names of hard-linked files, the check box.
     IDS_STORAGE_WARNING = 140,

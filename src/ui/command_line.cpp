@@ -44,8 +44,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                                   QStringLiteral("Shows this help and ends."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version and ends."));
+    const QCommandLineOption noVerify(
+        QStringLiteral("no-verify"),
+        QStringLiteral("Does not read the last pass back from the device before the files are removed."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(noVerify);
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("files to shred, or one folder"),
                                  QStringLiteral("[PATH...]"));
 
@@ -65,6 +69,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         result.text = std::string(kProgram) + " " + ProgramVersion() + "\n";
     } else {
         result.paths = RawPositionals(argc, argv);
+        result.readBack = !parser.isSet(noVerify);
     }
     return result;
 }

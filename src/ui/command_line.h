@@ -1,4 +1,4 @@
-// The command line: purgix [--help] [--version] [PATH...]. Read before the
+// The command line: purgix [--help] [--version] [--no-verify] [PATH...]. Read before the
 // toolkit starts, so --help and --version answer without a display.
 #pragma once
 
@@ -16,6 +16,9 @@ struct CommandLine {
     // The PATH arguments as the bytes given, so that a name which is not
     // valid UTF-8 arrives whole.
     std::vector<std::string> paths;
+    // False with --no-verify: the jobs of this run do not read the last pass
+    // back from the device before removing the files.
+    bool readBack = true;
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

@@ -64,6 +64,7 @@ int CShredApp::Run(int argc, char** argv) {
     // Lets a Wayland desktop match the window to the desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.purgix.Purgix"));
     m_givenPaths = std::move(commandLine.paths);
+    m_bReadBack = commandLine.readBack;
 
     // Qt's own texts (file dialog, standard buttons) in the interface language.
     QTranslator qtTexts;
@@ -77,6 +78,7 @@ int CShredApp::Run(int argc, char** argv) {
 
 bool CShredApp::InitInstance() {
     CShredDlg dialog;
+    dialog.m_bReadBack = m_bReadBack;
     SetApplicationMainWindow(&dialog);
     // The first turn of the window's own loop comes once it is shown.
     if (!m_givenPaths.empty())

@@ -21,6 +21,7 @@ public:
     bool InitInstance();
 
     std::vector<std::string> m_givenPaths;  // from the command line, bytes as given
+    bool m_bReadBack = true;                // false with --no-verify
 };
 
 }  // namespace purgix

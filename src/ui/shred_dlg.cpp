@@ -216,11 +216,17 @@ std::uint64_t CShredDlg::OverwriteFile(const std::string& path) {
 }
 
 JobReport CShredDlg::ShredFileList(const std::vector<std::string>& paths) {
-    return purgix::ShredFileList(*this, RealFileSystem(), paths, m_nPasses);
+    return purgix::ShredFileList(*this, RealFileSystem(), paths, m_nPasses, JobOptionsOfWindow());
 }
 
 JobReport CShredDlg::ShredFolder(const std::string& folderPrefix) {
-    return purgix::ShredFolder(*this, RealFileSystem(), folderPrefix, m_nPasses);
+    return purgix::ShredFolder(*this, RealFileSystem(), folderPrefix, m_nPasses, JobOptionsOfWindow());
+}
+
+JobOptions CShredDlg::JobOptionsOfWindow() const {
+    JobOptions options;
+    options.readBack = m_bReadBack;
+    return options;
 }
 
 void CShredDlg::ShredGivenPaths(const std::vector<std::string>& paths) {

@@ -75,6 +75,8 @@ public:
     bool WantsFlashWarnings() override;
 
     std::uint32_t m_nPasses = 10;  // passes of a job; a job raises it to 10
+    // Whether a job reads the last pass back before removing anything.
+    bool m_bReadBack = true;
 
 public slots:
     void OnAbout();
@@ -91,6 +93,7 @@ protected:
 
 private:
     bool DoDataExchange(bool saveAndValidate);
+    JobOptions JobOptionsOfWindow() const;
     void OnInitDialog();
     void NameControlsForScreenReaders();
     // The paths of a drop that can start a job, or nothing.

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -198,7 +197,7 @@ TEST(ReadBackFromTheDevice, WithoutDirectReadsTheCachedPagesAreGoneBeforeTheRead
     EXPECT_GE(DeviceBytesRead() - before, kCachedLength);
 }
 
-TEST(ReadBackWorkers, EveryFileIsReadOnceWithItsOwnOutcome) {
+TEST(ReadBackWorkers, EveryFileGetsItsOwnOutcomeWithOrWithoutThreads) {
     const TempFolder dir = OnDisk();
     std::vector<PassedFile> files;
     files.reserve(60);
@@ -207,18 +206,16 @@ TEST(ReadBackWorkers, EveryFileIsReadOnceWithItsOwnOutcome) {
     files[41].Spoil(100);
     for (const std::size_t threads : {0, 4}) {
         std::vector<ReadBackWorkers::Work> work;
-        for (std::size_t i = 0; i < files.size(); ++i) work.push_back({files[i].fd.get(), 1000 + i, files[i].pass});
+        for (const PassedFile& file : files) work.push_back({file.fd.get(), file.pass});
         ReadBackWorkers workers(RealFileSystem(), std::move(work), threads);
-        std::map<std::size_t, ReadBackResult> results;
-        while (!workers.finished())
-            for (const ReadBackWorkers::Done& done : workers.Take(std::chrono::milliseconds(20)))
-                EXPECT_TRUE(results.emplace(done.target, done.result).second) << done.target << " read twice";
-        ASSERT_EQ(results.size(), files.size()) << threads << " threads";
-        for (const auto& [target, result] : results) {
-            const bool spoiled = target == 1007 || target == 1041;
-            EXPECT_EQ(result.outcome, spoiled ? Outcome::Differs : Outcome::Matches) << target;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const ReadBackResult result = workers.Result(i);
+            const bool spoiled = i == 7 || i == 41;
+            EXPECT_EQ(result.outcome, spoiled ? Outcome::Differs : Outcome::Matches) << i << ", " << threads << " threads";
+            if (i == 41) {
+                EXPECT_EQ(result.offset, 100u);
+            }
         }
-        EXPECT_EQ(results[1041].offset, 100u);
     }
 }
 

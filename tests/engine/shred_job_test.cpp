@@ -110,7 +110,9 @@ TEST_F(ShredJobTest, TwoFilesAtThreePassesRunTenPasses) {
     EXPECT_EQ(host.progress.high, 20);
     EXPECT_EQ(host.progress.step, 1);
     EXPECT_EQ(host.progress.steps, 20);
-    EXPECT_EQ(host.progress.stopChecks, 20);
+    // One look for a stop before each target of each pass, and before the
+    // read back of "a" ("b" has nothing to read).
+    EXPECT_EQ(host.progress.stopChecks, 21);
     EXPECT_EQ(host.progress.created, 1);
     EXPECT_EQ(host.progress.destroyed, 1);
     EXPECT_FALSE(Exists(a));
@@ -124,7 +126,7 @@ TEST_F(ShredJobTest, TwoFilesAtThreePassesRunTenPasses) {
 }
 
 // The phases in order, and per file: the stop check, the two lines, the step,
-// then the overwrite.
+// then the overwrite; after the passes, the read back, as a pass without steps.
 TEST_F(ShredJobTest, PhasesComeInOrder) {
     const std::string a = MakeFile("a", 10);
     // Stepped before the overwrite: at step k, pass k has not written yet.
@@ -135,15 +137,18 @@ TEST_F(ShredJobTest, PhasesComeInOrder) {
     std::vector<std::string> expected = {"wait on", "wait off", "message", "progress"};
     for (int pass = 0; pass < 10; ++pass)
         for (const char* event : {"lines", "check", "lines", "step"}) expected.push_back(event);
+    for (const char* event : {"lines", "check", "lines"}) expected.push_back(event);
     for (const char* event : {"wait on", "wait off", "message", "progress destroyed"}) expected.push_back(event);
     EXPECT_EQ(host.transcript, expected);
     EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {1}));
 
     // The pass line is shown with the file line of the pass before.
-    ASSERT_EQ(host.progress.lines.size(), 20u);
+    ASSERT_EQ(host.progress.lines.size(), 22u);
     EXPECT_EQ(host.progress.lines[0], std::make_pair(Format(IDS_STATUS_PASS, {1}), std::string()));
     EXPECT_EQ(host.progress.lines[1], std::make_pair(Format(IDS_STATUS_PASS, {1}), Format(IDS_STATUS_FILE, {a})));
     EXPECT_EQ(host.progress.lines[2], std::make_pair(Format(IDS_STATUS_PASS, {2}), Format(IDS_STATUS_FILE, {a})));
+    EXPECT_EQ(host.progress.lines[20], std::make_pair(LoadString(IDS_STATUS_CHECKING), Format(IDS_STATUS_FILE, {a})));
+    EXPECT_EQ(host.progress.lines[21], host.progress.lines[20]);
 }
 
 TEST_F(ShredJobTest, PassCountAboveTheMinimumIsKept) {
@@ -158,6 +163,7 @@ TEST_F(ShredJobTest, PassCountAboveTheMinimumIsKept) {
               "1 files to delete !\n");
     std::vector<std::string> expected;
     for (int p = 1; p <= 25; ++p) expected.push_back(Format(IDS_STATUS_PASS, {p}));
+    expected.push_back(LoadString(IDS_STATUS_CHECKING));
     EXPECT_EQ(host.progress.PassLines(), expected);
     EXPECT_EQ(host.progress.high, 25);
     EXPECT_EQ(report.charactersWritten, CharactersOver(5, 25));
@@ -202,7 +208,7 @@ TEST_F(ShredJobTest, FolderJobTakesOnlyTheFilesDirectlyInIt) {
     const JobReport report = RunFolder();
     EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {2}));
     EXPECT_EQ(host.progress.steps, 20);
-    EXPECT_EQ(host.progress.stopChecks, 2 * 10);
+    EXPECT_EQ(host.progress.stopChecks, 2 * 10 + 2);
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_FALSE(Exists(dir / ".hidden"));
     EXPECT_EQ(ReadFile(dir / "sub/deep"), "keep");
@@ -303,6 +309,7 @@ TEST_F(ShredJobTest, CancelDuringTheLastFileGetsNoPrompt) {
     host.onStep = [&](int step) {
         if (step == 20) host.stopRequested = true;
     };
+    options.readBack = false;  // with it, the read back asks (see ReadBackJobTest)
     const JobReport report = RunFiles({a, b});
     EXPECT_EQ(StopPrompts(), 0);
     EXPECT_EQ(report.ending, JobReport::Ending::Completed);
@@ -476,7 +483,7 @@ TEST_F(ShredJobTest, LargeFileKeepsTheWindowsServed) {
     EXPECT_EQ(served.progress.drains, 3 * 10);  // between the 4 blocks of every pass
     ASSERT_EQ(served.messages.size(), 3u);
     EXPECT_EQ(served.messages[1].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(served.progress.stopChecks, 10);
+    EXPECT_EQ(served.progress.stopChecks, 10 + 1);  // and once before its read back
 }
 
 }  // namespace

@@ -56,6 +56,22 @@ TEST(CommandLine, HelpAndVersionPrintAndEnd) {
     }
 }
 
+TEST(CommandLine, NoVerifyTurnsTheReadBackOffForTheRun) {
+    EXPECT_TRUE(Parse({"file"}).readBack);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--no-verify", "file"},
+                                                 std::vector<std::string>{"file", "--no-verify"}}) {
+        const CommandLine line = Parse(args);
+        EXPECT_EQ(line.exitStatus, std::nullopt) << line.text;
+        EXPECT_FALSE(line.readBack);
+        EXPECT_EQ(line.paths, std::vector<std::string>{"file"});
+    }
+    // After "--" it is a name like any other.
+    const CommandLine named = Parse({"--", "--no-verify"});
+    EXPECT_TRUE(named.readBack);
+    EXPECT_EQ(named.paths, std::vector<std::string>{"--no-verify"});
+    EXPECT_NE(Parse({"--help"}).text.find("--no-verify"), std::string::npos);
+}
+
 TEST(CommandLine, AMistakeIsNamedAndEndsWithStatusOne) {
     struct Case {
         std::vector<std::string> args;

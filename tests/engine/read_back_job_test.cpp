@@ -1,0 +1,248 @@
+// The job reads every target's last pass back before any name changes: a
+// target whose file system said the writes were done but kept the old bytes
+// is left alone under its own name, named after the summary and not counted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/read_back.h"
+#include "engine/shred_job.h"
+#include "res/catalogue.h"
+#include "support/faulty_file_system.h"
+#include "support/losing_writes_mount.h"
+#include "support/scripted_host.h"
+#include "support/temp_folder.h"
+
+namespace purgix {
+namespace {
+
+using test::Exists;
+using test::FaultyFileSystem;
+using test::FsCall;
+using test::LosingWritesMount;
+using test::ReadFile;
+using test::ScriptedHost;
+using test::TempFolder;
+using test::WriteFile;
+
+std::string LeftBox(const std::vector<std::string>& paths, unsigned reason) {
+    std::string lines;
+    for (const std::string& path : paths) lines += (lines.empty() ? "" : "\n") + Format(IDS_LEFT_LINE, {path, LoadString(reason)});
+    return Format(IDS_LEFT_ALONE, {lines});
+}
+
+// Characters the first nine of ten passes write over a file of `length`
+// whose writes are lost: a held file grows by the job's own count, one
+// opened again at every pass is measured again and never grows.
+std::uint64_t NinePassesOver(std::uint64_t length, bool held) { return 9 * length + (held ? 45 : 9); }
+
+// How the job reads: small held files on threads or on its own thread,
+// files opened again at the read back, large files in several blocks.
+struct Way {
+    const char* label;
+    std::size_t threads;
+    bool held;
+};
+
+class ReadBackJobTest : public testing::TestWithParam<Way> {
+protected:
+    JobReport Run(FileSystem& fs, const std::string& folder) {
+        options.writerThreads = GetParam().threads;
+        options.holdTargetsOpen = GetParam().held;
+        std::uint32_t passes = 10;
+        return ShredFolder(host, fs, FolderPrefix(folder), passes, options);
+    }
+    ScriptedHost host;
+    JobOptions options;
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ReadBackJobTest,
+                         testing::Values(Way{"threads", 4, true}, Way{"one_thread", 0, true},
+                                         Way{"opened_again", 4, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_P(ReadBackJobTest, WritesTheDeviceLostLeaveTheTargetUnderItsName) {
+    TempFolder dir(PURGIX_BINARY_DIR);
+    const std::size_t large = kReadBackBlockSize + 3000;  // read in two blocks, on the job's thread
+    WriteFile(dir / "a", std::string(5000, '.'));
+    WriteFile(dir / "lost", std::string(5000, '.'));
+    WriteFile(dir / "lost large", std::string(large, '.'));
+    WriteFile(dir / "z", std::string(large, '.'));
+    FaultyFileSystem fs;
+    fs.KeepOldBytesFor(dir / "lost");
+    fs.KeepOldBytesFor(dir / "lost large");
+    testing::internal::CaptureStderr();
+    const JobReport report = Run(fs, dir.path());
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(report.ending, JobReport::Ending::Completed);
+    EXPECT_EQ(report.filesDestroyed, 2u);
+    EXPECT_FALSE(Exists(dir / "a"));
+    EXPECT_FALSE(Exists(dir / "z"));
+    EXPECT_EQ(ReadFile(dir / "lost"), std::string(5000, '.'));
+    EXPECT_EQ(ReadFile(dir / "lost large"), std::string(large, '.'));
+    // The last pass of each is taken back, as for a failed commit.
+    const std::uint64_t characters = 10 * 5000 + 55 + 10 * large + 55 + NinePassesOver(5000, GetParam().held) +
+                                     NinePassesOver(large, GetParam().held);
+    EXPECT_EQ(report.charactersWritten, characters);
+    ASSERT_GE(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[host.messages.size() - 2].text, Format(IDS_SUMMARY, {2, characters, report.seconds}));
+    // In the order of the targets, whichever thread read them.
+    std::vector<std::string> left;
+    for (const LeftAlone& l : report.leftAlone) {
+        EXPECT_EQ(l.reason, LeftReason::ReadBack) << l.path;
+        left.push_back(l.path);
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{dir / "lost", dir / "lost large"}));
+    EXPECT_EQ(host.messages.back().text, LeftBox(left, IDS_REASON_READ_BACK));
+    // The first byte that differs is the first of the file.
+    for (const std::string& path : left)
+        EXPECT_NE(stderrText.find("purgix: cannot read back " + path + ": the device gives other bytes from offset 0\n"),
+                  std::string::npos)
+            << stderrText;
+}
+
+TEST_P(ReadBackJobTest, AReadThatFailsGivesTheSystemsWord) {
+    TempFolder dir(PURGIX_BINARY_DIR);
+    WriteFile(dir / "a", std::string(100, '.'));
+    WriteFile(dir / "b", std::string(100, '.'));
+    FaultyFileSystem fs;
+    fs.FailFor(FsCall::Read, dir / "b", EIO);
+    testing::internal::CaptureStderr();
+    const JobReport report = Run(fs, dir.path());
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(report.filesDestroyed, 1u);
+    EXPECT_FALSE(Exists(dir / "a"));
+    EXPECT_EQ(ReadFile(dir / "b").size(), 110u);
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::ReadBack);
+    EXPECT_NE(stderrText.find("purgix: cannot read back " + dir / "b" + ": " + std::strerror(EIO)), std::string::npos)
+        << stderrText;
+}
+
+class ReadBackJobStop : public testing::Test {
+protected:
+    ReadBackJobStop() { options.drainInterval = std::chrono::milliseconds(0); }
+    JobReport Run(const std::vector<std::string>& paths) {
+        std::uint32_t passes = 10;
+        return ShredFileList(host, fs, paths, passes, options);
+    }
+    TempFolder dir{PURGIX_BINARY_DIR};
+    ScriptedHost host;
+    FaultyFileSystem fs;
+    JobOptions options;
+};
+
+// A Cancel during the last file of the last pass is asked before the read
+// back; Yes leaves every name as it is, as a stop during a pass does.
+TEST_F(ReadBackJobStop, CancelDuringTheLastFileIsAskedBeforeTheReadBack) {
+    const std::string a = dir / "a";
+    const std::string b = dir / "b";
+    WriteFile(a, "12345");
+    WriteFile(b, "12345");
+    host.onStep = [&](int step) {
+        if (step == 20) host.stopRequested = true;
+    };
+    host.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    const JobReport report = Run({a, b});
+    EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
+    EXPECT_EQ(fs.Calls(FsCall::Rename) + fs.Calls(FsCall::Unlink), 0);
+    EXPECT_EQ(ReadFile(a).size(), 15u);
+    EXPECT_EQ(ReadFile(b).size(), 15u);
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[1].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(host.progress.lines.back(), std::make_pair(LoadString(IDS_STATUS_CHECKING), std::string(Format(IDS_STATUS_FILE, {b}))));
+    EXPECT_EQ(host.messages[2].text, Format(IDS_SUMMARY, {0, 2 * (10 * 5 + 55), report.seconds}));
+}
+
+// Between the blocks of a large file the stop question is taken too: Yes
+// abandons the reading and removes nothing; No reads on and removes all.
+TEST_F(ReadBackJobStop, StopBetweenTheBlocksOfALargeFile) {
+    for (const MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
+        const std::string a = dir / "a";
+        WriteFile(a, std::string(2 * kReadBackBlockSize, '.'));
+        host = ScriptedHost();
+        int reads = 0;
+        fs.onCall = [&](FsCall call) {
+            if (call == FsCall::Read && ++reads == 1) host.stopRequested = true;
+        };
+        host.answers = {MessageAnswer::Ok, answer};
+        const JobReport report = Run({a});
+        fs.onCall = nullptr;
+        ASSERT_EQ(host.messages.size(), 3u);  // the confirmation, the stop question, the summary
+        EXPECT_EQ(host.messages[1].buttons, MessageButtons::YesNo);
+        if (answer == MessageAnswer::Yes) {
+            EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
+            EXPECT_EQ(reads, 1) << "the reading stops at the block it was asked in";
+            EXPECT_EQ(ReadFile(a).size(), 2 * kReadBackBlockSize + 10);
+        } else {
+            EXPECT_EQ(report.ending, JobReport::Ending::Completed);
+            EXPECT_GE(reads, 2);
+            EXPECT_FALSE(Exists(a));
+        }
+    }
+}
+
+TEST_F(ReadBackJobStop, WithoutTheReadBackNothingIsReadAndLostWritesGoUnseen) {
+    const std::string lost = dir / "lost";
+    WriteFile(lost, std::string(100, '.'));
+    fs.KeepOldBytesFor(lost);
+    options.readBack = false;
+    const JobReport report = Run({lost});
+    EXPECT_EQ(fs.Calls(FsCall::Read), 0);
+    EXPECT_TRUE(report.leftAlone.empty());
+    EXPECT_EQ(report.filesDestroyed, 1u) << "counted, though the device never held a letter";
+}
+
+// The same on a real file system that loses the writes of some files: the
+// kernel keeps the letters in its page cache as written, so only a read that
+// goes past the cache can tell. The last pass ends on a page boundary, so
+// that no page of it is left half cached.
+TEST(ReadBackOnFuse, FilesWhoseWritesWereLostAreLeftAlone) {
+    for (const bool readBack : {true, false}) {
+        LosingWritesMount mount;
+        if (!mount.Mount("lost")) GTEST_SKIP() << mount.refusal();
+        const std::size_t small = 4 * 4096 - 10;
+        const std::size_t large = (std::size_t{3} << 20) - 10;  // read on the job's thread
+        // Made behind the mount: through it, the lost files would be empty.
+        for (const char* name : {"kept", "lost"}) WriteFile(mount.root() + "/" + name, std::string(small, '.'));
+        for (const char* name : {"kept large", "lost large"}) WriteFile(mount.root() + "/" + name, std::string(large, '.'));
+        ScriptedHost host;
+        JobOptions options;
+        options.readBack = readBack;
+        std::uint32_t passes = 10;
+        testing::internal::CaptureStderr();
+        const JobReport report = ShredFolder(host, RealFileSystem(), FolderPrefix(mount.path()), passes, options);
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(report.ending, JobReport::Ending::Completed) << stderrText;
+        EXPECT_FALSE(Exists(mount.root() + "/kept"));
+        EXPECT_FALSE(Exists(mount.root() + "/kept large"));
+        if (readBack) {
+            EXPECT_EQ(report.filesDestroyed, 2u);
+            EXPECT_EQ(ReadFile(mount.root() + "/lost"), std::string(small, '.'));
+            EXPECT_EQ(ReadFile(mount.root() + "/lost large"), std::string(large, '.'));
+            std::vector<std::string> left;
+            for (const LeftAlone& l : report.leftAlone) {
+                EXPECT_EQ(l.reason, LeftReason::ReadBack);
+                left.push_back(l.path);
+                EXPECT_NE(stderrText.find("cannot read back " + l.path + ": the device gives other bytes from offset 0\n"),
+                          std::string::npos)
+                    << stderrText;
+            }
+            std::sort(left.begin(), left.end());
+            EXPECT_EQ(left, (std::vector<std::string>{mount.path() + "/lost", mount.path() + "/lost large"}));
+        } else {
+            // What the job would say without reading back: all destroyed.
+            EXPECT_EQ(report.filesDestroyed, 4u);
+            EXPECT_TRUE(report.leftAlone.empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace purgix
