@@ -1,6 +1,6 @@
 // purgix-bench: runs the shred job without windows, exactly as the program
 // runs it once the user has said OK, over the files or the one folder named
-// on the command line. Every prompt is answered OK and nobody asks to stop.
+// on the command line. Every question is answered OK, and nobody asks to stop.
 // Every box it answers is printed on standard error, as its text; the job's
 // summary goes to standard output. With --window the same job runs through
 // the program's main window and progress window (a display is needed), its
@@ -25,6 +25,7 @@
 #include "engine/job_host.h"
 #include "engine/open_file_limit.h"
 #include "engine/shred_job.h"
+#include "ui/job_words.h"
 #include "window_driver.h"
 
 namespace {
@@ -41,27 +42,36 @@ constexpr const char kUsage[] =
     "  --window runs the job through the program's windows (needs a display).\n"
     "  --no-verify does not read the last pass back before the files are removed.\n";
 
-// Answers OK to everything (No to the stop prompt) and keeps the text of
-// every box in order; main() prints them once the job is over.
+// Answers every question by its kind, as a person who goes on would: OK to
+// the storage warning, the count and every open failure, No to the stop
+// question. Keeps the words of every box, the summary apart; main() prints
+// them once the job is over.
 class AnswerOk final : public JobHost {
 public:
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) override {
-        messages.push_back(text);
-        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    bool ConfirmStorage(const StorageSummary& summary) override { return Keep(StorageWarningText(summary), true); }
+    bool WantsFlashWarnings() override { return true; }
+    bool ConfirmCount(std::uint64_t targets) override { return Keep(ConfirmCountText(targets), true); }
+    bool GoOnWithout(const std::string& path) override { return Keep(OpenFailedText(path), true); }
+    bool ConfirmStop() override { return Keep(StopQuestionText(), false); }
+    void TellWriteFailure(const std::string& path) override { Keep(WriteFailedText(path), true); }
+    void TellEnd(const JobReport& report) override {
+        if (!report.started) return;
+        run.summary = SummaryText(report);
+        if (!report.leftAlone.empty()) Keep(LeftAloneText(report.leftAlone), true);
     }
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
     // No window: the job runs unwatched, exactly as it does when a window
     // cannot be made.
     std::unique_ptr<JobProgress> CreateProgress() override { return nullptr; }
-    void RequestEnd() override {}
-    MessageAnswer ShowStorageWarning(const std::string& text, bool) override {
-        messages.push_back(text);
-        return MessageAnswer::Ok;
-    }
-    bool WantsFlashWarnings() override { return true; }
 
-    std::vector<std::string> messages;
+    WindowRun run;
+
+private:
+    bool Keep(std::string text, bool answer) {
+        run.messages.push_back(std::move(text));
+        return answer;
+    }
 };
 
 bool ParsePasses(std::string_view text, std::uint32_t& passes) {
@@ -125,36 +135,28 @@ int main(int argc, char** argv) {
     if (inWindow && !options.groupCommit) return BadUsage("--window runs the job as the program does: no --commit file");
 
     AnswerOk host;
-    std::string folderPrefix;  // empty for a job over files
+    std::string folder;  // empty for a job over files
     if (paths.size() == 1 && IsFolder(paths[0])) {
-        std::string folder = paths[0];
+        folder = paths[0];
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        folderPrefix = FolderPrefix(folder);
     } else {
         for (const std::string& path : paths)
             if (IsFolder(path)) return BadUsage("a folder must be named alone: " + path);
     }
-    JobReport report;
-    if (inWindow) {
-        WindowRun run = RunJobInWindow(argc, argv, folderPrefix, paths, passes, options.readBack);
-        host.messages = std::move(run.messages);
-        report = std::move(run.report);
-    } else if (!folderPrefix.empty()) {
-        report = ShredFolder(host, RealFileSystem(), folderPrefix, passes, options);
-    } else {
-        report = ShredFileList(host, RealFileSystem(), paths, passes, options);
-    }
+    WindowRun& run = host.run;
+    if (inWindow)
+        run = RunJobInWindow(argc, argv, folder, paths, passes, options.readBack);
+    else if (!folder.empty())
+        run.report = ShredFolder(host, RealFileSystem(), folder, passes, options);
+    else
+        run.report = ShredFileList(host, RealFileSystem(), paths, passes, options);
     // The summary goes to standard output; every other box, the storage
-    // warning, the confirmation, the prompts and the list of what was left
-    // on the disk, to standard error. A job that asked for no confirmation
-    // (its folder could not be read) has no summary.
-    const std::vector<std::string>& shown = host.messages;
-    const bool summarised = report.ending != JobReport::Ending::Declined && !shown.empty();
-    const std::size_t summary = summarised ? shown.size() - (report.leftAlone.empty() ? 1 : 2) : shown.size();
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        if (i != summary) std::fprintf(stderr, "%s\n", shown[i].c_str());
-    if (summary < shown.size()) std::printf("%s\n", shown[summary].c_str());
+    // warning, the confirmation, the questions and the list of what was left
+    // on the disk, to standard error. A job that was never confirmed (its
+    // folder could not be read) has no summary.
+    for (const std::string& box : run.messages) std::fprintf(stderr, "%s\n", box.c_str());
+    if (run.summary) std::printf("%s\n", run.summary->c_str());
     // Every problem of the job leaves a target on the disk, or ends it early.
-    const bool troubled = report.ending != JobReport::Ending::Completed || !report.leftAlone.empty();
+    const bool troubled = run.report.ending != JobReport::Ending::Completed || !run.report.leftAlone.empty();
     return troubled ? kJobFailures : kSuccess;
 }

@@ -13,15 +13,11 @@
 #include "engine/release_pool.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
-#include "res/catalogue.h"
 
 namespace purgix {
 namespace {
 
 using Ending = JobReport::Ending;
-
-// At most this many left-alone files are named in the box after the summary.
-constexpr std::size_t kLeftAloneShown = 20;
 
 class WaitCursor {
 public:
@@ -40,73 +36,61 @@ class NoProgress final : public JobProgress {
 public:
     void SetBarRange(std::int64_t, std::int64_t) override {}
     void SetBarStep(std::int64_t) override {}
-    void ShowLines(const std::string&, const std::string&) override {}
+    void ShowPosition(const JobPosition&) override {}
     void StepBar() override {}
     bool TakeStopRequest() override { return false; }
     void DrainMessages() override {}
 };
 
-unsigned ReasonText(LeftReason reason) {
-    switch (reason) {
-        case LeftReason::CouldNotOpen: return IDS_REASON_OPEN;
-        case LeftReason::WriteFailed: return IDS_REASON_WRITE;
-        case LeftReason::CouldNotDelete: return IDS_REASON_DELETE;
-        case LeftReason::Changed: return IDS_REASON_CHANGED;
-        case LeftReason::NotRegular: return IDS_REASON_NOT_REGULAR;
-        case LeftReason::ReadBack: return IDS_REASON_READ_BACK;
-    }
-    return IDS_REASON_OPEN;
+// A chosen path that cannot be opened or read is said so: the person goes
+// on without it, or ends the job.
+bool GoOnWithout(JobHost& host, const char* action, const std::string& path, SysError error) {
+    LogFailure(action, path, error);
+    return host.GoOnWithout(path);
 }
 
-std::string LeftAloneText(const std::vector<LeftAlone>& left) {
-    std::string lines;
-    for (std::size_t i = 0; i < left.size() && i < kLeftAloneShown; ++i) {
-        if (i > 0) lines += '\n';
-        lines += Format(IDS_LEFT_LINE, {left[i].path, LoadString(ReasonText(left[i].reason))});
-    }
-    if (left.size() > kLeftAloneShown)
-        lines += '\n' + Format(IDS_LEFT_MORE, {static_cast<std::uint64_t>(left.size() - kLeftAloneShown)});
-    return Format(IDS_LEFT_ALONE, {lines});
-}
+// What one pass uses besides the targets: the group commit, the writer of
+// large files, and the threads that write small ones. Lives as long as the
+// passes.
+struct PassTools {
+    GroupCommit group;
+    FileOverwriter overwriter;
+    PassWriters writers;
+};
 
 class ShredJob {
 public:
-    ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, const JobOptions& options)
-        : host_(host), fs_(fs), set_(std::move(set)), options_(options), clock_(*options.clock) {}
+    ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, std::uint32_t passes, const JobOptions& options)
+        : host_(host), fs_(fs), set_(std::move(set)), options_(options), clock_(*options.clock) {
+        report_.passes = std::max(passes, kMinimumPasses);
+    }
 
-    JobReport Run(std::uint32_t& passes) {
+    // Asks, runs the passes, removes what they wholly overwrote, and tells
+    // the end, while the progress window still shows.
+    JobReport Run() {
         report_.targetCount = set_.targets.size();
-        const std::string confirmation = Format(IDS_CONFIRM_COUNT, {report_.targetCount});
-        // Raised before the boxes are shown, so that it holds also when the
-        // user declines.
-        if (passes < kMinimumPasses) passes = kMinimumPasses;
         // Where overwriting cannot reach the old data, the person hears of it
         // first; Cancel ends the job as a declined confirmation does.
-        if (WarnAboutStorage(host_, CheckStorage()) != MessageAnswer::Ok) return report_;
-        if (host_.ShowMessage(confirmation, MessageButtons::OkCancel) != MessageAnswer::Ok) return report_;
+        if (!WarnAboutStorage(host_, CheckStorage()) || !host_.ConfirmCount(report_.targetCount)) {
+            host_.TellEnd(report_);
+            return report_;
+        }
+        report_.started = true;
 
         std::unique_ptr<JobProgress> window = host_.CreateProgress();
         NoProgress noWindow;
         JobProgress& progress = window ? *window : noWindow;
-        progress.SetBarRange(0, static_cast<std::int64_t>(report_.targetCount * passes));
+        progress.SetBarRange(0, static_cast<std::int64_t>(report_.targetCount * report_.passes));
         progress.SetBarStep(1);
-        const std::string stopPrompt = LoadString(IDS_CONFIRM_STOP);
 
         CStopwatch stopwatch(clock_);
-        report_.ending = RunPasses(progress, passes, stopPrompt);
-        if (report_.ending == Ending::Completed && options_.readBack)
-            report_.ending = ReadBackTargets(progress, stopPrompt);
+        report_.ending = RunPasses(progress);
+        if (report_.ending == Ending::Completed && options_.readBack) report_.ending = ReadBackTargets(progress);
         if (report_.ending == Ending::Completed) RemoveTargets();
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
-
-        host_.ShowMessage(
-            Format(IDS_SUMMARY, {report_.filesDestroyed, report_.charactersWritten, report_.seconds}),
-            MessageButtons::Ok);
-        if (report_.ending == Ending::Completed) {
-            report_.leftAlone = set_.leftAlone;
-            if (!report_.leftAlone.empty()) host_.ShowMessage(LeftAloneText(report_.leftAlone), MessageButtons::Ok);
-        }
+        if (report_.ending == Ending::Completed) report_.leftAlone = set_.leftAlone;
+        host_.TellEnd(report_);
         return report_;  // the progress window closes here, after the boxes
     }
 
@@ -147,12 +131,7 @@ private:
             target.length = status.length;
             return true;
         }
-        LogFailure("open", target.path, error);
-        if (host_.ShowMessage(Format(IDS_OPEN_FAILED, {target.path}), MessageButtons::OkCancel) !=
-            MessageAnswer::Ok) {
-            host_.RequestEnd();
-            cancelled = true;
-        }
+        cancelled = !GoOnWithout(host_, "open", target.path, error);
         set_.Leave(target, reason);
         return false;
     }
@@ -187,31 +166,31 @@ private:
     // Takes in the small files the writer threads have written: their
     // characters are counted, a failed write is reported and leaves its
     // target alone, and the others wait for the group commit.
-    void CollectWrites(GroupCommit& group) {
-        for (const PassWriters::Done& done : writers_->Collect()) {
+    void CollectWrites(PassTools& tools) {
+        for (const PassWriters::Done& done : tools.writers.Collect()) {
             Target& target = set_.targets[done.target];
             report_.charactersWritten += done.result.written;
             target.length = std::max(target.length, done.result.written);
             target.lastPass.count = done.result.written;
             if (done.result.error != 0) {
                 LogFailure("write", target.path, done.result.error);
-                overwriter_->ReportWriteFailure(target.path);
+                host_.TellWriteFailure(target.path);
                 WritingFailed(target);
                 continue;
             }
-            group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
+            tools.group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
         }
     }
 
     // Commits the files waiting in the group, the ones still being written
     // first; those the commit failed for are reported with their paths.
     // Targets that are not held across passes are closed once committed.
-    void CommitGroup(GroupCommit& group) {
-        CollectWrites(group);
-        for (const GroupCommit::Pending& failed : group.Commit()) {
+    void CommitGroup(PassTools& tools) {
+        CollectWrites(tools);
+        for (const GroupCommit::Pending& failed : tools.group.Commit()) {
             Target& target = set_.targets[failed.target];
             LogFailure("commit", target.path, EIO);
-            host_.ShowMessage(Format(IDS_WRITE_FAILED, {target.path}), MessageButtons::Ok);
+            host_.TellWriteFailure(target.path);
             WriteFailed(target, failed.written);
         }
         // Files opened for this pass only are closed once committed.
@@ -219,7 +198,7 @@ private:
         openForTheCommit_.clear();
     }
 
-    Ending RunPasses(JobProgress& progress, std::uint32_t passes, const std::string& stopPrompt) {
+    Ending RunPasses(JobProgress& progress) {
         // Held targets and folders take a descriptor each from their first
         // pass to the end. When not every target fits, an eighth of what is
         // free is kept for the others, opened again at every pass and
@@ -235,52 +214,47 @@ private:
         for (std::size_t i = 0; i < heldCount; ++i) set_.targets[i].heldOpen = true;
         GroupCommitLimits limits = options_.groupCommitLimits;
         limits.maxFiles = std::max<std::size_t>(1, std::min(limits.maxFiles, free - std::min(free, heldCount)));
-        GroupCommit group(fs_, limits);
-        FileOverwriter overwriter(host_, fs_, clock_);
-        PassWriters writers(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0);
-        writers_ = &writers;
-        overwriter_ = &overwriter;
+        PassTools tools{GroupCommit(fs_, limits), FileOverwriter(host_, fs_, clock_),
+                        PassWriters(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0)};
         auto lastDrain = clock_.SteadyNow();
-        overwriter.SetBetweenBlocks([&] {
+        tools.overwriter.SetBetweenBlocks([&] {
             const auto now = clock_.SteadyNow();
             if (now - lastDrain < options_.drainInterval) return;
             progress.DrainMessages();
             lastDrain = now;
         });
 
-        std::string passLine;
-        std::string& fileLine = fileLine_;  // keeps the last file of the pass before
-        for (std::uint64_t pass = 1; pass <= passes; ++pass) {
-            passLine = Format(IDS_STATUS_PASS, {pass});
-            progress.ShowLines(passLine, fileLine);
+        JobPosition& position = position_;  // a new pass keeps the last file of the pass before
+        for (std::uint64_t pass = 1; pass <= report_.passes; ++pass) {
+            position.pass = pass;
+            progress.ShowPosition(position);
             for (std::size_t i = 0; i < set_.targets.size(); ++i) {
                 Target& target = set_.targets[i];
-                if (progress.TakeStopRequest() &&
-                    host_.ShowMessage(stopPrompt, MessageButtons::YesNo) == MessageAnswer::Yes) {
+                if (progress.TakeStopRequest() && host_.ConfirmStop()) {
                     // What was written is on the device before the summary.
-                    CommitGroup(group);
+                    CommitGroup(tools);
                     return Ending::Stopped;
                 }
                 // Made writable before it is shown and opened; a failure
                 // shows at the open.
                 if (!target.left && !target.fd.valid() && !target.ownerWritable)
                     (void)fs_.ClearReadOnly(FolderOf(target), target.name, target.id);
-                fileLine = Format(IDS_STATUS_FILE, {target.path});
-                progress.ShowLines(passLine, fileLine);
+                position.file = target.path;
+                progress.ShowPosition(position);
                 progress.StepBar();
                 lastDrain = clock_.SteadyNow();
                 if (target.left) continue;
                 bool cancelled = false;
                 if (!OpenTarget(target, cancelled)) {
                     if (!cancelled) continue;
-                    CommitGroup(group);
+                    CommitGroup(tools);
                     return Ending::Cancelled;
                 }
-                OverwritePass(overwriter, group, i);
+                OverwritePass(tools, i);
             }
             // The pass is on the device before the next one begins and before
             // any name changes.
-            CommitGroup(group);
+            CommitGroup(tools);
         }
         return Ending::Completed;
     }
@@ -288,7 +262,7 @@ private:
     // One pass over one open target: length + 1 letters written over it, and
     // the data committed, on its own or with the group. The length is the
     // file's at this pass: measured at the open, grown by each pass's writes.
-    void OverwritePass(FileOverwriter& overwriter, GroupCommit& group, std::size_t index) {
+    void OverwritePass(PassTools& tools, std::size_t index) {
         Target& target = set_.targets[index];
         if (target.length == 0) {  // nothing to cover; the generator is not even seeded
             target.lastPass = {};
@@ -296,16 +270,16 @@ private:
             return;
         }
         const std::uint64_t letters = target.length + 1;
-        const bool grouped = options_.groupCommit && group.Takes(letters);
-        if (grouped && group.Full(writers_->pendingBytes() + letters)) CommitGroup(group);
-        if (grouped && target.heldOpen && writers_->threaded()) {
+        const bool grouped = options_.groupCommit && tools.group.Takes(letters);
+        if (grouped && tools.group.Full(tools.writers.pendingBytes() + letters)) CommitGroup(tools);
+        if (grouped && target.heldOpen && tools.writers.threaded()) {
             // The seed is the calendar second of the file's turn, as when
             // written here; the writers hand the files over side by side.
             target.lastPass = {static_cast<std::uint32_t>(clock_.CalendarSeconds()), 0};
-            writers_->Submit({target.fd.get(), index, target.length, target.lastPass.seed});
+            tools.writers.Submit({target.fd.get(), index, target.length, target.lastPass.seed});
             return;
         }
-        const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), target.length, target.path);
+        const OverwriteResult result = tools.overwriter.WriteLetters(target.fd.get(), target.length, target.path);
         report_.charactersWritten += result.written;
         target.length = std::max(target.length, result.written);
         target.lastPass = {result.seed, result.written};
@@ -314,14 +288,14 @@ private:
             return;
         }
         if (grouped) {
-            group.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
+            tools.group.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
             if (!target.heldOpen) openForTheCommit_.push_back(index);
             return;
         }
         if (const SysError e = fs_.SyncData(target.fd.get())) {
             // Nothing of this pass can be said to be on the device.
             LogFailure("commit", target.path, e);
-            overwriter.ReportWriteFailure(target.path);
+            host_.TellWriteFailure(target.path);
             WriteFailed(target, result.written);
             return;
         }
@@ -334,9 +308,9 @@ private:
     // taken before each (and between the blocks of a large one), its path
     // shown, and it is read here, or on a thread that has read the small held
     // files ahead. The bar stays where the passes left it.
-    Ending ReadBackTargets(JobProgress& progress, const std::string& stopPrompt) {
-        const std::string passLine = LoadString(IDS_STATUS_CHECKING);
-        progress.ShowLines(passLine, fileLine_);
+    Ending ReadBackTargets(JobProgress& progress) {
+        position_.stage = JobPosition::Stage::ReadBack;
+        progress.ShowPosition(position_);
         std::vector<ReadBackWorkers::Work> ahead;
         std::vector<bool> readAhead(set_.targets.size(), false);
         for (std::size_t i = 0; i < set_.targets.size(); ++i) {
@@ -352,8 +326,7 @@ private:
         bool stopped = false;
         const auto stopAnswered = [&] {
             lastLook = clock_.SteadyNow();
-            stopped = progress.TakeStopRequest() &&
-                      host_.ShowMessage(stopPrompt, MessageButtons::YesNo) == MessageAnswer::Yes;
+            stopped = progress.TakeStopRequest() && host_.ConfirmStop();
             return stopped;
         };
         const std::function<bool()> betweenBlocks = [&] {
@@ -366,8 +339,8 @@ private:
             Target& target = set_.targets[i];
             if (target.left || target.lastPass.count == 0) continue;
             if (stopAnswered()) return Ending::Stopped;
-            fileLine_ = Format(IDS_STATUS_FILE, {target.path});
-            progress.ShowLines(passLine, fileLine_);
+            position_.file = target.path;
+            progress.ShowPosition(position_);
             results[i] = readAhead[i] ? workers.Result(position++) : ReadBackTarget(target, buffers, betweenBlocks);
             if (stopped) return Ending::Stopped;
         }
@@ -474,10 +447,8 @@ private:
     JobHost& host_;
     FileSystem& fs_;
     ConfirmedSet set_;
-    std::string fileLine_;  // the progress window's file line, as last shown
-    PassWriters* writers_ = nullptr;        // while the passes run
+    JobPosition position_;  // as the progress window last showed it
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
-    FileOverwriter* overwriter_ = nullptr;  // while the passes run
     const JobOptions& options_;
     const Clock& clock_;
     JobReport report_;
@@ -485,21 +456,20 @@ private:
 
 }  // namespace
 
-JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths,
-                        std::uint32_t& passes, const JobOptions& options) {
+JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
+                        const JobOptions& options) {
     ConfirmedSet set;
     {
         WaitCursor wait(host);
         set = CountFileListTargets(fs, paths);
     }
-    return ShredJob(host, fs, std::move(set), options).Run(passes);
+    return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
 
-JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPrefix, std::uint32_t& passes,
+JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPath, std::uint32_t passes,
                       const JobOptions& options) {
-    const std::string folderPath =
-        folderPrefix.size() > 1 && folderPrefix.back() == '/' ? folderPrefix.substr(0, folderPrefix.size() - 1)
-                                                              : folderPrefix;
+    // Targets are shown as the folder's path, one "/", and their names.
+    const std::string folderPrefix = folderPath + "/";
     UniqueFd folder;
     std::vector<FolderEntry> entries;
     ConfirmedSet set;
@@ -511,20 +481,19 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPr
         if (error == 0) set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries);
     }
     if (error != 0) {
-        // A folder that cannot be read is said so, not taken as empty.
-        LogFailure("list", folderPath, error);
-        if (host.ShowMessage(Format(IDS_OPEN_FAILED, {folderPath}), MessageButtons::OkCancel) != MessageAnswer::Ok) {
-            host.RequestEnd();
-            return {};
+        // A folder that cannot be read is said so, not taken as empty; OK
+        // goes on with what could be read, if anything.
+        JobReport unread;
+        unread.passes = std::max(passes, kMinimumPasses);
+        if (!GoOnWithout(host, "list", folderPath, error)) unread.ending = JobReport::Ending::Cancelled;
+        if (unread.ending == JobReport::Ending::Cancelled || !folder.valid()) {
+            host.TellEnd(unread);
+            return unread;
         }
-        // OK goes on with what could be read, if anything.
-        if (!folder.valid()) return {};
         WaitCursor wait(host);
         set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries);
     }
-    return ShredJob(host, fs, std::move(set), options).Run(passes);
+    return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
-
-std::string FolderPrefix(const std::string& folderPath) { return folderPath + "/"; }
 
 }  // namespace purgix

@@ -11,7 +11,6 @@
 
 #include "engine/read_back.h"
 #include "engine/shred_job.h"
-#include "res/catalogue.h"
 #include "support/faulty_file_system.h"
 #include "support/losing_writes_mount.h"
 #include "support/scripted_host.h"
@@ -23,17 +22,12 @@ namespace {
 using test::Exists;
 using test::FaultyFileSystem;
 using test::FsCall;
+using test::HostCall;
 using test::LosingWritesMount;
 using test::ReadFile;
 using test::ScriptedHost;
 using test::TempFolder;
 using test::WriteFile;
-
-std::string LeftBox(const std::vector<std::string>& paths, unsigned reason) {
-    std::string lines;
-    for (const std::string& path : paths) lines += (lines.empty() ? "" : "\n") + Format(IDS_LEFT_LINE, {path, LoadString(reason)});
-    return Format(IDS_LEFT_ALONE, {lines});
-}
 
 // Characters the first nine of ten passes write over a file of `length`
 // whose writes are lost: a held file grows by the job's own count, one
@@ -54,7 +48,7 @@ protected:
         options.writerThreads = GetParam().threads;
         options.holdTargetsOpen = GetParam().held;
         std::uint32_t passes = 10;
-        return ShredFolder(host, fs, FolderPrefix(folder), passes, options);
+        return ShredFolder(host, fs, folder, passes, options);
     }
     ScriptedHost host;
     JobOptions options;
@@ -89,8 +83,10 @@ TEST_P(ReadBackJobTest, WritesTheDeviceLostLeaveTheTargetUnderItsName) {
     const std::uint64_t characters = 10 * 5000 + 55 + 10 * large + 55 + NinePassesOver(5000, GetParam().held) +
                                      NinePassesOver(large, GetParam().held);
     EXPECT_EQ(report.charactersWritten, characters);
-    ASSERT_GE(host.messages.size(), 3u);
-    EXPECT_EQ(host.messages[host.messages.size() - 2].text, Format(IDS_SUMMARY, {2, characters, report.seconds}));
+    // The end is told with the same report: the summary counts what was removed.
+    ASSERT_TRUE(host.end.has_value());
+    EXPECT_EQ(host.end->filesDestroyed, 2u);
+    EXPECT_EQ(host.end->charactersWritten, characters);
     // In the order of the targets, whichever thread read them.
     std::vector<std::string> left;
     for (const LeftAlone& l : report.leftAlone) {
@@ -99,7 +95,7 @@ TEST_P(ReadBackJobTest, WritesTheDeviceLostLeaveTheTargetUnderItsName) {
     }
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{dir / "lost", dir / "lost large"}));
-    EXPECT_EQ(host.messages.back().text, LeftBox(left, IDS_REASON_READ_BACK));
+    EXPECT_EQ(host.end->leftAlone.size(), 2u);
     // The first byte that differs is the first of the file.
     for (const std::string& path : left)
         EXPECT_NE(stderrText.find("purgix: cannot read back " + path + ": the device gives other bytes from offset 0\n"),
@@ -148,22 +144,25 @@ TEST_F(ReadBackJobStop, CancelDuringTheLastFileIsAskedBeforeTheReadBack) {
     host.onStep = [&](int step) {
         if (step == 20) host.stopRequested = true;
     };
-    host.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    host.stopAnswers = {true};
     const JobReport report = Run({a, b});
     EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
     EXPECT_EQ(fs.Calls(FsCall::Rename) + fs.Calls(FsCall::Unlink), 0);
     EXPECT_EQ(ReadFile(a).size(), 15u);
     EXPECT_EQ(ReadFile(b).size(), 15u);
-    ASSERT_EQ(host.messages.size(), 3u);
-    EXPECT_EQ(host.messages[1].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(host.progress.lines.back(), std::make_pair(LoadString(IDS_STATUS_CHECKING), std::string(Format(IDS_STATUS_FILE, {b}))));
-    EXPECT_EQ(host.messages[2].text, Format(IDS_SUMMARY, {0, 2 * (10 * 5 + 55), report.seconds}));
+    EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::Stop, HostCall::End}));
+    // Asked with the read back on the screen, the file line kept.
+    ASSERT_FALSE(host.progress.stages.empty());
+    EXPECT_EQ(host.progress.stages.back(), JobPosition::Stage::ReadBack);
+    EXPECT_EQ(host.progress.positions.back().second, b);
+    EXPECT_EQ(report.filesDestroyed, 0u);
+    EXPECT_EQ(report.charactersWritten, 2u * (10 * 5 + 55));
 }
 
 // Between the blocks of a large file the stop question is taken too: Yes
 // abandons the reading and removes nothing; No reads on and removes all.
 TEST_F(ReadBackJobStop, StopBetweenTheBlocksOfALargeFile) {
-    for (const MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
+    for (const bool answer : {true, false}) {
         const std::string a = dir / "a";
         WriteFile(a, std::string(2 * kReadBackBlockSize, '.'));
         host = ScriptedHost();
@@ -171,12 +170,11 @@ TEST_F(ReadBackJobStop, StopBetweenTheBlocksOfALargeFile) {
         fs.onCall = [&](FsCall call) {
             if (call == FsCall::Read && ++reads == 1) host.stopRequested = true;
         };
-        host.answers = {MessageAnswer::Ok, answer};
+        host.stopAnswers = {answer};
         const JobReport report = Run({a});
         fs.onCall = nullptr;
-        ASSERT_EQ(host.messages.size(), 3u);  // the confirmation, the stop question, the summary
-        EXPECT_EQ(host.messages[1].buttons, MessageButtons::YesNo);
-        if (answer == MessageAnswer::Yes) {
+        EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::Stop, HostCall::End}));
+        if (answer) {
             EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
             EXPECT_EQ(reads, 1) << "the reading stops at the block it was asked in";
             EXPECT_EQ(ReadFile(a).size(), 2 * kReadBackBlockSize + 10);
@@ -217,7 +215,7 @@ TEST(ReadBackOnFuse, FilesWhoseWritesWereLostAreLeftAlone) {
         options.readBack = readBack;
         std::uint32_t passes = 10;
         testing::internal::CaptureStderr();
-        const JobReport report = ShredFolder(host, RealFileSystem(), FolderPrefix(mount.path()), passes, options);
+        const JobReport report = ShredFolder(host, RealFileSystem(), mount.path(), passes, options);
         const std::string stderrText = testing::internal::GetCapturedStderr();
         EXPECT_EQ(report.ending, JobReport::Ending::Completed) << stderrText;
         EXPECT_FALSE(Exists(mount.root() + "/kept"));
