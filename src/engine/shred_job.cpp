@@ -321,7 +321,7 @@ private:
             ahead.push_back({target.fd.get(), target.lastPass});
             readAhead[i] = true;
         }
-        ReadBackWorkers workers(fs_, std::move(ahead), options_.writerThreads);
+        ReadBackWorkers workers(fs_, std::move(ahead), options_.readBackThreads);
         auto lastLook = clock_.SteadyNow();
         bool stopped = false;
         const auto stopAnswered = [&] {

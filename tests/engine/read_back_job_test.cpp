@@ -46,6 +46,7 @@ class ReadBackJobTest : public testing::TestWithParam<Way> {
 protected:
     JobReport Run(FileSystem& fs, const std::string& folder) {
         options.writerThreads = GetParam().threads;
+        options.readBackThreads = GetParam().threads;
         options.holdTargetsOpen = GetParam().held;
         std::uint32_t passes = 10;
         return ShredFolder(host, fs, folder, passes, options);
