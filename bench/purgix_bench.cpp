@@ -13,8 +13,11 @@
 // or written (the prompts and the list of what was left go to standard
 // error), 2 on bad usage.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -50,7 +53,10 @@ class AnswerOk final : public JobHost {
 public:
     bool ConfirmStorage(const StorageSummary& summary) override { return Keep(StorageWarningText(summary), true); }
     bool WantsFlashWarnings() override { return true; }
-    bool ConfirmCount(std::uint64_t targets) override { return Keep(ConfirmCountText(targets), true); }
+    void TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) override {
+        Keep(NotTargetsText(notTargets, targetsRemain), true);
+    }
+    bool ConfirmCount(const TargetsToConfirm& targets) override { return Keep(ConfirmCountText(targets.count), true); }
     bool GoOnWithout(const std::string& path) override { return Keep(OpenFailedText(path), true); }
     bool ConfirmStop() override { return Keep(StopQuestionText(), false); }
     void TellWriteFailure(const std::string& path) override { Keep(WriteFailedText(path), true); }
@@ -86,9 +92,18 @@ bool ParsePasses(std::string_view text, std::uint32_t& passes) {
     return true;
 }
 
+// Whether `path` names a folder. A path longer than the system takes in one
+// call is looked at from its own folder, so that a folder is not taken for a
+// file: the job then says why it cannot be opened.
 bool IsFolder(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (errno != ENAMETOOLONG) return false;
+    const int folder = ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    const bool isFolder = ::fstatat(folder, NameOf(path).c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+    ::close(folder);
+    return isFolder;
 }
 
 int BadUsage(const std::string& why) {
@@ -157,6 +172,7 @@ int main(int argc, char** argv) {
     for (const std::string& box : run.messages) std::fprintf(stderr, "%s\n", box.c_str());
     if (run.summary) std::printf("%s\n", run.summary->c_str());
     // Every problem of the job leaves a target on the disk, or ends it early.
-    const bool troubled = run.report.ending != JobReport::Ending::Completed || !run.report.leftAlone.empty();
+    const bool troubled = run.report.ending != JobReport::Ending::Completed || !run.report.notTargets.empty() ||
+                          !run.report.leftAlone.empty();
     return troubled ? kJobFailures : kSuccess;
 }

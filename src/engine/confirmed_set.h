@@ -5,7 +5,10 @@
 // relative to that descriptor, so nothing that happens to the paths can
 // redirect the job. A target is a regular file found by the count and known
 // by its device and inode: a name that later holds another file is not that
-// target, and files that appear later are no targets at all.
+// target, and files that appear later are no targets at all. Where inode
+// numbers do not last (FAT, exFAT), the count pins each target with a
+// descriptor while the descriptor budget allows; a target it could not pin is
+// known there by its name in the held folder, its length and its time.
 #pragma once
 
 #include <cstddef>
@@ -26,12 +29,15 @@ enum class LeftReason {
     CouldNotDelete,  // renaming and deleting were refused
     Changed,         // the name came to hold another file during the job
     NotRegular,      // a link, folder, pipe, socket or device
+    MountPoint,      // another file system, or a file, is mounted on the name
+    NotCommitted,    // deleted, but the folder's commit failed: the name may come back
     ReadBack,        // the device did not give the last pass back
 };
 
 struct LeftAlone {
     std::string path;
     LeftReason reason;
+    SysError error = 0;  // the system's reason, when a call failed
 };
 
 struct Target {
@@ -49,6 +55,17 @@ struct Target {
     // Its length while `fd` is held: measured at the open, then grown by the
     // job's own writes, so a held file needs no look per pass.
     std::uint64_t length = 0;
+    // The file's length and modification time as the count saw it, then as
+    // each pass left it: a file that is not so any more when it is to be
+    // removed was changed by someone else, and is left alone.
+    std::uint64_t lengthLeft = 0;
+    std::int64_t modifiedLeft = 0;
+    // Keeps the file's inode, and its number, from the count to the end
+    // where the file system would number it anew (see InodeNumbersLast).
+    UniqueFd pin;
+    // On such a file system without a pin: the file is the one whose length
+    // and time are those above, whatever its inode number.
+    bool knownByState = false;
     WrittenLetters lastPass;  // what its latest pass wrote, for the read back
     bool left = false;        // left alone from now on; its reason is in `leftAlone`
 };
@@ -57,27 +74,31 @@ struct ConfirmedSet {
     std::vector<UniqueFd> folders;
     std::vector<std::string> folderPaths;  // as chosen, for messages
     std::vector<Target> targets;
-    // Chosen paths that are no targets (file lists only), and targets left
-    // during the job, in the order it happened.
+    // Chosen paths that are no targets (file lists only), in the order given.
+    std::vector<LeftAlone> notTargets;
+    // Targets left alone during the job, in the order it happened.
     std::vector<LeftAlone> leftAlone;
 
-    void Leave(Target& target, LeftReason reason) {
+    void Leave(Target& target, LeftReason reason, SysError error = 0) {
         if (target.left) return;
         target.left = true;
         target.fd.Reset();
-        leftAlone.push_back({target.path, reason});
+        target.pin.Reset();
+        leftAlone.push_back({target.path, reason, error});
     }
 };
 
 // The regular files directly in the folder held as `folder` (opened from
 // `folderPrefix`, the chosen path followed by "/"), in listing order.
-// Entries of any other kind are neither targets nor reported.
-ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
-                                const std::vector<FolderEntry>& entries);
+// Entries of any other kind, and mount points, are neither targets nor
+// reported. At most `pinRoom` targets are pinned.
+ConfirmedSet ConfirmedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
+                                  const std::vector<FolderEntry>& entries, std::size_t pinRoom = 0);
 
 // The chosen files, in the order given, each folder opened once. A path
 // that names no regular file, or the same file as an earlier path, is no
-// target; the first kind is reported as left alone.
-ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>& paths);
+// target; the first kind, as a mount point, is kept in `notTargets`.
+// At most `pinRoom` targets are pinned.
+ConfirmedSet ConfirmedSetOfFileList(FileSystem& fs, const std::vector<std::string>& paths, std::size_t pinRoom = 0);
 
 }  // namespace purgix

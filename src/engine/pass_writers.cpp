@@ -61,9 +61,16 @@ void PassWriters::Run() {
         waiting_.pop_front();
         ++busy_;
         lock.unlock();
-        const LetterStreamResult result = WriteLetterStream(fs_, work.fd, work.length, work.seed, buffer);
+        // The length at this pass, and what the pass left, are looked at
+        // here, beside the write, not one after another on the job's thread.
+        FileStatus status;
+        const std::uint64_t length = fs_.StatOpen(work.fd, status) == 0 ? status.length : work.length;
+        // An emptied file has nothing to cover, as on the job's thread.
+        const LetterStreamResult result =
+            length == 0 ? LetterStreamResult{} : WriteLetterStream(fs_, work.fd, length, work.seed, buffer);
+        const std::int64_t modified = work.lookAfter && fs_.StatOpen(work.fd, status) == 0 ? status.modified : 0;
         lock.lock();
-        done_.push_back({work.target, result});
+        done_.push_back({work.target, result, length, modified});
         --busy_;
         changed_.notify_all();
     }

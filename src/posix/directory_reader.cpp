@@ -8,7 +8,6 @@
 #include <cerrno>
 
 namespace purgix {
-namespace {
 
 EntryKind KindOfMode(mode_t mode) {
     if (S_ISDIR(mode)) return EntryKind::Directory;
@@ -16,6 +15,8 @@ EntryKind KindOfMode(mode_t mode) {
     if (S_ISLNK(mode)) return EntryKind::Link;
     return EntryKind::Other;
 }
+
+namespace {
 
 // d_type is a hint some file systems leave unknown; then ask, without
 // following a link. An entry that cannot be asked about is "other".
@@ -33,9 +34,9 @@ EntryKind KindOf(DIR* dir, const dirent& entry) {
 }
 
 // Reads `dir` to its end and closes it.
-int ReadAll(DIR* dir, std::vector<DirectoryEntry>& entries) {
+SysError ReadAll(DIR* dir, std::vector<DirectoryEntry>& entries) {
     entries.clear();
-    int error = 0;
+    SysError error = 0;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
@@ -51,20 +52,20 @@ int ReadAll(DIR* dir, std::vector<DirectoryEntry>& entries) {
 
 }  // namespace
 
-int ReadDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
+SysError ReadDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
     entries.clear();
     DIR* dir = ::opendir(path.c_str());
     if (dir == nullptr) return errno;
     return ReadAll(dir, entries);
 }
 
-int ReadDirectory(int folderFd, std::vector<DirectoryEntry>& entries) {
+SysError ReadDirectory(int folderFd, std::vector<DirectoryEntry>& entries) {
     entries.clear();
     const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return errno;
     DIR* dir = ::fdopendir(copy);
     if (dir == nullptr) {
-        const int error = errno;
+        const SysError error = errno;
         ::close(copy);
         return error;
     }

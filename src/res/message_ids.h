@@ -20,7 +20,14 @@ enum MessageId : unsigned {
     IDS_PATH_MISSING = 120,   // a path given to the program names nothing
     IDS_PATHS_MIXED = 121,    // given paths that are neither files only nor one folder
     IDS_EXPLANATION_NAME = 122,  // the explanation box's name for screen readers
-    IDS_STATUS_CHECKING = 123,   // the pass line while the last pass is read back
+    // Before the confirmation: chosen paths that are no targets, with targets
+    // left to destroy or without.
+    IDS_NOT_TARGETS = 123,
+    IDS_NOTHING_TO_DESTROY = 124,
+    // A reason followed by the system's own word for the failure.
+    IDS_REASON_SYSTEM = 125,
+    IDS_PROGRESS_BAR_NAME = 126,  // the progress bar's name for screen readers
+    IDS_STATUS_CHECKING = 127,   // the pass line while the last pass is read back
     // After the summary: the targets that are still on the disk, and why.
     IDS_LEFT_ALONE = 130,
     IDS_LEFT_LINE = 131,
@@ -30,7 +37,8 @@ enum MessageId : unsigned {
     IDS_REASON_DELETE = 135,
     IDS_REASON_CHANGED = 136,
     IDS_REASON_NOT_REGULAR = 137,
-    IDS_REASON_READ_BACK = 138,
+    IDS_REASON_MOUNT_POINT = 138,
+    IDS_REASON_NOT_COMMITTED = 139,
     // Where overwriting cannot reach the old data: the box, one reason a
     // kind of storage, the other names of hard-linked files, the check box.
     IDS_STORAGE_WARNING = 140,
@@ -41,6 +49,8 @@ enum MessageId : unsigned {
     IDS_STORAGE_FLASH = 145,
     IDS_STORAGE_HARD_LINKS = 146,
     IDS_FLASH_OPT_OUT = 147,
+    // One more reason after the summary, past the block of the others.
+    IDS_REASON_READ_BACK = 148,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

@@ -29,10 +29,16 @@ using test::ScriptedHost;
 using test::TempFolder;
 using test::WriteFile;
 
-// Characters the first nine of ten passes write over a file of `length`
-// whose writes are lost: a held file grows by the job's own count, one
-// opened again at every pass is measured again and never grows.
-std::uint64_t NinePassesOver(std::uint64_t length, bool held) { return 9 * length + (held ? 45 : 9); }
+// Characters the first nine of ten passes write over a file of `length`.
+std::uint64_t NinePassesOver(std::uint64_t length) { return 9 * length + 45; }
+
+// Whether the file holds nothing but its old dots, and the zeros its
+// length grew by.
+bool OnlyOldBytes(const std::string& path, std::size_t dots) {
+    const std::string data = ReadFile(path);
+    return data.size() > dots && data.substr(0, dots) == std::string(dots, '.') &&
+           data.find_first_not_of('\0', dots) == std::string::npos;
+}
 
 // How the job reads: small held files on threads or on its own thread,
 // files opened again at the read back, large files in several blocks.
@@ -78,11 +84,10 @@ TEST_P(ReadBackJobTest, WritesTheDeviceLostLeaveTheTargetUnderItsName) {
     EXPECT_EQ(report.filesDestroyed, 2u);
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_FALSE(Exists(dir / "z"));
-    EXPECT_EQ(ReadFile(dir / "lost"), std::string(5000, '.'));
-    EXPECT_EQ(ReadFile(dir / "lost large"), std::string(large, '.'));
+    EXPECT_TRUE(OnlyOldBytes(dir / "lost", 5000));
+    EXPECT_TRUE(OnlyOldBytes(dir / "lost large", large));
     // The last pass of each is taken back, as for a failed commit.
-    const std::uint64_t characters = 10 * 5000 + 55 + 10 * large + 55 + NinePassesOver(5000, GetParam().held) +
-                                     NinePassesOver(large, GetParam().held);
+    const std::uint64_t characters = 10 * 5000 + 55 + 10 * large + 55 + NinePassesOver(5000) + NinePassesOver(large);
     EXPECT_EQ(report.charactersWritten, characters);
     // The end is told with the same report: the summary counts what was removed.
     ASSERT_TRUE(host.end.has_value());
@@ -187,15 +192,18 @@ TEST_F(ReadBackJobStop, StopBetweenTheBlocksOfALargeFile) {
     }
 }
 
-TEST_F(ReadBackJobStop, WithoutTheReadBackNothingIsReadAndLostWritesGoUnseen) {
+// Without it nothing is read; the file that lost its writes is then only
+// caught where its length shows it (on a file system that keeps the length
+// the writes gave, it goes unseen: see ReadBackOnFuse).
+TEST_F(ReadBackJobStop, WithoutTheReadBackNothingIsRead) {
     const std::string lost = dir / "lost";
     WriteFile(lost, std::string(100, '.'));
     fs.KeepOldBytesFor(lost);
     options.readBack = false;
     const JobReport report = Run({lost});
     EXPECT_EQ(fs.Calls(FsCall::Read), 0);
-    EXPECT_TRUE(report.leftAlone.empty());
-    EXPECT_EQ(report.filesDestroyed, 1u) << "counted, though the device never held a letter";
+    EXPECT_EQ(fs.Calls(FsCall::DirectReads), 0);
+    for (const LeftAlone& l : report.leftAlone) EXPECT_NE(l.reason, LeftReason::ReadBack);
 }
 
 // The same on a real file system that loses the writes of some files: the

@@ -3,7 +3,10 @@
 // several threads at once, as the job's writers do.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <array>
 #include <cstddef>
@@ -54,7 +57,9 @@ public:
     // writing anything: a cheap way through lengths no test disk can hold.
     void PretendLength(std::uint64_t length) { pretendLength_ = length; }
     // Writes to the file at `path` report every byte accepted and write
-    // nothing: the file keeps its old bytes, as on a device that loses writes.
+    // nothing: the file keeps its old bytes, as on a device that loses
+    // writes. Its length grows as the writes say (with zeros), as the file
+    // system's own record of it would.
     void KeepOldBytesFor(const std::string& path) {
         std::lock_guard lock(mutex_);
         keepingOldBytes_.insert(path);
@@ -89,6 +94,15 @@ public:
         if (SysError e = Injected(FsCall::StatAt, PathOf(folder, name))) return e;
         return inner_.StatAt(folder, name, status);
     }
+    // A look at an open file: forwarded, not counted; a file opened while
+    // pretending reports the pretended length.
+    SysError StatOpen(int fd, FileStatus& status) override {
+        const SysError e = inner_.StatOpen(fd, status);
+        std::lock_guard lock(mutex_);
+        if (e == 0 && pretending_.count(fd) != 0) status.length = *pretendLength_;
+        return e;
+    }
+    bool InodeNumbersLast(int folder) override { return inner_.InodeNumbersLast(folder); }
     SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
         const std::string path = PathOf(folder, name);
         if (SysError e = Injected(FsCall::Open, path)) return e;
@@ -111,8 +125,17 @@ public:
         written = 0;
         if (SysError e = Injected(FsCall::Write, OpenedPath(fd))) return e;
         SysError e = 0;
-        if (Pretending(fd) || KeepsOldBytes(fd)) written = size;
-        else e = inner_.WriteAt(fd, data, size, offset, written);
+        if (Pretending(fd)) {
+            written = size;
+        } else if (KeepsOldBytes(fd)) {
+            written = size;
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) < offset + size &&
+                ::ftruncate(fd, static_cast<off_t>(offset + size)) != 0)
+                e = errno;
+        } else {
+            e = inner_.WriteAt(fd, data, size, offset, written);
+        }
         std::lock_guard lock(mutex_);
         bytesWritten_ += written;
         if (written > 0 && offset + written > highestOffset_) highestOffset_ = offset + written;
