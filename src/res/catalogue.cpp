@@ -13,7 +13,7 @@ struct Entry {
 
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
-constexpr std::array<Entry, 40> kEntries{{
+constexpr std::array<Entry, 55> kEntries{{
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
     {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
@@ -100,6 +100,37 @@ constexpr std::array<Entry, 40> kEntries{{
      "%ld fichier(s) avec d'autres noms (liens physiques) : les données sont aussi détruites sous ces noms, mais "
      "les noms restent."},
     {IDS_FLASH_OPT_OUT, "Do not warn me again about flash storage", "Ne plus m'avertir pour la mémoire flash"},
+    {IDS_CL_USAGE, "Usage: purgix [options] [PATH...]", "Utilisation : purgix [options] [CHEMIN...]"},
+    {IDS_CL_DESCRIPTION, "Overwrites files many times, then renames and deletes them.",
+     "Réécrit des fichiers plusieurs fois, puis les renomme et les supprime."},
+    {IDS_CL_OPTIONS, "Options:", "Options :"},
+    {IDS_CL_HELP, "Show this help and exit.", "Afficher cette aide et quitter."},
+    {IDS_CL_VERSION, "Show the version and exit.", "Afficher la version et quitter."},
+    {IDS_CL_NO_VERIFY, "Do not read the last pass back before the files are removed.",
+     "Ne pas relire la dernière passe avant de supprimer les fichiers."},
+    {IDS_CL_ARGUMENTS, "Arguments:", "Arguments :"},
+    {IDS_CL_PATH_NAME, "PATH", "CHEMIN"},
+    {IDS_CL_PATH, "files to shred, or one folder", "fichiers à détruire, ou un seul répertoire"},
+    {IDS_CL_QT_OPTIONS, "Qt's own options (-platform, -style, -reverse...) are accepted too.",
+     "Les options de Qt (-platform, -style, -reverse...) sont acceptées aussi."},
+    {IDS_CL_UNKNOWN_OPTION, "purgix: unknown option '%s'", "purgix : option inconnue '%s'"},
+    {IDS_CL_TRY_HELP, "Try 'purgix --help' for more information.", "Essayez 'purgix --help' pour en savoir plus."},
+    {IDS_CL_LICENCE,
+     "Copyright (C) 2026 the Purgix developers\n"
+     "License GPLv3+: GNU GPL version 3 or later <https://www.gnu.org/licenses/>.\n"
+     "This is free software: you are free to change and redistribute it.\n"
+     "There is NO WARRANTY, to the extent permitted by law.",
+     "Copyright (C) 2026 les développeurs de Purgix\n"
+     "Licence GPLv3+ : GNU GPL version 3 ou ultérieure <https://www.gnu.org/licenses/>.\n"
+     "Ceci est un logiciel libre : vous êtes libre de le modifier et de le redistribuer.\n"
+     "Il n'y a AUCUNE GARANTIE, dans la mesure permise par la loi."},
+    {IDS_NO_DISPLAY,
+     "Purgix needs a graphical desktop (no display found) : start it from the desktop's menu of applications, or "
+     "from a terminal opened on the desktop.",
+     "Purgix a besoin d'un bureau graphique (aucun affichage trouvé) : lancez-le depuis le menu des applications "
+     "du bureau, ou depuis un terminal ouvert sur le bureau."},
+    {IDS_DISPLAY_UNREACHABLE, "Purgix needs a graphical desktop (the display could not be opened).",
+     "Purgix a besoin d'un bureau graphique (l'affichage n'a pas pu être ouvert)."},
     {AFX_IDP_PARSE_UINT, "", "Veuillez entrer un entier positif."},
 }};
 

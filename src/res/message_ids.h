@@ -51,6 +51,23 @@ enum MessageId : unsigned {
     IDS_FLASH_OPT_OUT = 147,
     // One more reason after the summary, past the block of the others.
     IDS_REASON_READ_BACK = 148,
+    // The command line: its help, --version, its mistakes, and the lines
+    // printed when there is no desktop to show the window on.
+    IDS_CL_USAGE = 150,
+    IDS_CL_DESCRIPTION = 151,
+    IDS_CL_OPTIONS = 152,
+    IDS_CL_HELP = 153,
+    IDS_CL_VERSION = 154,
+    IDS_CL_ARGUMENTS = 155,
+    IDS_CL_PATH = 156,
+    IDS_CL_QT_OPTIONS = 157,
+    IDS_CL_UNKNOWN_OPTION = 158,
+    IDS_CL_TRY_HELP = 159,
+    IDS_CL_LICENCE = 160,
+    IDS_NO_DISPLAY = 161,
+    IDS_DISPLAY_UNREACHABLE = 162,
+    IDS_CL_PATH_NAME = 163,
+    IDS_CL_NO_VERIFY = 164,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,
