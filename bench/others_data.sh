@@ -3,7 +3,8 @@
 # Three conditions, each job on a fresh copy: quiet; just after another
 # program wrote 2 GB that it has not committed (the job must not wait for
 # it); and beside a copy of a 2 GiB file that runs, again and again, from
-# before the job starts until it ends. Uses bench/run's helpers and folders.
+# before the job starts until it ends. The job runs with --no-verify, as in
+# cases 1 to 5. Uses bench/run's helpers and folders.
 
 others_mib=${others_mib:-2000}
 copy_mib=${copy_mib:-2048}
@@ -72,9 +73,9 @@ if ((have_purgix)); then
   sync
   others_case "others ${small_files}x${small_kib}KiB" \
     "rm -rf $work/small && cp -a --reflink=never $template $work/small" \
-    "$purgix --passes $passes $work/small" "shred -n $passes -u $work/small/*"
+    "${purgix_nv:-$purgix} --passes $passes $work/small" "shred -n $passes -u $work/small/*"
   others_case "others ${big_mib}MiB" "cp --reflink=never $big $work/big" \
-    "$purgix --passes $passes $work/big" "shred -n $passes -u $work/big"
+    "${purgix_nv:-$purgix} --passes $passes $work/big" "shred -n $passes -u $work/big"
   rm -rf "$template" "$big" "$work/small" "$work/big"
 else
   row "others" "purgix" "-" "-" "$skip_row"

@@ -7,7 +7,7 @@
 // the program's main window and progress window (a display is needed), its
 // boxes answered the same way without being shown.
 //
-//   purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] FILE... | FOLDER
+//   purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--no-verify] FILE... | FOLDER
 //
 // Exit status: 0 when the job ran without a failure and destroyed every
 // target, 1 when anything was left on the disk or a file could not be opened
@@ -39,11 +39,12 @@ using namespace purgix;
 enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 
 constexpr const char kUsage[] =
-    "usage: purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] FILE... | FOLDER\n"
+    "usage: purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--no-verify] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n"
     "  --window runs the job through the program's windows (needs a display).\n"
+    "  --no-verify does not read the last pass back before the files are removed.\n"
     "  --yes-at-stop K answers Yes to the Kth stop question (a Cancel click), No to\n"
     "    the others; the moment of every one is printed on standard error.\n";
 
@@ -144,6 +145,8 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc || !ParsePasses(argv[i + 1], k)) return BadUsage("--yes-at-stop needs a whole number");
             yesAtStop = k;
             ++i;
+        } else if (arg == "--no-verify") {
+            options.readBack = false;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) paths.emplace_back(argv[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -167,7 +170,7 @@ int main(int argc, char** argv) {
     }
     WindowRun& run = host.run;
     if (inWindow)
-        run = RunJobInWindow(argc, argv, folder, paths, passes, yesAtStop);
+        run = RunJobInWindow(argc, argv, folder, paths, passes, options.readBack, yesAtStop);
     else if (!folder.empty())
         run.report = ShredFolder(host, RealFileSystem(), folder, passes, options);
     else

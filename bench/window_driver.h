@@ -19,15 +19,15 @@ struct WindowRun {
 };
 
 // Runs the job of the main window over `files`, or over `folder` when it is
-// not empty, with `passes` passes, as its buttons do once the files are
-// chosen; every box is answered by its kind as the headless driver answers
-// it, without being shown. Returns the texts of the boxes in order (the
-// confirmation first), the summary apart, and what the job reported. The
-// moment each stop question is asked goes to standard error ("stop question
-// at" the calendar time in nanoseconds); it is answered No, but Yes the
-// `yesAtStop`th time (0: never), so that a harness clicking Cancel can time
-// the answer and end the job.
+// not empty, with `passes` passes (and the read back when `readBack`), as its
+// buttons do once the files are chosen; every box is answered by its kind as
+// the headless driver answers it, without being shown. Returns the texts of
+// the boxes in order (the confirmation first), the summary apart, and what
+// the job reported. The moment each stop question is asked goes to standard
+// error ("stop question at" the calendar time in nanoseconds); it is answered
+// No, but Yes the `yesAtStop`th time (0: never), so that a harness clicking
+// Cancel can time the answer and end the job.
 WindowRun RunJobInWindow(int argc, char** argv, const std::string& folder, const std::vector<std::string>& files,
-                         std::uint32_t passes, unsigned yesAtStop = 0);
+                         std::uint32_t passes, bool readBack, unsigned yesAtStop = 0);
 
 }  // namespace purgix

@@ -107,19 +107,22 @@ TEST(JobWords, QuestionsAndEventsInBothLanguages) {
           "Impossible to open : /home/ann/100% été.txt !\nDo you want to go on ?", "Do you realy want to stop ?",
           "Impossible to write to the file :\n/home/ann/100% été.txt !",
           "Number of destroyed files : 5000000000\nNumber of bytes written : 1055\nElapsed time : 3.25 s",
-          "Do not warn me again about flash storage", "Process N 12", "File : /home/ann/100% été.txt"}},
+          "Do not warn me again about flash storage", "Process N 12", "File : /home/ann/100% été.txt",
+          "Checking the last pass"}},
         {Language::French,
          {"1 fichiers à détruire !\nVoulez-vous lancer le traitement ?\n\nATTENTION : Pas de retour en arrière !!!",
           "Impossible d'ouvrir : /home/ann/100% été.txt !\nVoulez-vous continuer ?", "Voulez-vous vraiment arrêter ?",
           "Impossible d'ecrire dans le fichier :\n/home/ann/100% été.txt !",
           "Nombre de fichiers détruis : 5000000000\nNombre d'octets ecrits : 1055\nTemps écoulé : 3.25 s",
-          "Ne plus m'avertir pour la mémoire flash", "Passe No 12", "Fichier : /home/ann/100% été.txt"}},
+          "Ne plus m'avertir pour la mémoire flash", "Passe No 12", "Fichier : /home/ann/100% été.txt",
+          "Vérification de la dernière passe"}},
     };
     for (const Case& c : cases) {
         test::ScopedLocale language(c.language);
         const std::vector<std::string> made = {ConfirmCountText(1),      OpenFailedText(path),    StopQuestionText(),
                                                WriteFailedText(path),    SummaryText(report),     FlashOptOutText(),
-                                               PassLineText({12, path}), FileLineText({12, path})};
+                                               PassLineText({12, path}), FileLineText({12, path}),
+                                               PassLineText({12, path, JobPosition::Stage::ReadBack})};
         EXPECT_EQ(made, c.expected);
         EXPECT_EQ(FileLineText({1, ""}), "") << "no file line before the first file";
     }
@@ -132,20 +135,23 @@ TEST(JobWords, LeftAloneNamesTwentyWithTheirReasonsAndCountsTheRest) {
                                    {"/d/write", LeftReason::WriteFailed},
                                    {"/d/delete", LeftReason::CouldNotDelete},
                                    {"/d/changed", LeftReason::Changed},
-                                   {"/d/pipe", LeftReason::NotRegular}};
+                                   {"/d/pipe", LeftReason::NotRegular},
+                                   {"/d/lost", LeftReason::ReadBack}};
     {
         test::ScopedLocale language(Language::English);
         EXPECT_EQ(LeftAloneText(left),
                   "These files were not destroyed and are still on the disk :\n\n"
                   "/d/open : could not be opened\n/d/write : write failed\n/d/delete : could not be deleted\n"
-                  "/d/changed : changed during the job\n/d/pipe : not a regular file");
+                  "/d/changed : changed during the job\n/d/pipe : not a regular file\n"
+                  "/d/lost : the last pass did not read back");
     }
     {
         test::ScopedLocale language(Language::French);
         EXPECT_EQ(LeftAloneText(left),
                   "Ces fichiers n'ont pas été détruits et sont toujours sur le disque :\n\n"
                   "/d/open : ouverture impossible\n/d/write : écriture impossible\n/d/delete : suppression "
-                  "impossible\n/d/changed : modifié pendant le traitement\n/d/pipe : pas un fichier ordinaire");
+                  "impossible\n/d/changed : modifié pendant le traitement\n/d/pipe : pas un fichier ordinaire\n"
+                  "/d/lost : la dernière passe ne se relit pas à l'identique");
     }
     std::vector<LeftAlone> many;
     for (int i = 0; i < 23; ++i) many.push_back({"/d/missing" + std::to_string(i), LeftReason::CouldNotOpen});
