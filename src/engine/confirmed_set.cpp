@@ -1,60 +1,141 @@
 #include "engine/confirmed_set.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
+#include <new>
 
 #include "engine/failure_log.h"
 
 namespace purgix {
 namespace {
 
-Target* SameFileSeen(ConfirmedSet& set, const FileId& id) {
-    const auto found = std::find_if(set.targets.begin(), set.targets.end(), [&](const Target& t) { return t.id == id; });
-    return found == set.targets.end() ? nullptr : &*found;
+// The targets counted so far by file: one look per counted name finds
+// whether it is a file seen already, however many there are. Open
+// addressing over target indices, so that a million targets cost a few
+// MiB beside the targets themselves.
+class SeenFiles {
+public:
+    explicit SeenFiles(const std::vector<Target>& targets) : targets_(targets) {}
+
+    // The index of the target that is the file `id`, or npos.
+    std::size_t Find(const FileId& id) const {
+        if (slots_.empty()) return npos;
+        for (std::size_t i = Start(id);; i = (i + 1) & (slots_.size() - 1)) {
+            const std::uint32_t slot = slots_[i];
+            if (slot == 0) return npos;
+            if (targets_[slot - 1].id == id) return slot - 1;
+        }
+    }
+    // Takes in target `index` (a file not seen yet).
+    void Add(std::size_t index) {
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        Place(index);
+        ++count_;
+    }
+
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+private:
+    std::size_t Start(const FileId& id) const {
+        // The inode's bits spread over the table (a multiplicative hash).
+        const std::uint64_t mixed = (id.inode ^ (id.device * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+        return static_cast<std::size_t>(mixed >> 32) & (slots_.size() - 1);
+    }
+    void Place(std::size_t index) {
+        std::size_t i = Start(targets_[index].id);
+        while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = static_cast<std::uint32_t>(index + 1);
+    }
+    void Grow() {
+        std::vector<std::uint32_t> old(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+        old.swap(slots_);
+        for (const std::uint32_t slot : old)
+            if (slot != 0) Place(slot - 1);
+    }
+
+    const std::vector<Target>& targets_;
+    std::vector<std::uint32_t> slots_;  // target index + 1; 0 is free
+    std::size_t count_ = 0;
+};
+
+// Within the bounds of the table's indices, which no job comes near.
+bool TooManyToCount(std::size_t count) { return count >= UINT32_MAX; }
+
+Target MakeTarget(std::uint32_t folder, std::string name, const FileStatus& status) {
+    Target target;
+    target.name = std::move(name);
+    target.id = status.id;
+    target.links = status.links;
+    target.folder = folder;
+    target.ownerWritable = status.ownerWritable;
+    return target;
 }
 
 }  // namespace
 
+std::string ConfirmedSet::FolderPath(std::size_t folder) const {
+    const std::string& prefix = folderPrefixes[folder];
+    if (prefix.empty()) return ".";
+    return prefix.size() > 1 && prefix.back() == '/' ? prefix.substr(0, prefix.size() - 1) : prefix;
+}
+
 ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
-                                const std::vector<FolderEntry>& entries) {
+                                std::vector<FolderEntry> entries) {
     ConfirmedSet set;
     const int fd = folder.get();
     set.folders.push_back(std::move(folder));
-    set.folderPaths.push_back(folderPrefix);
-    for (const FolderEntry& entry : entries) {
+    set.folderPrefixes.push_back(folderPrefix);
+    if (TooManyToCount(entries.size())) {
+        set.countFailure = ENOMEM;
+        return set;
+    }
+    set.targets.reserve(entries.size());
+    SeenFiles seen(set.targets);
+    for (FolderEntry& entry : entries) {
         if (entry.kind != FileKind::Regular) continue;
         FileStatus status;
         // Gone or changed since the listing: no target, nothing to report.
         if (fs.StatAt(fd, entry.name, status) != 0 || status.kind != FileKind::Regular) continue;
-        if (SameFileSeen(set, status.id)) continue;
-        Target target;
-        target.name = entry.name;
-        target.path = folderPrefix + entry.name;
-        target.id = status.id;
-        target.links = status.links;
-        target.ownerWritable = status.ownerWritable;
-        set.targets.push_back(std::move(target));
+        if (seen.Find(status.id) != SeenFiles::npos) continue;
+        set.targets.push_back(MakeTarget(0, std::move(entry.name), status));
+        seen.Add(set.targets.size() - 1);
     }
+    set.targets.shrink_to_fit();
     return set;
 }
 
 ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>& paths) {
     ConfirmedSet set;
-    std::map<std::string, std::size_t> folderIndex;
+    if (TooManyToCount(paths.size())) {
+        set.countFailure = ENOMEM;
+        return set;
+    }
+    // By the path up to the name, so that every shown path is as given.
+    std::map<std::string, std::uint32_t, std::less<>> folderIndex;
+    SeenFiles seen(set.targets);
     for (const std::string& path : paths) {
-        const std::string folderPath = FolderOf(path);
-        auto found = folderIndex.find(folderPath);
+        std::string name = NameOf(path);
+        const std::string_view prefix(path.data(), path.size() - name.size());
+        auto found = folderIndex.find(prefix);
         if (found == folderIndex.end()) {
+            const std::string folderPath = FolderOf(path);
             UniqueFd folder;
-            if (const SysError e = fs.OpenFolder(folderPath, folder)) LogFailure("open folder", folderPath, e);
-            found = folderIndex.emplace(folderPath, set.folders.size()).first;
+            if (const SysError e = fs.OpenFolder(folderPath, folder)) {
+                LogFailure("open folder", folderPath, e);
+                // Out of descriptors: the rest would be left for no fault of theirs.
+                if (e == EMFILE || e == ENFILE) {
+                    set.countFailure = EMFILE;
+                    return set;
+                }
+            }
+            found = folderIndex.emplace(std::string(prefix), static_cast<std::uint32_t>(set.folders.size())).first;
             set.folders.push_back(std::move(folder));
-            set.folderPaths.push_back(folderPath);
+            set.folderPrefixes.emplace_back(prefix);
         }
-        const std::size_t index = found->second;
+        const std::uint32_t index = found->second;
         FileStatus status;
-        const std::string name = NameOf(path);
-        SysError error = set.folders[index].valid() ? fs.StatAt(set.folders[index].get(), name, status) : ENOENT;
+        const SysError error = set.folders[index].valid() ? fs.StatAt(set.folders[index].get(), name, status) : ENOENT;
         if (error != 0) {
             LogFailure("look at", path, error);
             set.leftAlone.push_back({path, LeftReason::CouldNotOpen});
@@ -65,21 +146,16 @@ ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>
             continue;
         }
         // One file named twice is one target; a second name of it goes with it.
-        if (Target* seen = SameFileSeen(set, status.id)) {
-            const bool sameName = seen->folder == index && seen->name == name;
-            const bool known = std::find(seen->otherChosenNames.begin(), seen->otherChosenNames.end(),
-                                         std::make_pair(index, name)) != seen->otherChosenNames.end();
-            if (!sameName && !known) seen->otherChosenNames.emplace_back(index, name);
+        if (const std::size_t first = seen.Find(status.id); first != SeenFiles::npos) {
+            const Target& target = set.targets[first];
+            if (target.folder == index && target.name == name) continue;
+            OtherNames& others = set.otherChosenNames[first];
+            const auto other = std::make_pair(index, std::move(name));
+            if (std::find(others.begin(), others.end(), other) == others.end()) others.push_back(other);
             continue;
         }
-        Target target;
-        target.folder = index;
-        target.name = name;
-        target.path = path;
-        target.id = status.id;
-        target.links = status.links;
-        target.ownerWritable = status.ownerWritable;
-        set.targets.push_back(std::move(target));
+        set.targets.push_back(MakeTarget(index, std::move(name), status));
+        seen.Add(set.targets.size() - 1);
     }
     return set;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,49 +33,67 @@ struct LeftAlone {
     LeftReason reason;
 };
 
+// One target: kept small, for a folder may hold a million of them. Its
+// shown path is made from its folder's prefix and its name when shown.
 struct Target {
-    std::size_t folder = 0;  // index into ConfirmedSet::folders
-    std::string name;        // its name in that folder
-    std::string path;        // as shown to the person
+    std::string name;  // its name in its folder
     FileId id;
     std::uint64_t links = 1;  // names the file had at the count
-    // Other names of the same file that were chosen too (a file list that
-    // names one file twice, under two hard-linked names): removed with it.
-    std::vector<std::pair<std::size_t, std::string>> otherChosenNames;
-    bool ownerWritable = true;  // at the count; a read-only file is made writable first
-    UniqueFd fd;                // open while it is written; across passes when `heldOpen`
-    bool heldOpen = false;      // kept open from its first pass to its removal
     // Its length while `fd` is held: measured at the open, then grown by the
     // job's own writes, so a held file needs no look per pass.
     std::uint64_t length = 0;
-    bool left = false;        // left alone from now on; its reason is in `leftAlone`
+    std::uint32_t folder = 0;   // index into ConfirmedSet::folders
+    UniqueFd fd;                // open while it is written; across passes when `heldOpen`
+    bool ownerWritable = true;  // at the count; a read-only file is made writable first
+    bool heldOpen = false;      // kept open from its first pass to its removal
+    bool left = false;          // left alone from now on; its reason is in `leftAlone`
 };
+
+// Other names of one file that were chosen too (a file list that names one
+// file twice, under two hard-linked names): removed with it.
+using OtherNames = std::vector<std::pair<std::uint32_t, std::string>>;
 
 struct ConfirmedSet {
     std::vector<UniqueFd> folders;
-    std::vector<std::string> folderPaths;  // as chosen, for messages
+    // What goes before a target's name in its shown path, per folder: the
+    // chosen folder and a "/", or a chosen file's path up to its name.
+    std::vector<std::string> folderPrefixes;
     std::vector<Target> targets;
+    // By target index, for the few targets that have other chosen names.
+    std::unordered_map<std::size_t, OtherNames> otherChosenNames;
     // Chosen paths that are no targets (file lists only), and targets left
     // during the job, in the order it happened.
     std::vector<LeftAlone> leftAlone;
+    // Why the count could not take every chosen file in (0: it could): the
+    // job cannot go on then, and says so before the confirmation.
+    SysError countFailure = 0;
+
+    std::string PathOf(const Target& target) const { return folderPrefixes[target.folder] + target.name; }
+    // The folder's path as chosen, for messages.
+    std::string FolderPath(std::size_t folder) const;
+    const OtherNames* OtherNamesOf(std::size_t target) const {
+        const auto found = otherChosenNames.find(target);
+        return found == otherChosenNames.end() ? nullptr : &found->second;
+    }
 
     void Leave(Target& target, LeftReason reason) {
         if (target.left) return;
         target.left = true;
         target.fd.Reset();
-        leftAlone.push_back({target.path, reason});
+        leftAlone.push_back({PathOf(target), reason});
     }
 };
 
 // The regular files directly in the folder held as `folder` (opened from
-// `folderPrefix`, the chosen path followed by "/"), in listing order.
-// Entries of any other kind are neither targets nor reported.
+// `folderPrefix`, the chosen path followed by "/"), in listing order, each
+// looked at once; their names are taken from `entries`. Entries of any
+// other kind are neither targets nor reported.
 ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
-                                const std::vector<FolderEntry>& entries);
+                                std::vector<FolderEntry> entries);
 
-// The chosen files, in the order given, each folder opened once. A path
-// that names no regular file, or the same file as an earlier path, is no
-// target; the first kind is reported as left alone.
+// The chosen files, in the order given, each looked at once and each folder
+// opened once. A path that names no regular file, or the same file as an
+// earlier path, is no target; the first kind is reported as left alone.
 ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>& paths);
 
 }  // namespace purgix

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "engine/failure_log.h"
@@ -77,6 +78,12 @@ public:
         // Raised before the boxes are shown, so that it holds also when the
         // user declines.
         if (passes < kMinimumPasses) passes = kMinimumPasses;
+        if (set_.countFailure != 0) {
+            // The count could not take every chosen file in: nothing is asked or touched.
+            host_.ShowMessage(LoadString(set_.countFailure == EMFILE ? IDS_TOO_MANY_FOLDERS : IDS_TOO_MANY_FILES),
+                              MessageButtons::Ok);
+            return report_;
+        }
         // Where overwriting cannot reach the old data, the person hears of it
         // first; Cancel ends the job as a declined confirmation does.
         if (WarnAboutStorage(host_, CheckStorage()) != MessageAnswer::Ok) return report_;
@@ -121,7 +128,8 @@ private:
                 checked[target.folder] = true;
             }
             // Names chosen with it go with it; only the others remain.
-            const std::uint64_t chosen = 1 + target.otherChosenNames.size();
+            const OtherNames* others = set_.OtherNamesOf(&target - set_.targets.data());
+            const std::uint64_t chosen = 1 + (others ? others->size() : 0);
             summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1);
         }
         return summary;
@@ -147,8 +155,9 @@ private:
             target.length = status.length;
             return true;
         }
-        LogFailure("open", target.path, error);
-        if (host_.ShowMessage(Format(IDS_OPEN_FAILED, {target.path}), MessageButtons::OkCancel) !=
+        const std::string path = set_.PathOf(target);
+        LogFailure("open", path, error);
+        if (host_.ShowMessage(Format(IDS_OPEN_FAILED, {path}), MessageButtons::OkCancel) !=
             MessageAnswer::Ok) {
             host_.RequestEnd();
             cancelled = true;
@@ -181,8 +190,8 @@ private:
             report_.charactersWritten += done.result.written;
             target.length = std::max(target.length, done.result.written);
             if (done.result.error != 0) {
-                LogFailure("write", target.path, done.result.error);
-                overwriter_->ReportWriteFailure(target.path);
+                LogFailure("write", set_.PathOf(target), done.result.error);
+                overwriter_->ReportWriteFailure(set_.PathOf(target));
                 WritingFailed(target);
                 continue;
             }
@@ -197,8 +206,8 @@ private:
         CollectWrites(group);
         for (const GroupCommit::Pending& failed : group.Commit()) {
             Target& target = set_.targets[failed.target];
-            LogFailure("commit", target.path, EIO);
-            host_.ShowMessage(Format(IDS_WRITE_FAILED, {target.path}), MessageButtons::Ok);
+            LogFailure("commit", set_.PathOf(target), EIO);
+            host_.ShowMessage(Format(IDS_WRITE_FAILED, {set_.PathOf(target)}), MessageButtons::Ok);
             WriteFailed(target, failed.written);
         }
         // Files opened for this pass only are closed once committed.
@@ -252,7 +261,7 @@ private:
                 // shows at the open.
                 if (!target.left && !target.fd.valid() && !target.ownerWritable)
                     (void)fs_.ClearReadOnly(FolderOf(target), target.name, target.id);
-                fileLine = Format(IDS_STATUS_FILE, {target.path});
+                fileLine = Format(IDS_STATUS_FILE, {set_.PathOf(target)});
                 progress.ShowLines(passLine, fileLine);
                 progress.StepBar();
                 lastDrain = clock_.SteadyNow();
@@ -291,7 +300,7 @@ private:
                               static_cast<std::uint32_t>(clock_.CalendarSeconds())});
             return;
         }
-        const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), target.length, target.path);
+        const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), target.length, set_.PathOf(target));
         report_.charactersWritten += result.written;
         target.length = std::max(target.length, result.written);
         if (result.failed) {
@@ -305,8 +314,8 @@ private:
         }
         if (const SysError e = fs_.SyncData(target.fd.get())) {
             // Nothing of this pass can be said to be on the device.
-            LogFailure("commit", target.path, e);
-            overwriter.ReportWriteFailure(target.path);
+            LogFailure("commit", set_.PathOf(target), e);
+            overwriter.ReportWriteFailure(set_.PathOf(target));
             WriteFailed(target, result.written);
             return;
         }
@@ -349,24 +358,25 @@ private:
                 error = fs_.Unlink(folder, target.name);
             }
             if (error != 0) {
-                LogFailure("delete", target.path, error);
+                LogFailure("delete", set_.PathOf(target), error);
                 set_.Leave(target, LeftReason::CouldNotDelete);
                 continue;
             }
             changedFolders[target.folder] = true;
             // Other chosen names of the same file go too, while they hold it.
-            for (const auto& [otherFolder, otherName] : target.otherChosenNames) {
-                const int other = set_.folders[otherFolder].get();
-                if (HoldsTarget(other, otherName, target) && fs_.Unlink(other, otherName) == 0)
-                    changedFolders[otherFolder] = true;
-            }
+            if (const OtherNames* others = set_.OtherNamesOf(&target - set_.targets.data()))
+                for (const auto& [otherFolder, otherName] : *others) {
+                    const int other = set_.folders[otherFolder].get();
+                    if (HoldsTarget(other, otherName, target) && fs_.Unlink(other, otherName) == 0)
+                        changedFolders[otherFolder] = true;
+                }
             ++report_.filesDestroyed;
             if (held.valid()) release.Release(std::move(held));
         }
         // So that the names' changes reach the disk too.
         for (std::size_t i = 0; i < set_.folders.size(); ++i)
             if (changedFolders[i])
-                if (const SysError e = fs_.SyncFolder(set_.folders[i].get())) LogFailure("commit", set_.folderPaths[i], e);
+                if (const SysError e = fs_.SyncFolder(set_.folders[i].get())) LogFailure("commit", set_.FolderPath(i), e);
         // The job ends when the files' blocks are free.
         release.Finish();
     }
@@ -387,6 +397,19 @@ private:
     JobReport report_;
 };
 
+// Runs a count; one that runs out of memory gives a set that says so, and
+// the job ends there.
+template <typename Count>
+ConfirmedSet CountWithinMemory(Count count) {
+    try {
+        return count();
+    } catch (const std::bad_alloc&) {
+        ConfirmedSet set;
+        set.countFailure = ENOMEM;
+        return set;
+    }
+}
+
 }  // namespace
 
 JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths,
@@ -394,7 +417,7 @@ JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::st
     ConfirmedSet set;
     {
         WaitCursor wait(host);
-        set = CountFileListTargets(fs, paths);
+        set = CountWithinMemory([&] { return CountFileListTargets(fs, paths); });
     }
     return ShredJob(host, fs, std::move(set), options).Run(passes);
 }
@@ -410,9 +433,12 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPr
     SysError error = 0;
     {
         WaitCursor wait(host);
-        error = fs.OpenFolder(folderPath, folder);
-        if (error == 0) error = fs.ListFolder(folder.get(), entries);
-        if (error == 0) set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries);
+        set = CountWithinMemory([&] {
+            error = fs.OpenFolder(folderPath, folder);
+            if (error == 0) error = fs.ListFolder(folder.get(), entries);
+            return error == 0 ? CountFolderTargets(fs, std::move(folder), folderPrefix, std::move(entries))
+                              : ConfirmedSet{};
+        });
     }
     if (error != 0) {
         // A folder that cannot be read is said so, not taken as empty.
@@ -424,7 +450,8 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPr
         // OK goes on with what could be read, if anything.
         if (!folder.valid()) return {};
         WaitCursor wait(host);
-        set = CountFolderTargets(fs, std::move(folder), folderPrefix, entries);
+        set = CountWithinMemory(
+            [&] { return CountFolderTargets(fs, std::move(folder), folderPrefix, std::move(entries)); });
     }
     return ShredJob(host, fs, std::move(set), options).Run(passes);
 }

@@ -39,6 +39,9 @@ enum MessageId : unsigned {
     IDS_STORAGE_FLASH = 145,
     IDS_STORAGE_HARD_LINKS = 146,
     IDS_FLASH_OPT_OUT = 147,
+    // Before the confirmation: what a job of that size cannot do here.
+    IDS_TOO_MANY_FOLDERS = 150,
+    IDS_TOO_MANY_FILES = 151,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

@@ -23,7 +23,7 @@ std::size_t Characters(std::string_view utf8) {
 
 
 TEST(Catalogue, EveryMessageHasBothTexts) {
-    for (unsigned id : {101u, 104u, 107u, 109u, 112u, 113u, 114u, 115u, 116u, 117u, 118u, 119u, 120u, 121u, 122u}) {
+    for (unsigned id : {101u, 104u, 107u, 109u, 112u, 113u, 114u, 115u, 116u, 117u, 118u, 119u, 120u, 121u, 122u, 150u, 151u}) {
         EXPECT_FALSE(MessageText(id, Language::English).empty()) << id;
         EXPECT_FALSE(MessageText(id, Language::French).empty()) << id;
         EXPECT_NE(MessageText(id, Language::English), MessageText(id, Language::French)) << id;
