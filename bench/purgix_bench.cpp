@@ -6,7 +6,13 @@
 // the program's main window and progress window (a display is needed), its
 // boxes answered the same way without being shown.
 //
-//   purgix-bench [--passes N] [--commit group|file | --window] FILE... | FOLDER
+//   purgix-bench [--passes N] [--commit group|file | --window] [--timings] [--decline] FILE... | FOLDER
+//
+// With --timings it also prints on standard error, last, the seconds from
+// its start to the first message box (the confirmation, for a job that
+// counted its targets; a storage warning comes before it) and the job's own
+// seconds, and the peak memory up to the confirmation:
+// "timings: confirmation S job S peak-kib-at-confirmation K". Not with --window.
 //
 // Exit status: 0 when the job ran without a failure and destroyed every
 // target, 1 when anything was left on the disk or a file could not be opened
@@ -15,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -34,18 +41,38 @@ using namespace purgix;
 enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 
 constexpr const char kUsage[] =
-    "usage: purgix-bench [--passes N] [--commit group|file | --window] FILE... | FOLDER\n"
+    "usage: purgix-bench [--passes N] [--commit group|file | --window] [--timings] [--decline] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n"
-    "  --window runs the job through the program's windows (needs a display).\n";
+    "  --window runs the job through the program's windows (needs a display).\n"
+    "  --timings prints the seconds to the first box and of the job on standard error.\n"
+    "  --decline answers Cancel to the confirmation: the count alone, nothing touched.\n";
+
+// The process's peak resident memory so far, in KiB (VmHWM), 0 when unknown.
+long PeakKib() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+    std::fclose(status);
+    return kib;
+}
 
 // Answers OK to everything (No to the stop prompt) and keeps the text of
 // every box in order; main() prints them once the job is over.
 class AnswerOk final : public JobHost {
 public:
     MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) override {
+        if (!boxShown) {
+            firstBox = std::chrono::steady_clock::now();
+            peakKibAtFirstBox = PeakKib();
+        }
+        boxShown = true;
         messages.push_back(text);
+        if (decline && buttons == MessageButtons::OkCancel) return MessageAnswer::Cancel;
         return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     }
     void BeginWaitCursor() override {}
@@ -61,6 +88,10 @@ public:
     bool WantsFlashWarnings() override { return true; }
 
     std::vector<std::string> messages;
+    std::chrono::steady_clock::time_point firstBox;  // of ShowMessage: the confirmation, after any warning
+    bool boxShown = false;
+    long peakKibAtFirstBox = 0;
+    bool decline = false;  // Cancel to the confirmation
 };
 
 bool ParsePasses(std::string_view text, std::uint32_t& passes) {
@@ -88,11 +119,14 @@ int BadUsage(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     RaiseOpenFileLimit();  // as the program does when it starts
     std::uint32_t passes = 10;
     JobOptions options;
     std::vector<std::string> paths;
     bool inWindow = false;
+    bool timings = false;
+    AnswerOk host;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -110,6 +144,10 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--window") {
             inWindow = true;
+        } else if (arg == "--timings") {
+            timings = true;
+        } else if (arg == "--decline") {
+            host.decline = true;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) paths.emplace_back(argv[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -121,7 +159,6 @@ int main(int argc, char** argv) {
     if (paths.empty()) return BadUsage("name the files, or one folder");
     if (inWindow && !options.groupCommit) return BadUsage("--window runs the job as the program does: no --commit file");
 
-    AnswerOk host;
     std::string folderPrefix;  // empty for a job over files
     if (paths.size() == 1 && IsFolder(paths[0])) {
         std::string folder = paths[0];
@@ -151,6 +188,10 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < shown.size(); ++i)
         if (i != summary) std::fprintf(stderr, "%s\n", shown[i].c_str());
     if (summary < shown.size()) std::printf("%s\n", shown[summary].c_str());
+    if (timings && host.boxShown)
+        std::fprintf(stderr, "timings: confirmation %.3f job %.3f peak-kib-at-confirmation %ld\n",
+                     std::chrono::duration<double>(host.firstBox - started).count(), report.seconds,
+                     host.peakKibAtFirstBox);
     // Every problem of the job leaves a target on the disk, or ends it early.
     const bool troubled = report.ending != JobReport::Ending::Completed || !report.leftAlone.empty();
     return troubled ? kJobFailures : kSuccess;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <map>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "engine/failure_log.h"
 
@@ -62,6 +64,43 @@ private:
 // Within the bounds of the table's indices, which no job comes near.
 bool TooManyToCount(std::size_t count) { return count >= UINT32_MAX; }
 
+// The looks at a folder's entries take most of a large count's time, and
+// each is the system's alone: windows of this many entries are looked at on
+// a few threads side by side, then taken in, in listing order. Smaller
+// folders are looked at on the job's thread.
+constexpr std::size_t kLookWindow = 1 << 16;
+constexpr std::size_t kLookThreads = 4;
+constexpr std::size_t kLooksOnThreadsFrom = 1 << 12;
+
+struct Look {
+    FileStatus status;
+    bool seen = false;  // the name was there, and `status` is what it is
+};
+
+// Looks at every regular entry of `entries[begin, end)`, into `looks`.
+void LookAt(FileSystem& fs, int folder, const std::vector<FolderEntry>& entries, std::size_t begin,
+            std::size_t end, std::vector<Look>& looks) {
+    looks.assign(end - begin, Look{});
+    const auto part = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            if (entries[i].kind == FileKind::Regular)
+                looks[i - begin].seen = fs.StatAt(folder, entries[i].name, looks[i - begin].status) == 0;
+    };
+    const std::size_t parts = end - begin >= kLooksOnThreadsFrom ? kLookThreads : 1;
+    const std::size_t share = (end - begin + parts - 1) / parts;
+    const auto from = [&](std::size_t p) { return std::min(end, begin + p * share); };
+    std::vector<std::thread> helpers;
+    std::size_t started = 1;  // part 0 is this thread's
+    try {
+        for (; started < parts; ++started) helpers.emplace_back(part, from(started), from(started + 1));
+    } catch (const std::system_error&) {
+        // Fewer threads: this one looks at what they would have.
+    }
+    part(from(0), from(1));
+    for (std::size_t p = started; p < parts; ++p) part(from(p), from(p + 1));
+    for (std::thread& helper : helpers) helper.join();
+}
+
 Target MakeTarget(std::uint32_t folder, std::string name, const FileStatus& status) {
     Target target;
     target.name = std::move(name);
@@ -90,18 +129,22 @@ ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::stri
         set.countFailure = ENOMEM;
         return set;
     }
-    set.targets.reserve(entries.size());
+    set.targets.reserve(static_cast<std::size_t>(std::count_if(
+        entries.begin(), entries.end(), [](const FolderEntry& e) { return e.kind == FileKind::Regular; })));
     SeenFiles seen(set.targets);
-    for (FolderEntry& entry : entries) {
-        if (entry.kind != FileKind::Regular) continue;
-        FileStatus status;
-        // Gone or changed since the listing: no target, nothing to report.
-        if (fs.StatAt(fd, entry.name, status) != 0 || status.kind != FileKind::Regular) continue;
-        if (seen.Find(status.id) != SeenFiles::npos) continue;
-        set.targets.push_back(MakeTarget(0, std::move(entry.name), status));
-        seen.Add(set.targets.size() - 1);
+    std::vector<Look> looks;
+    for (std::size_t begin = 0; begin < entries.size(); begin += kLookWindow) {
+        const std::size_t end = std::min(entries.size(), begin + kLookWindow);
+        LookAt(fs, fd, entries, begin, end, looks);
+        for (std::size_t i = begin; i < end; ++i) {
+            const Look& look = looks[i - begin];
+            // Gone or changed since the listing: no target, nothing to report.
+            if (!look.seen || look.status.kind != FileKind::Regular) continue;
+            if (seen.Find(look.status.id) != SeenFiles::npos) continue;
+            set.targets.push_back(MakeTarget(0, std::move(entries[i].name), look.status));
+            seen.Add(set.targets.size() - 1);
+        }
     }
-    set.targets.shrink_to_fit();
     return set;
 }
 

@@ -113,12 +113,8 @@ public:
     }
 
     SysError ListFolder(int folder, std::vector<FolderEntry>& entries) override {
-        std::vector<DirectoryEntry> read;
-        const SysError error = ReadDirectory(folder, read);
         entries.clear();
-        entries.reserve(read.size());
-        for (DirectoryEntry& entry : read) entries.push_back({std::move(entry.name), KindOf(entry.kind)});
-        return error;
+        return ReadDirectory(folder, [&](const char* name, EntryKind kind) { entries.push_back({name, KindOf(kind)}); });
     }
 
     SysError StatAt(int folder, const std::string& name, FileStatus& status) override {

@@ -32,9 +32,10 @@ EntryKind KindOf(DIR* dir, const dirent& entry) {
     return KindOfMode(st.st_mode);
 }
 
+using Take = std::function<void(const char* name, EntryKind kind)>;
+
 // Reads `dir` to its end and closes it.
-int ReadAll(DIR* dir, std::vector<DirectoryEntry>& entries) {
-    entries.clear();
+int ReadAll(DIR* dir, const Take& take) {
     int error = 0;
     for (;;) {
         errno = 0;
@@ -43,10 +44,14 @@ int ReadAll(DIR* dir, std::vector<DirectoryEntry>& entries) {
             error = errno;  // 0 at the end of the listing
             break;
         }
-        entries.push_back({entry->d_name, KindOf(dir, *entry)});
+        take(entry->d_name, KindOf(dir, *entry));
     }
     ::closedir(dir);
     return error;
+}
+
+Take Into(std::vector<DirectoryEntry>& entries) {
+    return [&entries](const char* name, EntryKind kind) { entries.push_back({name, kind}); };
 }
 
 }  // namespace
@@ -55,11 +60,15 @@ int ReadDirectory(const std::string& path, std::vector<DirectoryEntry>& entries)
     entries.clear();
     DIR* dir = ::opendir(path.c_str());
     if (dir == nullptr) return errno;
-    return ReadAll(dir, entries);
+    return ReadAll(dir, Into(entries));
 }
 
 int ReadDirectory(int folderFd, std::vector<DirectoryEntry>& entries) {
     entries.clear();
+    return ReadDirectory(folderFd, Into(entries));
+}
+
+int ReadDirectory(int folderFd, const Take& take) {
     const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return errno;
     DIR* dir = ::fdopendir(copy);
@@ -70,7 +79,7 @@ int ReadDirectory(int folderFd, std::vector<DirectoryEntry>& entries) {
     }
     // A duplicate shares the position of the original: start from the top.
     ::rewinddir(dir);
-    return ReadAll(dir, entries);
+    return ReadAll(dir, take);
 }
 
 }  // namespace purgix

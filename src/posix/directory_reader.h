@@ -3,6 +3,7 @@
 // browser alike. No toolkit.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,9 @@ int ReadDirectory(const std::string& path, std::vector<DirectoryEntry>& entries)
 // own position is not moved: the listing reads through a duplicate, from
 // the first entry.
 int ReadDirectory(int folderFd, std::vector<DirectoryEntry>& entries);
+
+// The same, handing each entry to `take` as it is read instead of keeping
+// a list: a folder of a million entries is read without a copy of it.
+int ReadDirectory(int folderFd, const std::function<void(const char* name, EntryKind kind)>& take);
 
 }  // namespace purgix

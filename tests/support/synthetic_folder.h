@@ -1,6 +1,7 @@
 // A file system for tests of the count at sizes no test should make on a
 // disk: one real (empty) folder is opened, and its listing and the looks at
 // its names are made up from a table of entries. Every other call fails.
+// Looks may come from several threads at once.
 #pragma once
 
 #include <fcntl.h>
@@ -28,7 +29,10 @@ public:
     // `realFolder` is opened for every OpenFolder; `entries` are its listing.
     SyntheticFolder(std::string realFolder, std::vector<Entry> entries)
         : realFolder_(std::move(realFolder)), entries_(std::move(entries)) {
-        for (std::size_t i = 0; i < entries_.size(); ++i) byName_.emplace(entries_[i].name, i);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            byName_.emplace(entries_[i].name, i);
+            if (entries_[i].kind == FileKind::Regular) ++links_[entries_[i].inode];
+        }
     }
 
     SysError OpenFolder(const std::string&, UniqueFd& folder) override {
@@ -47,7 +51,7 @@ public:
         status = {};
         status.kind = e.kind;
         status.id = {kDevice, e.inode};
-        status.links = LinksOf(e.inode);
+        status.links = links_.at(e.inode);
         return 0;
     }
     SysError OpenRegularForUpdate(int, const std::string&, UniqueFd&, FileStatus&) override { return ENOSYS; }
@@ -66,12 +70,6 @@ public:
     static constexpr std::uint64_t kDevice = 77;
 
 private:
-    std::uint64_t LinksOf(std::uint64_t inode) {
-        if (links_.empty())
-            for (const Entry& e : entries_)
-                if (e.kind == FileKind::Regular) ++links_[e.inode];
-        return links_[inode];
-    }
 
     std::string realFolder_;
     std::vector<Entry> entries_;
