@@ -45,6 +45,27 @@ public:
     void DrainMessages() override {}
 };
 
+// The progress window's file line, made for every file of every pass: the
+// catalogue's text is looked up once, and a text with one "%s" and no other
+// conversion is filled in place, into a line that keeps its room.
+class FileLine {
+public:
+    FileLine() : format_(LoadString(IDS_STATUS_FILE)), at_(format_.find("%s")) {
+        if (std::count(format_.begin(), format_.end(), '%') != 1) at_ = std::string::npos;
+    }
+    const std::string& Of(const std::string& prefix, const std::string& name) {
+        if (at_ == std::string::npos) return line_ = FormatText(format_, {prefix + name});
+        line_.assign(format_, 0, at_).append(prefix).append(name).append(format_, at_ + 2);
+        return line_;
+    }
+    const std::string& last() const { return line_; }
+
+private:
+    std::string format_;
+    std::size_t at_;
+    std::string line_;  // keeps the last file of the pass before
+};
+
 unsigned ReasonText(LeftReason reason) {
     switch (reason) {
         case LeftReason::CouldNotOpen: return IDS_REASON_OPEN;
@@ -245,10 +266,10 @@ private:
         });
 
         std::string passLine;
-        std::string fileLine;  // keeps the last file of the pass before
+        FileLine fileLine;
         for (std::uint64_t pass = 1; pass <= passes; ++pass) {
             passLine = Format(IDS_STATUS_PASS, {pass});
-            progress.ShowLines(passLine, fileLine);
+            progress.ShowLines(passLine, fileLine.last());
             for (std::size_t i = 0; i < set_.targets.size(); ++i) {
                 Target& target = set_.targets[i];
                 if (progress.TakeStopRequest() &&
@@ -261,8 +282,7 @@ private:
                 // shows at the open.
                 if (!target.left && !target.fd.valid() && !target.ownerWritable)
                     (void)fs_.ClearReadOnly(FolderOf(target), target.name, target.id);
-                fileLine = Format(IDS_STATUS_FILE, {set_.PathOf(target)});
-                progress.ShowLines(passLine, fileLine);
+                progress.ShowLines(passLine, fileLine.Of(set_.folderPrefixes[target.folder], target.name));
                 progress.StepBar();
                 lastDrain = clock_.SteadyNow();
                 if (target.left) continue;
