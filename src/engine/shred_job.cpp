@@ -119,7 +119,7 @@ public:
 
         CStopwatch stopwatch(clock_);
         report_.ending = RunPasses(progress, passes, stopPrompt);
-        if (report_.ending == Ending::Completed) RemoveTargets();
+        if (report_.ending == Ending::Completed) RemoveTargets(progress);
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
 
@@ -127,7 +127,7 @@ public:
             Format(IDS_SUMMARY, {report_.filesDestroyed, report_.charactersWritten, report_.seconds}),
             MessageButtons::Ok);
         if (report_.ending == Ending::Completed) {
-            report_.leftAlone = set_.leftAlone;
+            report_.leftAlone = std::move(set_.leftAlone);  // the job ends here
             if (!report_.leftAlone.empty()) host_.ShowMessage(LeftAloneText(report_.leftAlone), MessageButtons::Ok);
         }
         return report_;  // the progress window closes here, after the boxes
@@ -345,12 +345,18 @@ private:
     // Renames every wholly overwritten target to the scratch name in its own
     // folder, never replacing anything there, and deletes it; a target that
     // cannot be renamed is deleted under its own name. Each step first
-    // checks the name still holds the target. No stop requests are taken.
-    void RemoveTargets() {
+    // checks the name still holds the target. No stop requests are taken;
+    // the window is served all the same, which a million files take seconds.
+    void RemoveTargets(JobProgress& progress) {
         WaitCursor wait(host_);
         std::vector<bool> changedFolders(set_.folders.size(), false);
         ReleasePool release;
+        auto lastDrain = clock_.SteadyNow();
         for (Target& target : set_.targets) {
+            if (const auto now = clock_.SteadyNow(); now - lastDrain > options_.drainInterval) {
+                progress.DrainMessages();
+                lastDrain = now;
+            }
             if (target.left) continue;
             const int folder = FolderOf(target);
             if (!HoldsTarget(folder, target.name, target)) {
