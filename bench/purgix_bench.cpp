@@ -6,7 +6,7 @@
 // the program's main window and progress window (a display is needed), its
 // boxes answered the same way without being shown.
 //
-//   purgix-bench [--passes N] [--commit group|file | --window] [--timings] [--decline] FILE... | FOLDER
+//   purgix-bench [--passes N] [--commit group|file | --window] [--timings] [--decline] [--threads T] FILE... | FOLDER
 //
 // With --timings it also prints on standard error, last, the seconds from
 // its start to the first message box (the confirmation, for a job that
@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,13 +42,14 @@ using namespace purgix;
 enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 
 constexpr const char kUsage[] =
-    "usage: purgix-bench [--passes N] [--commit group|file | --window] [--timings] [--decline] FILE... | FOLDER\n"
+    "usage: purgix-bench [--passes N] [--commit group|file | --window] [--timings] [--decline] [--threads T] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n"
     "  --window runs the job through the program's windows (needs a display).\n"
     "  --timings prints the seconds to the first box and of the job on standard error.\n"
-    "  --decline answers Cancel to the confirmation: the count alone, nothing touched.\n";
+    "  --decline answers Cancel to the confirmation: the count alone, nothing touched.\n"
+    "  --threads T writes the small files of a pass on T threads (0: on the job's own).\n";
 
 // The process's peak resident memory so far, in KiB (VmHWM), 0 when unknown.
 long PeakKib() {
@@ -148,6 +150,8 @@ int main(int argc, char** argv) {
             timings = true;
         } else if (arg == "--decline") {
             host.decline = true;
+        } else if (arg == "--threads" && i + 1 < argc) {
+            options.writerThreads = std::strtoul(argv[++i], nullptr, 10);
         } else if (arg == "--") {
             for (++i; i < argc; ++i) paths.emplace_back(argv[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
