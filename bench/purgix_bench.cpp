@@ -1,18 +1,19 @@
 // purgix-bench: runs the shred job without windows, exactly as the program
 // runs it once the user has said OK, over the files or the one folder named
-// on the command line. Every prompt is answered OK and nobody asks to stop.
+// on the command line. Every question is answered OK, and nobody asks to stop.
 // Every box it answers is printed on standard error, as its text; the job's
 // summary goes to standard output. With --window the same job runs through
 // the program's main window and progress window (a display is needed), its
 // boxes answered the same way without being shown.
 //
-//   purgix-bench [--passes N] [--commit group|file | --window] [--timings] [--decline] [--threads T] FILE... | FOLDER
+//   purgix-bench [--passes N] [--commit group|file | --window] [--timings] [--decline] [--threads T]
+//                FILE... | FOLDER
 //
 // With --timings it also prints on standard error, last, the seconds from
-// its start to the first message box (the confirmation, for a job that
-// counted its targets; a storage warning comes before it) and the job's own
-// seconds, and the peak memory up to the confirmation:
-// "timings: confirmation S job S peak-kib-at-confirmation K". Not with --window.
+// its start to the confirmation, the job's own seconds, and the peak memory
+// up to the confirmation: "timings: confirmation S job S peak-kib-at-confirmation K".
+// --decline answers Cancel to the confirmation (the count alone); --threads
+// sets the job's writer threads. Neither with --window.
 //
 // Exit status: 0 when the job ran without a failure and destroyed every
 // target, 1 when anything was left on the disk or a file could not be opened
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "engine/job_host.h"
 #include "engine/open_file_limit.h"
 #include "engine/shred_job.h"
+#include "ui/job_words.h"
 #include "window_driver.h"
 
 namespace {
@@ -42,12 +45,13 @@ using namespace purgix;
 enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 
 constexpr const char kUsage[] =
-    "usage: purgix-bench [--passes N] [--commit group|file | --window] [--timings] [--decline] [--threads T] FILE... | FOLDER\n"
+    "usage: purgix-bench [--passes N] [--commit group|file | --window] [--timings] [--decline]\n"
+    "                    [--threads T] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n"
     "  --window runs the job through the program's windows (needs a display).\n"
-    "  --timings prints the seconds to the first box and of the job on standard error.\n"
+    "  --timings prints the seconds to the confirmation and of the job on standard error.\n"
     "  --decline answers Cancel to the confirmation: the count alone, nothing touched.\n"
     "  --threads T writes the small files of a pass on T threads (0: on the job's own).\n";
 
@@ -63,37 +67,44 @@ long PeakKib() {
     return kib;
 }
 
-// Answers OK to everything (No to the stop prompt) and keeps the text of
-// every box in order; main() prints them once the job is over.
+// Answers every question by its kind, as a person who goes on would: OK to
+// the storage warning, the count and every open failure, No to the stop
+// question. Keeps the words of every box, the summary apart; main() prints
+// them once the job is over.
 class AnswerOk final : public JobHost {
 public:
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) override {
-        if (!boxShown) {
-            firstBox = std::chrono::steady_clock::now();
-            peakKibAtFirstBox = PeakKib();
-        }
-        boxShown = true;
-        messages.push_back(text);
-        if (decline && buttons == MessageButtons::OkCancel) return MessageAnswer::Cancel;
-        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    bool ConfirmStorage(const StorageSummary& summary) override { return Keep(StorageWarningText(summary), true); }
+    bool WantsFlashWarnings() override { return true; }
+    bool ConfirmCount(std::uint64_t targets) override {
+        confirmedAt = std::chrono::steady_clock::now();
+        peakKibAtConfirmation = PeakKib();
+        return Keep(ConfirmCountText(targets), !decline);
+    }
+    void TellCountFailure(CountFailure failure) override { Keep(CountFailureText(failure), true); }
+    bool GoOnWithout(const std::string& path) override { return Keep(OpenFailedText(path), true); }
+    bool ConfirmStop() override { return Keep(StopQuestionText(), false); }
+    void TellWriteFailure(const std::string& path) override { Keep(WriteFailedText(path), true); }
+    void TellEnd(const JobReport& report) override {
+        if (!report.started) return;
+        run.summary = SummaryText(report);
+        if (!report.leftAlone.empty()) Keep(LeftAloneText(report.leftAlone), true);
     }
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
     // No window: the job runs unwatched, exactly as it does when a window
     // cannot be made.
     std::unique_ptr<JobProgress> CreateProgress() override { return nullptr; }
-    void RequestEnd() override {}
-    MessageAnswer ShowStorageWarning(const std::string& text, bool) override {
-        messages.push_back(text);
-        return MessageAnswer::Ok;
-    }
-    bool WantsFlashWarnings() override { return true; }
 
-    std::vector<std::string> messages;
-    std::chrono::steady_clock::time_point firstBox;  // of ShowMessage: the confirmation, after any warning
-    bool boxShown = false;
-    long peakKibAtFirstBox = 0;
+    WindowRun run;
     bool decline = false;  // Cancel to the confirmation
+    std::optional<std::chrono::steady_clock::time_point> confirmedAt;
+    long peakKibAtConfirmation = 0;
+
+private:
+    bool Keep(std::string text, bool answer) {
+        run.messages.push_back(std::move(text));
+        return answer;
+    }
 };
 
 bool ParsePasses(std::string_view text, std::uint32_t& passes) {
@@ -163,40 +174,32 @@ int main(int argc, char** argv) {
     if (paths.empty()) return BadUsage("name the files, or one folder");
     if (inWindow && !options.groupCommit) return BadUsage("--window runs the job as the program does: no --commit file");
 
-    std::string folderPrefix;  // empty for a job over files
+    std::string folder;  // empty for a job over files
     if (paths.size() == 1 && IsFolder(paths[0])) {
-        std::string folder = paths[0];
+        folder = paths[0];
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        folderPrefix = FolderPrefix(folder);
     } else {
         for (const std::string& path : paths)
             if (IsFolder(path)) return BadUsage("a folder must be named alone: " + path);
     }
-    JobReport report;
-    if (inWindow) {
-        WindowRun run = RunJobInWindow(argc, argv, folderPrefix, paths, passes);
-        host.messages = std::move(run.messages);
-        report = std::move(run.report);
-    } else if (!folderPrefix.empty()) {
-        report = ShredFolder(host, RealFileSystem(), folderPrefix, passes, options);
-    } else {
-        report = ShredFileList(host, RealFileSystem(), paths, passes, options);
-    }
+    WindowRun& run = host.run;
+    if (inWindow)
+        run = RunJobInWindow(argc, argv, folder, paths, passes);
+    else if (!folder.empty())
+        run.report = ShredFolder(host, RealFileSystem(), folder, passes, options);
+    else
+        run.report = ShredFileList(host, RealFileSystem(), paths, passes, options);
     // The summary goes to standard output; every other box, the storage
-    // warning, the confirmation, the prompts and the list of what was left
-    // on the disk, to standard error. A job that asked for no confirmation
-    // (its folder could not be read) has no summary.
-    const std::vector<std::string>& shown = host.messages;
-    const bool summarised = report.ending != JobReport::Ending::Declined && !shown.empty();
-    const std::size_t summary = summarised ? shown.size() - (report.leftAlone.empty() ? 1 : 2) : shown.size();
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        if (i != summary) std::fprintf(stderr, "%s\n", shown[i].c_str());
-    if (summary < shown.size()) std::printf("%s\n", shown[summary].c_str());
-    if (timings && host.boxShown)
+    // warning, the confirmation, the questions and the list of what was left
+    // on the disk, to standard error. A job that was never confirmed (its
+    // folder could not be read) has no summary.
+    for (const std::string& box : run.messages) std::fprintf(stderr, "%s\n", box.c_str());
+    if (run.summary) std::printf("%s\n", run.summary->c_str());
+    if (timings && host.confirmedAt)
         std::fprintf(stderr, "timings: confirmation %.3f job %.3f peak-kib-at-confirmation %ld\n",
-                     std::chrono::duration<double>(host.firstBox - started).count(), report.seconds,
-                     host.peakKibAtFirstBox);
+                     std::chrono::duration<double>(*host.confirmedAt - started).count(), run.report.seconds,
+                     host.peakKibAtConfirmation);
     // Every problem of the job leaves a target on the disk, or ends it early.
-    const bool troubled = report.ending != JobReport::Ending::Completed || !report.leftAlone.empty();
+    const bool troubled = run.report.ending != JobReport::Ending::Completed || !run.report.leftAlone.empty();
     return troubled ? kJobFailures : kSuccess;
 }

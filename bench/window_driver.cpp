@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QWindow>
 #include <cstdio>
+#include <optional>
 
 #include "platform/app_window.h"
 #include "platform/message_box.h"
@@ -12,19 +13,46 @@
 namespace purgix {
 namespace {
 
-// The main window, with every box answered OK (No to the stop prompt) the
-// moment it is asked for: the window's own path up to the box runs, the
-// progress window brought up to date included, and the box is recorded.
+// The main window, with every box answered by its kind the moment it is
+// asked for, as the headless driver answers it: the window's own path up to
+// the box runs, the progress window brought up to date included, and the
+// box is recorded. The summary is told apart as the box the end shows first.
 class AnsweringWindow final : public CShredDlg {
 public:
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) override {
-        QueueMessageBoxAnswers({buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok});
-        return CShredDlg::ShowMessage(text, buttons);
-    }
-    MessageAnswer ShowStorageWarning(const std::string& text, bool offerFlashOptOut) override {
+    bool ConfirmStorage(const StorageSummary& summary) override {
         QueueMessageBoxAnswers({MessageAnswer::Ok});
-        return CShredDlg::ShowStorageWarning(text, offerFlashOptOut);
+        return CShredDlg::ConfirmStorage(summary);
     }
+    bool ConfirmCount(std::uint64_t targets) override {
+        QueueMessageBoxAnswers({MessageAnswer::Ok});
+        return CShredDlg::ConfirmCount(targets);
+    }
+    bool GoOnWithout(const std::string& path) override {
+        QueueMessageBoxAnswers({MessageAnswer::Ok});
+        return CShredDlg::GoOnWithout(path);
+    }
+    bool ConfirmStop() override {
+        QueueMessageBoxAnswers({MessageAnswer::No});
+        return CShredDlg::ConfirmStop();
+    }
+    void TellCountFailure(CountFailure failure) override {
+        QueueMessageBoxAnswers({MessageAnswer::Ok});
+        CShredDlg::TellCountFailure(failure);
+    }
+    void TellWriteFailure(const std::string& path) override {
+        QueueMessageBoxAnswers({MessageAnswer::Ok});
+        CShredDlg::TellWriteFailure(path);
+    }
+    void TellEnd(const JobReport& report) override {
+        if (report.started) {
+            summaryAt = ShownMessages().size();
+            QueueMessageBoxAnswers({MessageAnswer::Ok});
+            if (!report.leftAlone.empty()) QueueMessageBoxAnswers({MessageAnswer::Ok});
+        }
+        CShredDlg::TellEnd(report);
+    }
+
+    std::optional<std::size_t> summaryAt;  // the index of the summary among the boxes
 };
 
 // The toolkit's own notices would mix with the job's prompts on standard
@@ -35,8 +63,8 @@ void KeepCriticalOnly(QtMsgType type, const QMessageLogContext&, const QString& 
 
 }  // namespace
 
-WindowRun RunJobInWindow(int argc, char** argv, const std::string& folderPrefix,
-                                        const std::vector<std::string>& files, std::uint32_t passes) {
+WindowRun RunJobInWindow(int argc, char** argv, const std::string& folder, const std::vector<std::string>& files,
+                         std::uint32_t passes) {
     qInstallMessageHandler(KeepCriticalOnly);
     QApplication app(argc, argv);
     AnsweringWindow window;
@@ -50,10 +78,14 @@ WindowRun RunJobInWindow(int argc, char** argv, const std::string& folderPrefix,
     window.m_nPasses = passes;
     WindowRun run;
     window.RunHandler([&] {
-        run.report = folderPrefix.empty() ? window.ShredFileList(files) : window.ShredFolder(folderPrefix);
+        run.report = folder.empty() ? window.ShredFileList(files) : window.ShredFolder(folder);
     });
     SetApplicationMainWindow(nullptr);
-    for (const ShownMessage& box : ShownMessages()) run.messages.push_back(box.text);
+    const std::vector<ShownMessage>& shown = ShownMessages();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (i == window.summaryAt) run.summary = shown[i].text;
+        else run.messages.push_back(shown[i].text);
+    }
     return run;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,16 +13,17 @@
 namespace purgix {
 
 struct WindowRun {
-    std::vector<std::string> messages;  // the texts of the boxes, in order
+    std::vector<std::string> messages;  // the texts of the boxes but the summary, in order
+    std::optional<std::string> summary;  // when the job's passes began
     JobReport report;
 };
 
-// Runs the job of the main window over `files`, or over the folder of
-// `folderPrefix` when it is not empty, with `passes` passes, as its buttons
-// do once the files are chosen; every box is answered as the headless
-// driver answers it, without being shown. Returns the texts of the boxes in
-// order (the confirmation first) and what the job reported.
-WindowRun RunJobInWindow(int argc, char** argv, const std::string& folderPrefix,
-                                        const std::vector<std::string>& files, std::uint32_t passes);
+// Runs the job of the main window over `files`, or over `folder` when it is
+// not empty, with `passes` passes, as its buttons do once the files are
+// chosen; every box is answered by its kind as the headless driver answers
+// it, without being shown. Returns the texts of the boxes in order (the
+// confirmation first), the summary apart, and what the job reported.
+WindowRun RunJobInWindow(int argc, char** argv, const std::string& folder, const std::vector<std::string>& files,
+                         std::uint32_t passes);
 
 }  // namespace purgix

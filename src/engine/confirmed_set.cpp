@@ -126,7 +126,7 @@ ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::stri
     set.folders.push_back(std::move(folder));
     set.folderPrefixes.push_back(folderPrefix);
     if (TooManyToCount(entries.size())) {
-        set.countFailure = ENOMEM;
+        set.countFailure = CountFailure::OutOfMemory;
         return set;
     }
     set.targets.reserve(static_cast<std::size_t>(std::count_if(
@@ -151,7 +151,7 @@ ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::stri
 ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>& paths) {
     ConfirmedSet set;
     if (TooManyToCount(paths.size())) {
-        set.countFailure = ENOMEM;
+        set.countFailure = CountFailure::OutOfMemory;
         return set;
     }
     // By the path up to the name, so that every shown path is as given.
@@ -168,7 +168,7 @@ ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>
                 LogFailure("open folder", folderPath, e);
                 // Out of descriptors: the rest would be left for no fault of theirs.
                 if (e == EMFILE || e == ENFILE) {
-                    set.countFailure = EMFILE;
+                    set.countFailure = CountFailure::TooManyFolders;
                     return set;
                 }
             }

@@ -28,6 +28,13 @@ enum class LeftReason {
     NotRegular,      // a link, folder, pipe, socket or device
 };
 
+// What keeps a count from taking in every chosen file.
+enum class CountFailure {
+    None,
+    TooManyFolders,  // the chosen files lie in more folders than descriptors are left for
+    OutOfMemory,
+};
+
 struct LeftAlone {
     std::string path;
     LeftReason reason;
@@ -64,9 +71,9 @@ struct ConfirmedSet {
     // Chosen paths that are no targets (file lists only), and targets left
     // during the job, in the order it happened.
     std::vector<LeftAlone> leftAlone;
-    // Why the count could not take every chosen file in (0: it could): the
-    // job cannot go on then, and says so before the confirmation.
-    SysError countFailure = 0;
+    // Why the count could not take every chosen file in: the job cannot go
+    // on then, and says so before the confirmation.
+    CountFailure countFailure = CountFailure::None;
 
     std::string PathOf(const Target& target) const { return folderPrefixes[target.folder] + target.name; }
     // The folder's path as chosen, for messages.

@@ -1,17 +1,26 @@
 // What the shredding engine needs of the user interface, and nothing more.
 //
-// The main window implements JobHost; tests implement it with a scripted
-// host that records every prompt and answers from a script. The engine never
-// throws across this interface.
+// The job tells and asks in typed calls: which question it is and what it
+// is about, never the words. The main window turns each call into its box
+// and words; tests implement the host with a recorder that answers from a
+// script. The engine never throws across this interface.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
-#include "res/message_buttons.h"
+#include "engine/job_report.h"
+#include "engine/storage_warning.h"
 
 namespace purgix {
+
+// Where the passes are, as the progress window shows it.
+struct JobPosition {
+    std::uint64_t pass = 1;
+    std::string_view file;  // the last target shown; empty before the first
+};
 
 // The progress window of a running job, as the job sees it.
 class JobProgress {
@@ -20,9 +29,8 @@ public:
 
     virtual void SetBarRange(std::int64_t low, std::int64_t high) = 0;
     virtual void SetBarStep(std::int64_t step) = 0;
-    // Sets both text lines and shows them (the window's lines are always
-    // pushed to the screen together).
-    virtual void ShowLines(const std::string& passLine, const std::string& fileLine) = 0;
+    // Shows where the job is; the window's lines change together.
+    virtual void ShowPosition(const JobPosition& position) = 0;
     // Drains pending events, then advances the bar by one step.
     virtual void StepBar() = 0;
     // Drains pending events, then returns and lowers the stop request.
@@ -35,22 +43,34 @@ class JobHost {
 public:
     virtual ~JobHost() = default;
 
-    // A modal message box with the warning icon; returns the button used.
-    virtual MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) = 0;
+    // Before the confirmation: where overwriting cannot reach the old data
+    // (never empty). With flash storage in it, the person may also say not
+    // to be warned about flash again. True to go on.
+    virtual bool ConfirmStorage(const StorageSummary& summary) = 0;
+    // False once the person asked not to be warned about flash storage again.
+    virtual bool WantsFlashWarnings() = 0;
+    // The count to confirm before anything is touched. True to go on.
+    virtual bool ConfirmCount(std::uint64_t targets) = 0;
+    // A chosen path, or the chosen folder, that cannot be opened or read.
+    // True goes on without it; false ends the job and the program.
+    virtual bool GoOnWithout(const std::string& path) = 0;
+    // The person asked to stop the passes. True stops them.
+    virtual bool ConfirmStop() = 0;
+    // The count could not take in every chosen file: the job ends before
+    // the confirmation, nothing touched.
+    virtual void TellCountFailure(CountFailure failure) = 0;
+    // A pass could not be written, or committed, over the target at `path`.
+    virtual void TellWriteFailure(const std::string& path) = 0;
+    // Every job ends here, whatever its ending, while its progress window
+    // still shows. A Cancelled job ends the program once the running command
+    // has returned.
+    virtual void TellEnd(const JobReport& report) = 0;
+
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
     // Creates and shows the progress window, disabling the main window while
     // it exists. Null when no window could be made.
     virtual std::unique_ptr<JobProgress> CreateProgress() = 0;
-    // Asks the main window to end once the running job has returned.
-    virtual void RequestEnd() = 0;
-
-    // Before the confirmation: where overwriting cannot reach the old data.
-    // A box with OK and Cancel showing `text`; with `offerFlashOptOut` it
-    // also carries the check box that stops warnings about flash storage.
-    virtual MessageAnswer ShowStorageWarning(const std::string& text, bool offerFlashOptOut) = 0;
-    // False once the person asked not to be warned about flash storage again.
-    virtual bool WantsFlashWarnings() = 0;
 };
 
 }  // namespace purgix

@@ -5,7 +5,6 @@
 
 #include "engine/failure_log.h"
 #include "engine/letter_generator.h"
-#include "res/catalogue.h"
 
 namespace purgix {
 namespace {
@@ -28,10 +27,7 @@ OverwriteResult FileOverwriter::OverwriteFile(const std::string& path) {
     if (error == 0) error = fs_.OpenRegularForUpdate(folder.get(), NameOf(path), fd, status);
     if (error != 0) {
         LogFailure("open", path, error);
-        if (host_.ShowMessage(Format(IDS_OPEN_FAILED, {path}), MessageButtons::OkCancel) != MessageAnswer::Ok) {
-            host_.RequestEnd();
-            result.cancelled = true;
-        }
+        result.cancelled = !host_.GoOnWithout(path);
         return result;
     }
     if (status.length == 0) return result;  // nothing to cover; the generator is not even seeded
@@ -44,7 +40,7 @@ OverwriteResult FileOverwriter::OverwriteFile(const std::string& path) {
     if (const SysError e = fs_.SyncData(fd.get())) {
         // Nothing of this pass can be said to be on the device.
         LogFailure("commit", path, e);
-        ReportWriteFailure(path);
+        host_.TellWriteFailure(path);
         result.written = 0;
         result.failed = true;
     }
@@ -86,14 +82,10 @@ OverwriteResult FileOverwriter::WriteLetters(int fd, std::uint64_t length, const
     result.written = stream.written;
     if (stream.error != 0) {
         LogFailure("write", path, stream.error);
-        ReportWriteFailure(path);
+        host_.TellWriteFailure(path);
         result.failed = true;
     }
     return result;
-}
-
-void FileOverwriter::ReportWriteFailure(const std::string& path) {
-    host_.ShowMessage(Format(IDS_WRITE_FAILED, {path}), MessageButtons::Ok);
 }
 
 }  // namespace purgix

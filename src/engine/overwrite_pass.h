@@ -3,8 +3,8 @@
 // and committed to the device before the call returns.
 //
 // Failures reach the user through the job's host: a file that cannot be
-// opened asks whether to go on (IDS_OPEN_FAILED, OK / Cancel); a write or
-// commit that fails inside the file's length is reported (IDS_WRITE_FAILED).
+// opened asks whether to go on without it; a write or commit that fails
+// inside the file's length is told as a write failure.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +29,7 @@ struct OverwriteResult {
     // A write or commit inside the file's length failed (already reported):
     // part of the file may hold its old data.
     bool failed = false;
-    // The user answered Cancel to the open-failure prompt: the job is to end
-    // at once. The main window has already been asked to end.
+    // The person chose to end at the open failure: the job is to end at once.
     bool cancelled = false;
 };
 
@@ -62,10 +61,9 @@ public:
 
     // Writes `length` + 1 letters over the open file from position 0, seeded
     // from the calendar second, without committing them. A write failing
-    // inside the length is reported (IDS_WRITE_FAILED with `path`); `written`
+    // inside the length is told as a write failure of `path`; `written`
     // counts what the system accepted.
     OverwriteResult WriteLetters(int fd, std::uint64_t length, const std::string& path);
-    void ReportWriteFailure(const std::string& path);
 
 private:
     JobHost& host_;

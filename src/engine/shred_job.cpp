@@ -12,15 +12,11 @@
 #include "engine/release_pool.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
-#include "res/catalogue.h"
 
 namespace purgix {
 namespace {
 
 using Ending = JobReport::Ending;
-
-// At most this many left-alone files are named in the box after the summary.
-constexpr std::size_t kLeftAloneShown = 20;
 
 class WaitCursor {
 public:
@@ -39,97 +35,66 @@ class NoProgress final : public JobProgress {
 public:
     void SetBarRange(std::int64_t, std::int64_t) override {}
     void SetBarStep(std::int64_t) override {}
-    void ShowLines(const std::string&, const std::string&) override {}
+    void ShowPosition(const JobPosition&) override {}
     void StepBar() override {}
     bool TakeStopRequest() override { return false; }
     void DrainMessages() override {}
 };
 
-// The progress window's file line, made for every file of every pass: the
-// catalogue's text is looked up once, and a text with one "%s" and no other
-// conversion is filled in place, into a line that keeps its room.
-class FileLine {
-public:
-    FileLine() : format_(LoadString(IDS_STATUS_FILE)), at_(format_.find("%s")) {
-        if (std::count(format_.begin(), format_.end(), '%') != 1) at_ = std::string::npos;
-    }
-    const std::string& Of(const std::string& prefix, const std::string& name) {
-        if (at_ == std::string::npos) return line_ = FormatText(format_, {prefix + name});
-        line_.assign(format_, 0, at_).append(prefix).append(name).append(format_, at_ + 2);
-        return line_;
-    }
-    const std::string& last() const { return line_; }
+// A chosen path that cannot be opened or read is said so: the person goes
+// on without it, or ends the job.
+bool GoOnWithout(JobHost& host, const char* action, const std::string& path, SysError error) {
+    LogFailure(action, path, error);
+    return host.GoOnWithout(path);
+}
 
-private:
-    std::string format_;
-    std::size_t at_;
-    std::string line_;  // keeps the last file of the pass before
+// What one pass uses besides the targets: the group commit, the writer of
+// large files, and the threads that write small ones. Lives as long as the
+// passes.
+struct PassTools {
+    GroupCommit group;
+    FileOverwriter overwriter;
+    PassWriters writers;
 };
-
-unsigned ReasonText(LeftReason reason) {
-    switch (reason) {
-        case LeftReason::CouldNotOpen: return IDS_REASON_OPEN;
-        case LeftReason::WriteFailed: return IDS_REASON_WRITE;
-        case LeftReason::CouldNotDelete: return IDS_REASON_DELETE;
-        case LeftReason::Changed: return IDS_REASON_CHANGED;
-        case LeftReason::NotRegular: return IDS_REASON_NOT_REGULAR;
-    }
-    return IDS_REASON_OPEN;
-}
-
-std::string LeftAloneText(const std::vector<LeftAlone>& left) {
-    std::string lines;
-    for (std::size_t i = 0; i < left.size() && i < kLeftAloneShown; ++i) {
-        if (i > 0) lines += '\n';
-        lines += Format(IDS_LEFT_LINE, {left[i].path, LoadString(ReasonText(left[i].reason))});
-    }
-    if (left.size() > kLeftAloneShown)
-        lines += '\n' + Format(IDS_LEFT_MORE, {static_cast<std::uint64_t>(left.size() - kLeftAloneShown)});
-    return Format(IDS_LEFT_ALONE, {lines});
-}
 
 class ShredJob {
 public:
-    ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, const JobOptions& options)
-        : host_(host), fs_(fs), set_(std::move(set)), options_(options), clock_(*options.clock) {}
+    ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, std::uint32_t passes, const JobOptions& options)
+        : host_(host), fs_(fs), set_(std::move(set)), options_(options), clock_(*options.clock) {
+        report_.passes = std::max(passes, kMinimumPasses);
+    }
 
-    JobReport Run(std::uint32_t& passes) {
+    // Asks, runs the passes, removes what they wholly overwrote, and tells
+    // the end, while the progress window still shows.
+    JobReport Run() {
         report_.targetCount = set_.targets.size();
-        const std::string confirmation = Format(IDS_CONFIRM_COUNT, {report_.targetCount});
-        // Raised before the boxes are shown, so that it holds also when the
-        // user declines.
-        if (passes < kMinimumPasses) passes = kMinimumPasses;
-        if (set_.countFailure != 0) {
+        if (set_.countFailure != CountFailure::None) {
             // The count could not take every chosen file in: nothing is asked or touched.
-            host_.ShowMessage(LoadString(set_.countFailure == EMFILE ? IDS_TOO_MANY_FOLDERS : IDS_TOO_MANY_FILES),
-                              MessageButtons::Ok);
+            host_.TellCountFailure(set_.countFailure);
+            host_.TellEnd(report_);
             return report_;
         }
         // Where overwriting cannot reach the old data, the person hears of it
         // first; Cancel ends the job as a declined confirmation does.
-        if (WarnAboutStorage(host_, CheckStorage()) != MessageAnswer::Ok) return report_;
-        if (host_.ShowMessage(confirmation, MessageButtons::OkCancel) != MessageAnswer::Ok) return report_;
+        if (!WarnAboutStorage(host_, CheckStorage()) || !host_.ConfirmCount(report_.targetCount)) {
+            host_.TellEnd(report_);
+            return report_;
+        }
+        report_.started = true;
 
         std::unique_ptr<JobProgress> window = host_.CreateProgress();
         NoProgress noWindow;
         JobProgress& progress = window ? *window : noWindow;
-        progress.SetBarRange(0, static_cast<std::int64_t>(report_.targetCount * passes));
+        progress.SetBarRange(0, static_cast<std::int64_t>(report_.targetCount * report_.passes));
         progress.SetBarStep(1);
-        const std::string stopPrompt = LoadString(IDS_CONFIRM_STOP);
 
         CStopwatch stopwatch(clock_);
-        report_.ending = RunPasses(progress, passes, stopPrompt);
+        report_.ending = RunPasses(progress);
         if (report_.ending == Ending::Completed) RemoveTargets(progress);
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
-
-        host_.ShowMessage(
-            Format(IDS_SUMMARY, {report_.filesDestroyed, report_.charactersWritten, report_.seconds}),
-            MessageButtons::Ok);
-        if (report_.ending == Ending::Completed) {
-            report_.leftAlone = std::move(set_.leftAlone);  // the job ends here
-            if (!report_.leftAlone.empty()) host_.ShowMessage(LeftAloneText(report_.leftAlone), MessageButtons::Ok);
-        }
+        if (report_.ending == Ending::Completed) report_.leftAlone = std::move(set_.leftAlone);  // the job ends here
+        host_.TellEnd(report_);
         return report_;  // the progress window closes here, after the boxes
     }
 
@@ -176,13 +141,7 @@ private:
             target.length = status.length;
             return true;
         }
-        const std::string path = set_.PathOf(target);
-        LogFailure("open", path, error);
-        if (host_.ShowMessage(Format(IDS_OPEN_FAILED, {path}), MessageButtons::OkCancel) !=
-            MessageAnswer::Ok) {
-            host_.RequestEnd();
-            cancelled = true;
-        }
+        cancelled = !GoOnWithout(host_, "open", set_.PathOf(target), error);
         set_.Leave(target, reason);
         return false;
     }
@@ -205,30 +164,30 @@ private:
     // Takes in the small files the writer threads have written: their
     // characters are counted, a failed write is reported and leaves its
     // target alone, and the others wait for the group commit.
-    void CollectWrites(GroupCommit& group) {
-        for (const PassWriters::Done& done : writers_->Collect()) {
+    void CollectWrites(PassTools& tools) {
+        for (const PassWriters::Done& done : tools.writers.Collect()) {
             Target& target = set_.targets[done.target];
             report_.charactersWritten += done.result.written;
             target.length = std::max(target.length, done.result.written);
             if (done.result.error != 0) {
                 LogFailure("write", set_.PathOf(target), done.result.error);
-                overwriter_->ReportWriteFailure(set_.PathOf(target));
+                host_.TellWriteFailure(set_.PathOf(target));
                 WritingFailed(target);
                 continue;
             }
-            group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
+            tools.group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
         }
     }
 
     // Commits the files waiting in the group, the ones still being written
     // first; those the commit failed for are reported with their paths.
     // Targets that are not held across passes are closed once committed.
-    void CommitGroup(GroupCommit& group) {
-        CollectWrites(group);
-        for (const GroupCommit::Pending& failed : group.Commit()) {
+    void CommitGroup(PassTools& tools) {
+        CollectWrites(tools);
+        for (const GroupCommit::Pending& failed : tools.group.Commit()) {
             Target& target = set_.targets[failed.target];
             LogFailure("commit", set_.PathOf(target), EIO);
-            host_.ShowMessage(Format(IDS_WRITE_FAILED, {set_.PathOf(target)}), MessageButtons::Ok);
+            host_.TellWriteFailure(set_.PathOf(target));
             WriteFailed(target, failed.written);
         }
         // Files opened for this pass only are closed once committed.
@@ -236,7 +195,7 @@ private:
         openForTheCommit_.clear();
     }
 
-    Ending RunPasses(JobProgress& progress, std::uint32_t passes, const std::string& stopPrompt) {
+    Ending RunPasses(JobProgress& progress) {
         // Held targets and folders take a descriptor each from their first
         // pass to the end. When not every target fits, an eighth of what is
         // free is kept for the others, opened again at every pass and
@@ -252,51 +211,49 @@ private:
         for (std::size_t i = 0; i < heldCount; ++i) set_.targets[i].heldOpen = true;
         GroupCommitLimits limits = options_.groupCommitLimits;
         limits.maxFiles = std::max<std::size_t>(1, std::min(limits.maxFiles, free - std::min(free, heldCount)));
-        GroupCommit group(fs_, limits);
-        FileOverwriter overwriter(host_, fs_, clock_);
-        PassWriters writers(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0);
-        writers_ = &writers;
-        overwriter_ = &overwriter;
+        PassTools tools{GroupCommit(fs_, limits), FileOverwriter(host_, fs_, clock_),
+                        PassWriters(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0)};
         auto lastDrain = clock_.SteadyNow();
-        overwriter.SetBetweenBlocks([&] {
+        tools.overwriter.SetBetweenBlocks([&] {
             const auto now = clock_.SteadyNow();
             if (now - lastDrain < options_.drainInterval) return;
             progress.DrainMessages();
             lastDrain = now;
         });
 
-        std::string passLine;
-        FileLine fileLine;
-        for (std::uint64_t pass = 1; pass <= passes; ++pass) {
-            passLine = Format(IDS_STATUS_PASS, {pass});
-            progress.ShowLines(passLine, fileLine.last());
+        JobPosition position;  // a new pass keeps the last file of the pass before
+        std::string shown;     // its path, made again for each file in the same room
+        for (std::uint64_t pass = 1; pass <= report_.passes; ++pass) {
+            position.pass = pass;
+            progress.ShowPosition(position);
             for (std::size_t i = 0; i < set_.targets.size(); ++i) {
                 Target& target = set_.targets[i];
-                if (progress.TakeStopRequest() &&
-                    host_.ShowMessage(stopPrompt, MessageButtons::YesNo) == MessageAnswer::Yes) {
+                if (progress.TakeStopRequest() && host_.ConfirmStop()) {
                     // What was written is on the device before the summary.
-                    CommitGroup(group);
+                    CommitGroup(tools);
                     return Ending::Stopped;
                 }
                 // Made writable before it is shown and opened; a failure
                 // shows at the open.
                 if (!target.left && !target.fd.valid() && !target.ownerWritable)
                     (void)fs_.ClearReadOnly(FolderOf(target), target.name, target.id);
-                progress.ShowLines(passLine, fileLine.Of(set_.folderPrefixes[target.folder], target.name));
+                shown.assign(set_.folderPrefixes[target.folder]).append(target.name);
+                position.file = shown;
+                progress.ShowPosition(position);
                 progress.StepBar();
                 lastDrain = clock_.SteadyNow();
                 if (target.left) continue;
                 bool cancelled = false;
                 if (!OpenTarget(target, cancelled)) {
                     if (!cancelled) continue;
-                    CommitGroup(group);
+                    CommitGroup(tools);
                     return Ending::Cancelled;
                 }
-                OverwritePass(overwriter, group, i);
+                OverwritePass(tools, i);
             }
             // The pass is on the device before the next one begins and before
             // any name changes.
-            CommitGroup(group);
+            CommitGroup(tools);
         }
         return Ending::Completed;
     }
@@ -304,23 +261,24 @@ private:
     // One pass over one open target: length + 1 letters written over it, and
     // the data committed, on its own or with the group. The length is the
     // file's at this pass: measured at the open, grown by each pass's writes.
-    void OverwritePass(FileOverwriter& overwriter, GroupCommit& group, std::size_t index) {
+    void OverwritePass(PassTools& tools, std::size_t index) {
         Target& target = set_.targets[index];
         if (target.length == 0) {  // nothing to cover; the generator is not even seeded
             if (!target.heldOpen) target.fd.Reset();
             return;
         }
         const std::uint64_t letters = target.length + 1;
-        const bool grouped = options_.groupCommit && group.Takes(letters);
-        if (grouped && group.Full(writers_->pendingBytes() + letters)) CommitGroup(group);
-        if (grouped && target.heldOpen && writers_->threaded()) {
+        const bool grouped = options_.groupCommit && tools.group.Takes(letters);
+        if (grouped && tools.group.Full(tools.writers.pendingBytes() + letters)) CommitGroup(tools);
+        if (grouped && target.heldOpen && tools.writers.threaded()) {
             // The seed is the calendar second of the file's turn, as when
             // written here; the writers hand the files over side by side.
-            writers_->Submit({target.fd.get(), index, target.length,
+            tools.writers.Submit({target.fd.get(), index, target.length,
                               static_cast<std::uint32_t>(clock_.CalendarSeconds())});
             return;
         }
-        const OverwriteResult result = overwriter.WriteLetters(target.fd.get(), target.length, set_.PathOf(target));
+        const OverwriteResult result =
+            tools.overwriter.WriteLetters(target.fd.get(), target.length, set_.PathOf(target));
         report_.charactersWritten += result.written;
         target.length = std::max(target.length, result.written);
         if (result.failed) {
@@ -328,14 +286,14 @@ private:
             return;
         }
         if (grouped) {
-            group.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
+            tools.group.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
             if (!target.heldOpen) openForTheCommit_.push_back(index);
             return;
         }
         if (const SysError e = fs_.SyncData(target.fd.get())) {
             // Nothing of this pass can be said to be on the device.
             LogFailure("commit", set_.PathOf(target), e);
-            overwriter.ReportWriteFailure(set_.PathOf(target));
+            host_.TellWriteFailure(set_.PathOf(target));
             WriteFailed(target, result.written);
             return;
         }
@@ -415,9 +373,7 @@ private:
     JobHost& host_;
     FileSystem& fs_;
     ConfirmedSet set_;
-    PassWriters* writers_ = nullptr;        // while the passes run
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
-    FileOverwriter* overwriter_ = nullptr;  // while the passes run
     const JobOptions& options_;
     const Clock& clock_;
     JobReport report_;
@@ -431,28 +387,27 @@ ConfirmedSet CountWithinMemory(Count count) {
         return count();
     } catch (const std::bad_alloc&) {
         ConfirmedSet set;
-        set.countFailure = ENOMEM;
+        set.countFailure = CountFailure::OutOfMemory;
         return set;
     }
 }
 
 }  // namespace
 
-JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths,
-                        std::uint32_t& passes, const JobOptions& options) {
+JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
+                        const JobOptions& options) {
     ConfirmedSet set;
     {
         WaitCursor wait(host);
         set = CountWithinMemory([&] { return CountFileListTargets(fs, paths); });
     }
-    return ShredJob(host, fs, std::move(set), options).Run(passes);
+    return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
 
-JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPrefix, std::uint32_t& passes,
+JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPath, std::uint32_t passes,
                       const JobOptions& options) {
-    const std::string folderPath =
-        folderPrefix.size() > 1 && folderPrefix.back() == '/' ? folderPrefix.substr(0, folderPrefix.size() - 1)
-                                                              : folderPrefix;
+    // Targets are shown as the folder's path, one "/", and their names.
+    const std::string folderPrefix = folderPath + "/";
     UniqueFd folder;
     std::vector<FolderEntry> entries;
     ConfirmedSet set;
@@ -467,21 +422,20 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPr
         });
     }
     if (error != 0) {
-        // A folder that cannot be read is said so, not taken as empty.
-        LogFailure("list", folderPath, error);
-        if (host.ShowMessage(Format(IDS_OPEN_FAILED, {folderPath}), MessageButtons::OkCancel) != MessageAnswer::Ok) {
-            host.RequestEnd();
-            return {};
+        // A folder that cannot be read is said so, not taken as empty; OK
+        // goes on with what could be read, if anything.
+        JobReport unread;
+        unread.passes = std::max(passes, kMinimumPasses);
+        if (!GoOnWithout(host, "list", folderPath, error)) unread.ending = JobReport::Ending::Cancelled;
+        if (unread.ending == JobReport::Ending::Cancelled || !folder.valid()) {
+            host.TellEnd(unread);
+            return unread;
         }
-        // OK goes on with what could be read, if anything.
-        if (!folder.valid()) return {};
         WaitCursor wait(host);
         set = CountWithinMemory(
             [&] { return CountFolderTargets(fs, std::move(folder), folderPrefix, std::move(entries)); });
     }
-    return ShredJob(host, fs, std::move(set), options).Run(passes);
+    return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
-
-std::string FolderPrefix(const std::string& folderPath) { return folderPath + "/"; }
 
 }  // namespace purgix

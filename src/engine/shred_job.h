@@ -6,8 +6,7 @@
 // disk is named to the person after the summary.
 //
 // The main window calls ShredFileList or ShredFolder from its button
-// handlers and owns the pass count, which the job raises to the minimum.
-// Everything the user sees goes through the JobHost.
+// handlers. Everything the user sees goes through the JobHost.
 #pragma once
 
 #include <chrono>
@@ -20,11 +19,11 @@
 #include "engine/file_system.h"
 #include "engine/group_commit.h"
 #include "engine/job_host.h"
+#include "engine/job_report.h"
 #include "engine/storage_check.h"
 
 namespace purgix {
 
-inline constexpr std::uint32_t kMinimumPasses = 10;
 // Every target is renamed to this name, in its own folder, before deletion.
 inline constexpr char kScratchName[] = "XXXXXXXX.XXX";
 
@@ -48,36 +47,14 @@ struct JobOptions {
     StorageProbe* storage = &RealStorageProbe();
 };
 
-// What became of a job, for callers that want more than the summary box.
-struct JobReport {
-    enum class Ending {
-        Declined,   // the confirmation was not answered OK: nothing was touched
-        Completed,  // every pass ran and the targets that could be were removed
-        Stopped,    // Yes to the stop prompt: nothing was renamed or deleted
-        Cancelled,  // Cancel at an open-failure prompt: as Stopped, and the
-                    // main window was asked to end
-    };
-    Ending ending = Ending::Declined;
-    std::uint64_t targetCount = 0;  // the count the confirmation showed
-    std::uint64_t filesDestroyed = 0;  // targets whose deletion succeeded
-    // What is still on the disk of what was chosen, and why (a completed
-    // job only: a stopped one removes nothing and names nothing).
-    std::vector<LeftAlone> leftAlone;
-    std::uint64_t charactersWritten = 0;
-    double seconds = 0;
-};
+// The job over chosen files, given as full paths, with `passes` passes
+// (raised to the minimum; the report says how many ran).
+JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
+                        const JobOptions& options = {});
 
-// The job over chosen files, given as full paths.
-JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths,
-                        std::uint32_t& passes, const JobOptions& options = {});
-
-// The job over the entries directly in one folder; `folderPrefix` comes from
-// FolderPrefix. Subfolders are never entered.
-JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPrefix, std::uint32_t& passes,
+// The job over the entries directly in one folder. Subfolders are never
+// entered.
+JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPath, std::uint32_t passes,
                       const JobOptions& options = {});
-
-// The chosen folder's path followed by one "/", whatever its last character
-// is: a root "/" gives "//", which names the same folder.
-std::string FolderPrefix(const std::string& folderPath);
 
 }  // namespace purgix

@@ -3,21 +3,10 @@
 #include <algorithm>
 #include <tuple>
 
-#include "res/catalogue.h"
+#include "engine/job_host.h"
 
 namespace purgix {
 namespace {
-
-unsigned ReasonId(StorageKind kind) {
-    switch (kind) {
-        case StorageKind::CopyOnWrite: return IDS_STORAGE_COPY_ON_WRITE;
-        case StorageKind::NetworkOrUserSpace: return IDS_STORAGE_NETWORK;
-        case StorageKind::Overlay: return IDS_STORAGE_OVERLAY;
-        case StorageKind::Memory: return IDS_STORAGE_MEMORY;
-        case StorageKind::Flash: return IDS_STORAGE_FLASH;
-    }
-    return IDS_STORAGE_FLASH;
-}
 
 bool Before(const StorageSummary::Count& a, const StorageSummary::Count& b) {
     return std::tie(a.finding.kind, a.finding.fsType) < std::tie(b.finding.kind, b.finding.fsType);
@@ -44,25 +33,9 @@ bool StorageSummary::HasFlash() const {
                        [](const Count& c) { return c.finding.kind == StorageKind::Flash; });
 }
 
-std::string StorageWarningText(const StorageSummary& summary) {
-    std::string reasons;
-    for (const StorageSummary::Count& count : summary.Counts()) {
-        if (!reasons.empty()) reasons += '\n';
-        reasons += Format(ReasonId(count.finding.kind), {count.finding.fsType, count.targets});
-    }
-    if (summary.HardLinked() > 0) {
-        if (!reasons.empty()) reasons += '\n';
-        reasons += Format(IDS_STORAGE_HARD_LINKS, {summary.HardLinked()});
-    }
-    return Format(IDS_STORAGE_WARNING, {reasons});
-}
-
-MessageAnswer WarnAboutStorage(JobHost& host, StorageSummary summary) {
+bool WarnAboutStorage(JobHost& host, StorageSummary summary) {
     if (summary.HasFlash() && !host.WantsFlashWarnings()) summary.ForgetFlash();
-    if (summary.Empty()) return MessageAnswer::Ok;
-    return host.ShowStorageWarning(StorageWarningText(summary), summary.HasFlash()) == MessageAnswer::Ok
-               ? MessageAnswer::Ok
-               : MessageAnswer::Cancel;
+    return summary.Empty() || host.ConfirmStorage(summary);
 }
 
 }  // namespace purgix

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/job_host.h"
 #include "engine/storage_check.h"
 
 namespace purgix {
+
+class JobHost;
 
 // What the check found over all the targets of a job.
 class StorageSummary {
@@ -37,14 +38,10 @@ private:
     std::uint64_t hardLinked_ = 0;
 };
 
-// The text of the warning, in the interface language: the reasons, one a
-// line, and the question whether to go on.
-std::string StorageWarningText(const StorageSummary& summary);
-
-// Before the confirmation: shows the warning when there is anything to say
-// (flash storage only while the person wants to hear of it, and then with
-// the check box that stops it). Ok when nothing was shown or the person
-// chose to go on; Cancel ends the job as a declined confirmation does.
-MessageAnswer WarnAboutStorage(JobHost& host, StorageSummary summary);
+// Before the confirmation: asks the host to confirm the summary when there
+// is anything to say (flash storage only while the person wants to hear of
+// it). True when nothing was asked or the person chose to go on; false ends
+// the job as a declined confirmation does.
+bool WarnAboutStorage(JobHost& host, StorageSummary summary);
 
 }  // namespace purgix

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dialog_builder.h"
+#include "ui/job_words.h"
 
 namespace purgix {
 namespace {
@@ -38,9 +39,9 @@ void JobProgressWindow::SetBarStep(std::int64_t step) {
     m_window->SetBarStep(step);
 }
 
-void JobProgressWindow::ShowLines(const std::string& passLine, const std::string& fileLine) {
-    m_passLine = passLine;
-    m_fileLine = fileLine;
+void JobProgressWindow::ShowPosition(const JobPosition& position) {
+    m_pass = position.pass;
+    m_file = position.file;
     m_linesPending = true;
     if (Due()) Flush();
 }
@@ -78,8 +79,9 @@ void JobProgressWindow::Served() {
 
 void JobProgressWindow::Push() {
     if (m_linesPending) {
-        m_window->m_strPassLine = ToQt(m_passLine);
-        m_window->m_strFileLine = ToQt(m_fileLine);
+        const JobPosition position{m_pass, m_file};
+        m_window->m_strPassLine = ToQt(PassLineText(position));
+        m_window->m_strFileLine = ToQt(FileLineText(position));
         m_window->UpdateData(false);
         m_linesPending = false;
     }

@@ -5,7 +5,7 @@
 // The job reports every file (its lines and one bar step) and asks for the
 // stop request before every target, thousands of times a second on small
 // files. Painting and serving the window that often costs several times the
-// job itself, so the adapter keeps the latest lines and the steps not shown
+// job itself, so the adapter keeps the latest position and the steps not shown
 // yet, and hands them to the window, which then drains its events, at most
 // once per paint interval. Whenever the window is painted it shows the
 // latest file, pass and count; a stop request already raised is returned at
@@ -43,7 +43,7 @@ public:
 
     void SetBarRange(std::int64_t low, std::int64_t high) override;
     void SetBarStep(std::int64_t step) override;
-    void ShowLines(const std::string& passLine, const std::string& fileLine) override;
+    void ShowPosition(const JobPosition& position) override;
     void StepBar() override;
     bool TakeStopRequest() override;
     void DrainMessages() override;
@@ -67,8 +67,8 @@ private:
     const Clock& m_clock;
     std::chrono::steady_clock::time_point m_lastServed{};
     bool m_everServed = false;
-    std::string m_passLine;
-    std::string m_fileLine;
+    std::uint64_t m_pass = 1;
+    std::string m_file;  // the position's file, kept until it is shown
     bool m_linesPending = false;
     std::int64_t m_pendingSteps = 0;
 };

@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "engine/overwrite_pass.h"
 #include "engine/shred_job.h"
 #include "platform/message_box.h"
 #include "platform/open_file_dialog.h"
@@ -31,6 +30,7 @@
 #include "ui/given_paths.h"
 #include "ui/help_box.h"
 #include "ui/job_progress_window.h"
+#include "ui/job_words.h"
 #include "engine/pass_count.h"
 #include "ui/program_icon.h"
 #include "ui/system_menu.h"
@@ -206,21 +206,20 @@ void CShredDlg::OnSelectFolder() {
         CStatusFolderPicker picker(this, IDS_FOLDER_PROMPT);
         picker.SetFlags(BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT);
         if (!picker.Browse()) return;
-        ShredFolder(FolderPrefix(picker.GetFolderPath()));
+        ShredFolder(picker.GetFolderPath());
     });
 }
 
-std::uint64_t CShredDlg::OverwriteFile(const std::string& path) {
-    FileOverwriter overwriter(*this, RealFileSystem());
-    return overwriter.OverwriteFile(path).written;
-}
-
 JobReport CShredDlg::ShredFileList(const std::vector<std::string>& paths) {
-    return purgix::ShredFileList(*this, RealFileSystem(), paths, m_nPasses);
+    const JobReport report = purgix::ShredFileList(*this, RealFileSystem(), paths, m_nPasses);
+    m_nPasses = report.passes;
+    return report;
 }
 
-JobReport CShredDlg::ShredFolder(const std::string& folderPrefix) {
-    return purgix::ShredFolder(*this, RealFileSystem(), folderPrefix, m_nPasses);
+JobReport CShredDlg::ShredFolder(const std::string& folderPath) {
+    const JobReport report = purgix::ShredFolder(*this, RealFileSystem(), folderPath, m_nPasses);
+    m_nPasses = report.passes;
+    return report;
 }
 
 void CShredDlg::ShredGivenPaths(const std::vector<std::string>& paths) {
@@ -240,7 +239,7 @@ void CShredDlg::ShredGivenPaths(const std::vector<std::string>& paths) {
                 return;
             case GivenPaths::Kind::Folder:
                 UpdateData(true);
-                ShredFolder(FolderPrefix(paths.front()));
+                ShredFolder(paths.front());
                 return;
         }
     });
@@ -327,8 +326,6 @@ std::unique_ptr<JobProgress> CShredDlg::CreateProgress() {
 }
 
 void CShredDlg::RequestEnd() {
-    // Inside a handler the window ends when the handler returns, so the job
-    // finishes its own clean-up first; outside one it ends now.
     if (m_nHandlerDepth > 0)
         m_bEndRequested = true;
     else
@@ -337,12 +334,38 @@ void CShredDlg::RequestEnd() {
 
 // A ticked box is remembered whichever button closes it: the person asked
 // not to be warned again, and Cancel only says not to go on this time.
-MessageAnswer CShredDlg::ShowStorageWarning(const std::string& text, bool offerFlashOptOut) {
-    if (!offerFlashOptOut) return ShowMessage(text, MessageButtons::OkCancel);
+bool CShredDlg::ConfirmStorage(const StorageSummary& summary) {
+    const std::string text = StorageWarningText(summary);
+    if (!summary.HasFlash()) return ShowMessage(text, MessageButtons::OkCancel) == MessageAnswer::Ok;
+    FlushJobProgressWindows();
     const CheckedAnswer answer =
-        ShowMessageBoxWithCheckBox(this, ToQt(text), MessageButtons::OkCancel, ToQt(LoadString(IDS_FLASH_OPT_OUT)));
+        ShowMessageBoxWithCheckBox(this, ToQt(text), MessageButtons::OkCancel, ToQt(FlashOptOutText()));
     if (answer.checked) StopFlashWarnings();
-    return answer.answer;
+    return answer.answer == MessageAnswer::Ok;
+}
+
+bool CShredDlg::ConfirmCount(std::uint64_t targets) {
+    return ShowMessage(ConfirmCountText(targets), MessageButtons::OkCancel) == MessageAnswer::Ok;
+}
+
+bool CShredDlg::GoOnWithout(const std::string& path) {
+    return ShowMessage(OpenFailedText(path), MessageButtons::OkCancel) == MessageAnswer::Ok;
+}
+
+bool CShredDlg::ConfirmStop() { return ShowMessage(StopQuestionText(), MessageButtons::YesNo) == MessageAnswer::Yes; }
+
+void CShredDlg::TellCountFailure(CountFailure failure) {
+    ShowMessage(CountFailureText(failure), MessageButtons::Ok);
+}
+
+void CShredDlg::TellWriteFailure(const std::string& path) { ShowMessage(WriteFailedText(path), MessageButtons::Ok); }
+
+void CShredDlg::TellEnd(const JobReport& report) {
+    if (report.started) {
+        ShowMessage(SummaryText(report), MessageButtons::Ok);
+        if (!report.leftAlone.empty()) ShowMessage(LeftAloneText(report.leftAlone), MessageButtons::Ok);
+    }
+    if (report.ending == JobReport::Ending::Cancelled) RequestEnd();
 }
 
 bool CShredDlg::WantsFlashWarnings() { return FlashWarningsWanted(); }

@@ -1,6 +1,7 @@
 // The main window (IDD_MAIN): the explanation, the pass-count box, the two
 // buttons that start a shred job, About and Quit. It is also the job's host:
-// its message boxes, wait cursor and progress window, and its end request.
+// it turns the job's questions and events into boxes (their words come from
+// job_words.h), and keeps the wait cursor and the progress window.
 #pragma once
 
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include "engine/job_host.h"
 #include "engine/shred_job.h"
 #include "platform/dialog_builder.h"
+#include "res/message_buttons.h"
 
 class QLineEdit;
 class QMimeData;
@@ -46,18 +48,17 @@ public:
     // Runs a button handler. An end asked for while it runs (RequestEnd)
     // ends the window once the outermost handler has returned.
     void RunHandler(const std::function<void()>& handler);
+    // Ends the window: inside a handler once the handler returns, so the job
+    // finishes its own clean-up first; outside one at once.
+    void RequestEnd();
 
     QMenu* SystemMenu() const { return m_menuSystem; }
 
-    // One overwrite of one file, with this window's prompts; Cancel at the
-    // open-failure prompt ends the window once the running handler returns.
-    // Returns the characters written.
-    std::uint64_t OverwriteFile(const std::string& path);
-
     // The shred job over chosen files (full paths), or over the files
-    // directly in one folder (the folder's path followed by "/").
+    // directly in one folder, with m_nPasses passes; m_nPasses keeps the
+    // passes the job took (raised to the minimum).
     JobReport ShredFileList(const std::vector<std::string>& paths);
-    JobReport ShredFolder(const std::string& folderPrefix);
+    JobReport ShredFolder(const std::string& folderPath);
 
     // The job over paths handed to the program (command line, drop): files
     // make the file job, one folder the folder job, with the pass count read
@@ -65,14 +66,22 @@ public:
     // nothing is touched.
     void ShredGivenPaths(const std::vector<std::string>& paths);
 
+    // A message box of this window with the warning icon, over the progress
+    // window brought up to date; returns the button used.
+    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons);
+
     // JobHost
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) override;
+    bool ConfirmStorage(const StorageSummary& summary) override;
+    bool WantsFlashWarnings() override;
+    bool ConfirmCount(std::uint64_t targets) override;
+    bool GoOnWithout(const std::string& path) override;
+    bool ConfirmStop() override;
+    void TellCountFailure(CountFailure failure) override;
+    void TellWriteFailure(const std::string& path) override;
+    void TellEnd(const JobReport& report) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     std::unique_ptr<JobProgress> CreateProgress() override;
-    void RequestEnd() override;
-    MessageAnswer ShowStorageWarning(const std::string& text, bool offerFlashOptOut) override;
-    bool WantsFlashWarnings() override;
 
     std::uint32_t m_nPasses = 10;  // passes of a job; a job raises it to 10
 

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine/shred_job.h"
-#include "res/catalogue.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/immutable_file.h"
@@ -31,6 +30,7 @@ using test::Exists;
 using test::FakeClock;
 using test::FaultyFileSystem;
 using test::FsCall;
+using test::HostCall;
 using test::Manifest;
 using test::ReadFile;
 using test::ScriptedHost;
@@ -49,7 +49,7 @@ protected:
         WriteFile(outside + "/precious", "precious");
         WriteFile(outside + "/a", "outside a");
     }
-    JobReport RunFolder() { return ShredFolder(host, fs, FolderPrefix(chosen), passes, options); }
+    JobReport RunFolder() { return ShredFolder(host, fs, chosen, passes, options); }
     JobReport RunFiles(const std::vector<std::string>& paths) {
         return ShredFileList(host, fs, paths, passes, options);
     }
@@ -129,7 +129,7 @@ TEST_P(NameSwapped, OtherFileIsNeverTouched) {
     EXPECT_EQ(report.leftAlone[0].path, In("a"));
     EXPECT_EQ(report.leftAlone[0].reason, LeftReason::Changed);
     // Asked about at most once, and only when it had to be opened again.
-    EXPECT_EQ(host.messages.size(), GetParam().holdOpen ? 3u : 4u);
+    EXPECT_EQ(host.CountOf(test::HostCall::OpenFailure), GetParam().holdOpen ? 0 : 1);
 }
 
 void HardLinkInstead(const std::string& name, const std::string& other) {
@@ -162,7 +162,9 @@ TEST_F(JobFixture, FilesAddedAndDeletedDuringTheJob) {
     EXPECT_EQ(ReadFile(In("late")), "late");
     EXPECT_FALSE(Exists(In("a")));
     EXPECT_EQ(report.filesDestroyed, 1u);
-    EXPECT_EQ(host.messages[2].text, Format(IDS_SUMMARY, {1, 10 * 10 + 55, 2.0}));
+    ASSERT_TRUE(host.end.has_value());
+    EXPECT_EQ(host.end->filesDestroyed, 1u);
+    EXPECT_EQ(host.end->charactersWritten, 10u * 10 + 55);
 }
 
 // What a file-list job leaves on the disk, and why.
@@ -196,9 +198,10 @@ TEST_P(LeftAloneCases, CountAndListTellWhatHappened) {
     EXPECT_FALSE(Exists(In("ok")));
     for (const std::string& name : c.remaining) EXPECT_TRUE(Exists(In(name))) << name;
     EXPECT_EQ(Manifest(outside), before);
-    // The summary counts what was destroyed; the box after it names the rest.
-    const std::size_t summary = host.messages.size() - (c.left.empty() ? 1 : 2);
-    EXPECT_EQ(host.messages[summary].text.rfind(Format(IDS_SUMMARY, {c.destroyed, 0, 0.0}).substr(0, 30), 0), 0u);
+    // The end counts what was destroyed and names the rest.
+    ASSERT_TRUE(host.end.has_value());
+    EXPECT_EQ(host.end->filesDestroyed, c.destroyed);
+    EXPECT_EQ(host.end->leftAlone.size(), c.left.size());
 }
 
 std::vector<std::string> One(const std::string& chosen, const std::string& name) {
@@ -264,21 +267,22 @@ INSTANTIATE_TEST_SUITE_P(
 // instead of being taken as empty.
 TEST_F(JobFixture, FolderThatCannotBeReadIsSaidSo) {
     fs.FailFor(FsCall::OpenFolder, chosen, EACCES);
-    host.answers = {MessageAnswer::Cancel};
+    host.goOnAnswers = {false};
     JobReport report = RunFolder();
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, Format(IDS_OPEN_FAILED, {chosen}));
-    EXPECT_TRUE(host.endRequested);
-    EXPECT_EQ(report.ending, JobReport::Ending::Declined);
+    EXPECT_EQ(host.Kinds(), (std::vector{test::HostCall::OpenFailure, test::HostCall::End}));
+    EXPECT_EQ(host.PathsOf(test::HostCall::OpenFailure), std::vector{chosen});
+    EXPECT_EQ(report.ending, JobReport::Ending::Cancelled);
+    EXPECT_FALSE(report.started);
 
     ScriptedHost again;
     WriteFile(In("a"), kDots);
     FaultyFileSystem listing;
     listing.FailFor(FsCall::List, chosen, EIO);
-    report = ShredFolder(again, listing, FolderPrefix(chosen), passes, options);
-    ASSERT_GE(again.messages.size(), 2u);
-    EXPECT_EQ(again.messages[0].text, Format(IDS_OPEN_FAILED, {chosen}));
-    EXPECT_EQ(again.messages[1].text, Format(IDS_CONFIRM_COUNT, {0}));  // what could be read: nothing
+    report = ShredFolder(again, listing, chosen, passes, options);
+    ASSERT_GE(again.calls.size(), 2u);
+    EXPECT_EQ(again.PathsOf(test::HostCall::OpenFailure), std::vector{chosen});
+    EXPECT_EQ(again.calls[1].kind, test::HostCall::Count);
+    EXPECT_EQ(again.ConfirmedCount(), 0u);  // what could be read: nothing
     EXPECT_EQ(ReadFile(In("a")), kDots);
 }
 
@@ -288,9 +292,7 @@ TEST_F(JobFixture, UnopenableTargetIsAskedAboutOnce) {
     WriteFile(In("x"), kDots);
     fs.FailFor(FsCall::Open, In("x"), EACCES);
     RunFiles({In("x")});
-    int prompts = 0;
-    for (const auto& m : host.messages) prompts += m.text == Format(IDS_OPEN_FAILED, {In("x")});
-    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(host.PathsOf(test::HostCall::OpenFailure), std::vector{In("x")});
 }
 
 // A real file the system refuses to write, whoever asks.
@@ -327,23 +329,24 @@ TEST_F(JobFixture, ReadOnlyFolderLeavesItsFiles) {
 TEST_F(JobFixture, StoppedJobNamesNothing) {
     WriteFile(In("x"), kDots);
     host.stopRequested = true;
-    host.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    host.stopAnswers = {true};
     const JobReport report = RunFiles({In("x"), root / "missing"});
     EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
     EXPECT_TRUE(report.leftAlone.empty());
-    EXPECT_EQ(host.messages.back().text, Format(IDS_SUMMARY, {0, 0, 2.0}));
+    EXPECT_EQ(host.Kinds().back(), test::HostCall::End);
+    EXPECT_TRUE(host.end->leftAlone.empty());
+    EXPECT_EQ(host.end->filesDestroyed, 0u);
     EXPECT_EQ(ReadFile(In("x")), kDots);
 }
 
-// The box after the summary names at most twenty files, and how many more.
-TEST_F(JobFixture, LeftAloneBoxNamesTwentyAndCountsTheRest) {
+// Every chosen path that is not there is named at the end, in order.
+TEST_F(JobFixture, EveryMissingPathIsNamedAtTheEnd) {
     std::vector<std::string> paths;
     for (int i = 0; i < 23; ++i) paths.push_back(root / ("missing" + std::to_string(i)));
     RunFiles(paths);
-    const std::string& box = host.messages.back().text;
-    EXPECT_NE(box.find(root / "missing19"), std::string::npos);
-    EXPECT_EQ(box.find(root / "missing20"), std::string::npos);
-    EXPECT_NE(box.find(Format(IDS_LEFT_MORE, {3})), std::string::npos);
+    ASSERT_TRUE(host.end.has_value());
+    ASSERT_EQ(host.end->leftAlone.size(), 23u);
+    for (int i = 0; i < 23; ++i) EXPECT_EQ(host.end->leftAlone[i].path, paths[i]);
 }
 
 // A target with a name nobody chose is told of before the confirmation;
@@ -353,14 +356,13 @@ TEST_F(JobFixture, OtherNamesAreToldBeforeTheConfirmation) {
     WriteFile(In("a"), kDots);
     ASSERT_EQ(::link(In("a").c_str(), (outside + "/a-too").c_str()), 0);
     passes = 3;
-    host.storageAnswer = MessageAnswer::Cancel;
+    host.storageAnswer = false;
     const JobReport report = RunFolder();
-    ASSERT_EQ(host.storageWarnings.size(), 1u);
-    EXPECT_NE(host.storageWarnings[0].text.find(Format(IDS_STORAGE_HARD_LINKS, {1})), std::string::npos)
-        << host.storageWarnings[0].text;
-    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(host.storageSummaries.size(), 1u);
+    EXPECT_EQ(host.storageSummaries[0].HardLinked(), 1u);
+    EXPECT_EQ(host.Kinds(), (std::vector{test::HostCall::Storage, test::HostCall::End}));
     EXPECT_EQ(report.ending, JobReport::Ending::Declined);
-    EXPECT_EQ(passes, 10u);
+    EXPECT_EQ(report.passes, 10u);
     EXPECT_EQ(ReadFile(In("a")), kDots);
     EXPECT_EQ(host.progress.created, 0);
 }
@@ -371,8 +373,7 @@ TEST_F(JobFixture, BothNamesChosenLeaveNoOtherName) {
     WriteFile(In("a"), kDots);
     ASSERT_EQ(::link(In("a").c_str(), In("b").c_str()), 0);
     const JobReport report = RunFiles({In("a"), In("b")});
-    for (const auto& warning : host.storageWarnings)
-        EXPECT_EQ(warning.text.find(Format(IDS_STORAGE_HARD_LINKS, {1})), std::string::npos) << warning.text;
+    for (const StorageSummary& summary : host.storageSummaries) EXPECT_EQ(summary.HardLinked(), 0u);
     EXPECT_EQ(report.filesDestroyed, 1u);
     EXPECT_FALSE(Exists(In("a")));
     EXPECT_FALSE(Exists(In("b")));
@@ -387,10 +388,10 @@ TEST_F(JobFixture, OutOfDescriptorsForTheFoldersIsSaidBeforeTheConfirmation) {
     fs.Fail(FsCall::OpenFolder, 2, EMFILE);
     passes = 3;
     const JobReport report = RunFiles({In("a"), outside + "/b"});
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, LoadString(IDS_TOO_MANY_FOLDERS));
+    EXPECT_EQ(host.Kinds(), (std::vector<HostCall>{HostCall::CountFailure, HostCall::End}));
+    EXPECT_EQ(host.countFailure, CountFailure::TooManyFolders);
     EXPECT_EQ(report.ending, JobReport::Ending::Declined);
-    EXPECT_EQ(passes, 10u);
+    EXPECT_EQ(report.passes, 10u);
     EXPECT_EQ(ReadFile(In("a")), kDots);
     EXPECT_EQ(host.progress.created, 0);
 }
@@ -411,7 +412,7 @@ int ShredWithFewDescriptors(const std::string& folder) {
     JobOptions options;
     options.clock = &clock;
     std::uint32_t passes = 10;
-    const JobReport report = ShredFolder(host, RealFileSystem(), FolderPrefix(folder), passes, options);
+    const JobReport report = ShredFolder(host, RealFileSystem(), folder, passes, options);
     const bool whole = report.filesDestroyed == 100 && report.charactersWritten == 100 * (10 * 10 + 55);
     return whole && mostOpen < 64 ? 0 : 1;
 }
@@ -453,13 +454,14 @@ std::uint64_t FilesOf(const std::vector<test::SyntheticFolder::Entry>& entries) 
 class LargeCount : public ::testing::Test {
 protected:
     LargeCount() {
-        host.answers = {MessageAnswer::Cancel};
+        host.countAnswer = false;
         options.storage = nullptr;
     }
     void ExpectConfirmationOfEveryFile(const JobReport& report) {
         EXPECT_EQ(report.targetCount, FilesOf(entries));
-        ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {FilesOf(entries)}));
+        EXPECT_EQ(host.Kinds(), (std::vector<HostCall>{HostCall::Count, HostCall::End}));
+        ASSERT_FALSE(host.calls.empty());
+        EXPECT_EQ(host.calls[0].count, FilesOf(entries));
     }
 
     TempFolder real;
@@ -472,7 +474,7 @@ protected:
 };
 
 TEST_F(LargeCount, EveryEntryOfAFolderIsLookedAtOnce) {
-    const JobReport report = ShredFolder(host, fs, FolderPrefix(real.path()), passes, options);
+    const JobReport report = ShredFolder(host, fs, real.path(), passes, options);
     const auto looked = std::count_if(entries.begin(), entries.end(),
                                       [](const auto& e) { return e.kind != FileKind::Directory; });
     EXPECT_EQ(fs.Calls(FsCall::StatAt), looked);

@@ -11,7 +11,6 @@
 #include "engine/shred_job.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
-#include "res/catalogue.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
 
@@ -66,7 +65,7 @@ TEST_F(GroupCommitJobTest, EveryPassIsCommittedBeforeTheNextAndBeforeRenaming) {
         for (const char* event : {"step", "step", "file", "step", "step", "group"}) expected.push_back(event);
     for (int file = 0; file < 4; ++file) expected.push_back("rename");
     EXPECT_EQ(events, expected);
-    EXPECT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.Kinds(), (std::vector{test::HostCall::Count, test::HostCall::End}));
 }
 
 // When the group commit fails, each file of the group is committed on its
@@ -77,13 +76,14 @@ TEST_F(GroupCommitJobTest, FailedGroupCommitNamesTheFileItFailedFor) {
     fs.Fail(FsCall::SyncData, 2, EIO);
     const JobReport report = ShredFileList(host, fs, paths, passes, options);
 
-    ASSERT_EQ(host.messages.size(), 4u);
-    EXPECT_EQ(host.messages[1].text, Format(IDS_WRITE_FAILED, {paths[1]}));
-    EXPECT_EQ(host.messages[1].buttons, MessageButtons::Ok);
+    EXPECT_EQ(host.Kinds(), (std::vector{test::HostCall::Count, test::HostCall::WriteFailure, test::HostCall::End}));
+    EXPECT_EQ(host.PathsOf(test::HostCall::WriteFailure), std::vector{paths[1]});
     // Pass 1 of file b (101 characters) is not counted, and b is not written again.
     const std::uint64_t others = 2 * (10 * 100 + 55);
     EXPECT_EQ(report.charactersWritten, others);
-    EXPECT_EQ(host.messages[2].text, Format(IDS_SUMMARY, {2, others, 2.0}));
+    ASSERT_TRUE(host.end.has_value());
+    EXPECT_EQ(host.end->filesDestroyed, 2u);
+    EXPECT_EQ(host.end->charactersWritten, others);
     EXPECT_EQ(fs.Calls(FsCall::SyncData), 3);  // only in the pass whose group commit failed
     EXPECT_FALSE(Exists(paths[0]));
     EXPECT_TRUE(Exists(paths[1]));
@@ -95,7 +95,7 @@ TEST_F(GroupCommitJobTest, FailedGroupCommitNamesTheFileItFailedFor) {
 TEST_F(GroupCommitJobTest, FailedGroupCommitWithEveryFileCommittedReportsNothing) {
     fs.Fail(FsCall::SyncFileSystem, 1, EIO);
     const JobReport report = ShredFileList(host, fs, paths, passes, options);
-    EXPECT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.Kinds(), (std::vector{test::HostCall::Count, test::HostCall::End}));
     EXPECT_EQ(report.charactersWritten, 3u * (10 * 100 + 55));
 }
 

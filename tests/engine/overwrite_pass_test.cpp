@@ -16,7 +16,6 @@
 #include "engine/letter_generator.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
-#include "res/catalogue.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
 
@@ -72,7 +71,7 @@ TEST_F(OverwriteTest, WritesLengthPlusOneLettersFromTheStart) {
         ASSERT_EQ(content.size(), length + 1);
         EXPECT_TRUE(content == ExpectedLetters(static_cast<std::uint32_t>(clock.calendarSeconds), length + 1));
     }
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(OverwriteTest, EachCallMeasuresTheFileAfresh) {
@@ -95,7 +94,7 @@ TEST_F(OverwriteTest, EmptyFileStaysEmptyAndIsNotSeeded) {
     EXPECT_EQ(overwriter.OverwriteFile(path).written, 0u);
     EXPECT_EQ(ReadFile(path), "");
     EXPECT_EQ(clock.calendarReads, 0);
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.calls.empty());
     // Closed again: the job can remove it.
     EXPECT_EQ(::unlink(path.c_str()), 0);
 }
@@ -137,18 +136,16 @@ TEST_F(OverwriteTest, UnreachablePathAsksWhetherToGoOn) {
     ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
 
     for (const std::string& path : {dir / "missing", dir / "link", dir / "fifo", dir / "folder"}) {
-        for (MessageAnswer answer : {MessageAnswer::Ok, MessageAnswer::Cancel}) {
-            SCOPED_TRACE(path + (answer == MessageAnswer::Ok ? " OK" : " Cancel"));
+        for (bool goOn : {true, false}) {
+            SCOPED_TRACE(path + (goOn ? " go on" : " end"));
             ScriptedHost prompted;
-            prompted.answers = {answer};
+            prompted.goOnAnswers = {goOn};
             FileOverwriter local(prompted, fs, clock);
             const OverwriteResult result = local.OverwriteFile(path);
             EXPECT_EQ(result.written, 0u);
-            ASSERT_EQ(prompted.messages.size(), 1u);
-            EXPECT_EQ(prompted.messages[0].text, Format(IDS_OPEN_FAILED, {path}));
-            EXPECT_EQ(prompted.messages[0].buttons, MessageButtons::OkCancel);
-            EXPECT_EQ(result.cancelled, answer == MessageAnswer::Cancel);
-            EXPECT_EQ(prompted.endRequested, answer == MessageAnswer::Cancel);
+            EXPECT_EQ(prompted.PathsOf(test::HostCall::OpenFailure), std::vector{path});
+            EXPECT_EQ(prompted.calls.size(), 1u);
+            EXPECT_EQ(result.cancelled, !goOn);
         }
     }
     EXPECT_FALSE(Exists(dir / "missing"));
@@ -163,18 +160,16 @@ TEST_F(OverwriteTest, WriteFailureInsideTheFileIsReportedAndOnlyWrittenBytesCoun
     const OverwriteResult result = overwriter.OverwriteFile(path);
     EXPECT_EQ(result.written, block);
     EXPECT_FALSE(result.cancelled);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, Format(IDS_WRITE_FAILED, {path}));
-    EXPECT_EQ(host.messages[0].buttons, MessageButtons::Ok);
-    EXPECT_FALSE(host.endRequested);
+    EXPECT_EQ(host.PathsOf(test::HostCall::WriteFailure), std::vector{path});
+    EXPECT_EQ(host.calls.size(), 1u);
 }
 
 TEST_F(OverwriteTest, CommitFailureIsReportedAndCountsNothing) {
     const std::string path = MakeFile("f", 100);
     fs.Fail(FsCall::SyncData, 1, EIO);
     EXPECT_EQ(overwriter.OverwriteFile(path).written, 0u);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, Format(IDS_WRITE_FAILED, {path}));
+    EXPECT_EQ(host.PathsOf(test::HostCall::WriteFailure), std::vector{path});
+    EXPECT_EQ(host.calls.size(), 1u);
 }
 
 TEST_F(OverwriteTest, EveryCallCommitsItsData) {
@@ -203,7 +198,7 @@ TEST_F(OverwriteTest, LengthsPastFourGiBAreWhole) {
     EXPECT_EQ(result.written, length + 1);
     EXPECT_EQ(fs.BytesWritten(), length + 1);
     EXPECT_EQ(fs.HighestOffsetWritten(), length + 1);
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.calls.empty());
     // One buffer whatever the size: the process never grew near the file.
     rusage usage{};
     ASSERT_EQ(::getrusage(RUSAGE_SELF, &usage), 0);
@@ -232,8 +227,8 @@ TEST_F(FullFileSystemTest, NoSpaceInsideTheFileIsReported) {
     WriteFile(path, "");
     ASSERT_EQ(::truncate(path.c_str(), 1 << 20), 0);
     const OverwriteResult result = overwriter.OverwriteFile(path);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, Format(IDS_WRITE_FAILED, {path}));
+    EXPECT_EQ(host.PathsOf(test::HostCall::WriteFailure), std::vector{path});
+    EXPECT_EQ(host.calls.size(), 1u);
     ASSERT_GT(result.written, 0u);
     ASSERT_LE(result.written, 64u * 1024);
     // The count is exactly the letters that made it; the rest is still hole.
@@ -250,7 +245,7 @@ TEST_F(FullFileSystemTest, NoSpaceForTheLetterPastTheEndIsNoFailure) {
     ASSERT_EQ(ReadFile(path).size(), 64u * 1024) << "the file should fill the file system";
     const OverwriteResult result = overwriter.OverwriteFile(path);
     EXPECT_EQ(result.written, 64u * 1024);
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.calls.empty());
     const std::string content = ReadFile(path);
     EXPECT_EQ(content, ExpectedLetters(static_cast<std::uint32_t>(clock.calendarSeconds), 64 * 1024));
 }

@@ -52,7 +52,7 @@ Outcome ShredWithWriters(std::size_t threads) {
     options.clock = &clock;
     options.writerThreads = threads;
     std::uint32_t passes = 10;
-    const JobReport report = ShredFolder(host, fs, FolderPrefix(dir.path()), passes, options);
+    const JobReport report = ShredFolder(host, fs, dir.path(), passes, options);
     Outcome outcome;
     outcome.characters = report.charactersWritten;
     for (int i = 0; i < 40; ++i) outcome.contents["f" + std::to_string(i)] = ReadFile(dir / ("f" + std::to_string(i)));

@@ -69,7 +69,7 @@ TEST(ReleasePool, FolderJobRemovesEveryTargetAndKeepsOtherNames) {
 
     ScriptedHost host;
     std::uint32_t passes = 10;
-    const JobReport report = ShredFolder(host, RealFileSystem(), FolderPrefix(dir / "job"), passes);
+    const JobReport report = ShredFolder(host, RealFileSystem(), dir / "job", passes);
 
     EXPECT_EQ(report.ending, JobReport::Ending::Completed);
     EXPECT_EQ(report.filesDestroyed, 150u);

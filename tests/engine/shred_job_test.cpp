@@ -13,7 +13,6 @@
 #include "engine/overwrite_pass.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
-#include "res/catalogue.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
 
@@ -24,6 +23,7 @@ using test::Exists;
 using test::FakeClock;
 using test::FaultyFileSystem;
 using test::FsCall;
+using test::HostCall;
 using test::ReadFile;
 using test::ScriptedHost;
 using test::TempFolder;
@@ -40,8 +40,14 @@ std::uint64_t CharactersOver(std::uint64_t length, std::uint64_t passes, std::ui
     return total;
 }
 
-std::string Summary(std::uint64_t files, std::uint64_t characters, double seconds) {
-    return Format(IDS_SUMMARY, {files, characters, seconds});
+// The host was told the end once, with these figures.
+void ExpectEnd(const ScriptedHost& host, std::uint64_t files, std::uint64_t characters, double seconds) {
+    ASSERT_EQ(host.ends, 1);
+    ASSERT_TRUE(host.end.has_value());
+    EXPECT_TRUE(host.end->started);
+    EXPECT_EQ(host.end->filesDestroyed, files);
+    EXPECT_EQ(host.end->charactersWritten, characters);
+    EXPECT_DOUBLE_EQ(host.end->seconds, seconds);
 }
 
 // Changes the current directory for one test.
@@ -79,13 +85,7 @@ protected:
     JobReport RunFiles(const std::vector<std::string>& paths) {
         return ShredFileList(host, fs, paths, passes, options);
     }
-    JobReport RunFolder() { return ShredFolder(host, fs, FolderPrefix(dir.path()), passes, options); }
-
-    int StopPrompts() const {
-        return static_cast<int>(std::count_if(host.messages.begin(), host.messages.end(), [](const auto& m) {
-            return m.buttons == MessageButtons::YesNo;
-        }));
-    }
+    JobReport RunFolder() { return ShredFolder(host, fs, dir.path(), passes, options); }
 
     TempFolder dir;
     ScriptedHost host;
@@ -100,12 +100,10 @@ TEST_F(ShredJobTest, TwoFilesAtThreePassesRunTenPasses) {
     const std::string b = MakeFile("b", 0);
     const JobReport report = RunFiles({a, b});
 
-    EXPECT_EQ(passes, 10u);
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {2}));
-    EXPECT_EQ(host.messages[0].buttons, MessageButtons::OkCancel);
-    EXPECT_EQ(host.messages[1].text, Summary(2, 1055, 3.25));
-    EXPECT_EQ(host.messages[1].buttons, MessageButtons::Ok);
+    EXPECT_EQ(report.passes, 10u);
+    EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::End}));
+    EXPECT_EQ(host.ConfirmedCount(), 2u);
+    ExpectEnd(host, 2, 1055, 3.25);
     EXPECT_EQ(host.progress.low, 0);
     EXPECT_EQ(host.progress.high, 20);
     EXPECT_EQ(host.progress.step, 1);
@@ -120,7 +118,6 @@ TEST_F(ShredJobTest, TwoFilesAtThreePassesRunTenPasses) {
     EXPECT_EQ(report.charactersWritten, 1055u);
     EXPECT_EQ(report.filesDestroyed, 2u);
     EXPECT_EQ(host.waitCursorDepth, 0);
-    EXPECT_FALSE(host.endRequested);
 }
 
 // The phases in order, and per file: the stop check, the two lines, the step,
@@ -132,33 +129,30 @@ TEST_F(ShredJobTest, PhasesComeInOrder) {
     passes = 10;
     RunFiles({a});
 
-    std::vector<std::string> expected = {"wait on", "wait off", "message", "progress"};
+    std::vector<std::string> expected = {"wait on", "wait off", "count", "progress"};
     for (int pass = 0; pass < 10; ++pass)
-        for (const char* event : {"lines", "check", "lines", "step"}) expected.push_back(event);
-    for (const char* event : {"wait on", "wait off", "message", "progress destroyed"}) expected.push_back(event);
+        for (const char* event : {"position", "check", "position", "step"}) expected.push_back(event);
+    for (const char* event : {"wait on", "wait off", "end", "progress destroyed"}) expected.push_back(event);
     EXPECT_EQ(host.transcript, expected);
-    EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {1}));
+    EXPECT_EQ(host.ConfirmedCount(), 1u);
 
-    // The pass line is shown with the file line of the pass before.
-    ASSERT_EQ(host.progress.lines.size(), 20u);
-    EXPECT_EQ(host.progress.lines[0], std::make_pair(Format(IDS_STATUS_PASS, {1}), std::string()));
-    EXPECT_EQ(host.progress.lines[1], std::make_pair(Format(IDS_STATUS_PASS, {1}), Format(IDS_STATUS_FILE, {a})));
-    EXPECT_EQ(host.progress.lines[2], std::make_pair(Format(IDS_STATUS_PASS, {2}), Format(IDS_STATUS_FILE, {a})));
+    // A new pass is shown with the file of the pass before.
+    using Position = std::pair<std::uint64_t, std::string>;
+    ASSERT_EQ(host.progress.positions.size(), 20u);
+    EXPECT_EQ(host.progress.positions[0], Position(1, ""));
+    EXPECT_EQ(host.progress.positions[1], Position(1, a));
+    EXPECT_EQ(host.progress.positions[2], Position(2, a));
 }
 
 TEST_F(ShredJobTest, PassCountAboveTheMinimumIsKept) {
     const std::string a = MakeFile("a", 5);
     passes = 25;
     const JobReport report = RunFiles({a});
-    EXPECT_EQ(passes, 25u);
-    // One file: the same plural wording as for several.
-    ASSERT_FALSE(host.messages.empty());
-    EXPECT_EQ(host.messages.front().text, Format(IDS_CONFIRM_COUNT, {1}));
-    EXPECT_EQ(FormatText(MessageText(IDS_CONFIRM_COUNT, Language::English), {1}).substr(0, 20),
-              "1 files to delete !\n");
-    std::vector<std::string> expected;
-    for (int p = 1; p <= 25; ++p) expected.push_back(Format(IDS_STATUS_PASS, {p}));
-    EXPECT_EQ(host.progress.PassLines(), expected);
+    EXPECT_EQ(report.passes, 25u);
+    EXPECT_EQ(host.ConfirmedCount(), 1u);
+    std::vector<std::uint64_t> expected;
+    for (std::uint64_t p = 1; p <= 25; ++p) expected.push_back(p);
+    EXPECT_EQ(host.progress.Passes(), expected);
     EXPECT_EQ(host.progress.high, 25);
     EXPECT_EQ(report.charactersWritten, CharactersOver(5, 25));
 }
@@ -166,11 +160,12 @@ TEST_F(ShredJobTest, PassCountAboveTheMinimumIsKept) {
 TEST_F(ShredJobTest, CancelAtTheConfirmationTouchesNothing) {
     const std::string a = MakeFile("a", 100);
     MakeFile("b", 7);
-    host.answers = {MessageAnswer::Cancel};
+    host.countAnswer = false;
     passes = 0;
     const JobReport report = RunFiles({a, dir / "b"});
-    EXPECT_EQ(passes, 10u);
-    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(report.passes, 10u);
+    EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::End}));
+    EXPECT_FALSE(host.end->started);
     EXPECT_EQ(host.progress.created, 0);
     EXPECT_EQ(ReadFile(a), std::string(100, '.'));
     EXPECT_EQ(ReadFile(dir / "b"), std::string(7, '.'));
@@ -183,9 +178,9 @@ TEST_F(ShredJobTest, FolderOfOnlySubfoldersHandlesNothing) {
     MakeFolder("two");
     WriteFile(dir / "two/inside", "keep");
     RunFolder();
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {0}));
-    EXPECT_EQ(host.messages[1].text, Summary(0, 0, 3.25));
+    EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::End}));
+    EXPECT_EQ(host.ConfirmedCount(), 0u);
+    ExpectEnd(host, 0, 0, 3.25);
     EXPECT_EQ(host.progress.low, 0);
     EXPECT_EQ(host.progress.high, 0);
     EXPECT_EQ(host.progress.steps, 0);
@@ -200,23 +195,18 @@ TEST_F(ShredJobTest, FolderJobTakesOnlyTheFilesDirectlyInIt) {
     MakeFolder("sub");
     WriteFile(dir / "sub/deep", "keep");
     const JobReport report = RunFolder();
-    EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {2}));
+    EXPECT_EQ(host.ConfirmedCount(), 2u);
     EXPECT_EQ(host.progress.steps, 20);
     EXPECT_EQ(host.progress.stopChecks, 2 * 10);
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_FALSE(Exists(dir / ".hidden"));
     EXPECT_EQ(ReadFile(dir / "sub/deep"), "keep");
     EXPECT_EQ(report.charactersWritten, CharactersOver(10, 10) + CharactersOver(3, 10));
-    EXPECT_EQ(host.messages.back().text, Summary(2, report.charactersWritten, 3.25));
-    // Paths on the file line are the prefix and the name.
-    EXPECT_NE(std::find_if(host.progress.lines.begin(), host.progress.lines.end(),
-                           [&](const auto& l) { return l.second == Format(IDS_STATUS_FILE, {dir / "a"}); }),
-              host.progress.lines.end());
-}
-
-TEST_F(ShredJobTest, FolderPrefixAddsOneSeparator) {
-    EXPECT_EQ(FolderPrefix("/home/ann/old"), "/home/ann/old/");
-    EXPECT_EQ(FolderPrefix("/"), "//");
+    ExpectEnd(host, 2, report.charactersWritten, 3.25);
+    // Targets are shown as the folder's path, one "/", and the name.
+    EXPECT_NE(std::find_if(host.progress.positions.begin(), host.progress.positions.end(),
+                           [&](const auto& p) { return p.second == dir / "a"; }),
+              host.progress.positions.end());
 }
 
 TEST_F(ShredJobTest, ReadOnlyTargetIsMadeWritableAndRemoved) {
@@ -240,18 +230,14 @@ TEST_F(ShredJobTest, ReadOnlyTargetIsMadeWritableAndRemoved) {
 
 // A Cancel click while file 1 is written is seen before file 2.
 TEST_F(ShredJobTest, StopPromptComesBeforeTheNextTarget) {
-    struct Case {
-        MessageAnswer answer;
-        bool filesRemain;
-    };
-    for (Case c : {Case{MessageAnswer::No, false}, Case{MessageAnswer::Yes, true}}) {
-        SCOPED_TRACE(c.answer == MessageAnswer::Yes ? "Yes" : "No");
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "Yes" : "No");
         TempFolder local;
         const std::vector<std::string> paths = {local / "1", local / "2", local / "3"};
         for (const std::string& p : paths) WriteFile(p, std::string(50, '.'));
         ScriptedHost scripted;
         FaultyFileSystem files;
-        scripted.answers = {MessageAnswer::Ok, c.answer};
+        scripted.stopAnswers = {stop};
         scripted.onStep = [&](int step) {
             if (step == 1) scripted.stopRequested = true;
         };
@@ -259,27 +245,23 @@ TEST_F(ShredJobTest, StopPromptComesBeforeTheNextTarget) {
         passes = 10;
         const JobReport report = ShredFileList(scripted, files, paths, passes, options);
 
-        ASSERT_GE(scripted.messages.size(), 3u);
-        EXPECT_EQ(scripted.messages[1].text, LoadString(IDS_CONFIRM_STOP));
-        EXPECT_EQ(scripted.messages[1].buttons, MessageButtons::YesNo);
-        // The prompt came at the second check, before file 2 was touched.
-        const auto prompt = std::find(scripted.transcript.begin(), scripted.transcript.end(), "message") + 1;
-        const auto prompted = std::find(prompt, scripted.transcript.end(), "message");
+        // One click, one question, which came at the second check, before
+        // file 2 was touched.
+        EXPECT_EQ(scripted.Kinds(), (std::vector{HostCall::Count, HostCall::Stop, HostCall::End}));
+        const auto prompted = std::find(scripted.transcript.begin(), scripted.transcript.end(), "stop");
         EXPECT_EQ(std::count(scripted.transcript.begin(), prompted, "check"), 2);
         EXPECT_EQ(std::count(scripted.transcript.begin(), prompted, "step"), 1);
-        if (c.filesRemain) {
+        if (stop) {
             EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
-            EXPECT_EQ(scripted.messages.size(), 3u);
-            EXPECT_EQ(scripted.messages[2].text, Summary(0, 51, 3.25));
+            ExpectEnd(scripted, 0, 51, 3.25);
             EXPECT_TRUE(AllLetters(ReadFile(paths[0])));
             EXPECT_EQ(ReadFile(paths[1]), std::string(50, '.'));
             EXPECT_EQ(ReadFile(paths[2]), std::string(50, '.'));
             EXPECT_EQ(files.Calls(FsCall::Rename) + files.Calls(FsCall::Unlink), 0);
         } else {
             EXPECT_EQ(report.ending, JobReport::Ending::Completed);
-            EXPECT_EQ(scripted.messages.size(), 3u);  // one click, one prompt
             EXPECT_EQ(scripted.progress.steps, 30);
-            EXPECT_EQ(scripted.messages[2].text, Summary(3, 3 * CharactersOver(50, 10), 3.25));
+            ExpectEnd(scripted, 3, 3 * CharactersOver(50, 10), 3.25);
             for (const std::string& p : paths) EXPECT_FALSE(Exists(p));
         }
     }
@@ -288,13 +270,13 @@ TEST_F(ShredJobTest, StopPromptComesBeforeTheNextTarget) {
 TEST_F(ShredJobTest, StopBeforeTheFirstEntryEndsAtOnce) {
     MakeFile("a", 5);
     host.stopRequested = true;  // seen at the first entry, whatever it is
-    host.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    host.stopAnswers = {true};
     const JobReport report = RunFolder();
     EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
     EXPECT_EQ(host.progress.stopChecks, 1);
     EXPECT_EQ(host.progress.steps, 0);
     EXPECT_EQ(ReadFile(dir / "a"), std::string(5, '.'));
-    EXPECT_EQ(host.messages.back().text, Summary(0, 0, 3.25));
+    ExpectEnd(host, 0, 0, 3.25);
 }
 
 TEST_F(ShredJobTest, CancelDuringTheLastFileGetsNoPrompt) {
@@ -304,7 +286,7 @@ TEST_F(ShredJobTest, CancelDuringTheLastFileGetsNoPrompt) {
         if (step == 20) host.stopRequested = true;
     };
     const JobReport report = RunFiles({a, b});
-    EXPECT_EQ(StopPrompts(), 0);
+    EXPECT_EQ(host.CountOf(HostCall::Stop), 0);
     EXPECT_EQ(report.ending, JobReport::Ending::Completed);
     EXPECT_FALSE(Exists(a));
     EXPECT_FALSE(Exists(b));
@@ -315,13 +297,13 @@ TEST_F(ShredJobTest, CancelAtAnOpenFailureEndsTheJobAtOnce) {
     const std::string locked = MakeFile("locked", 10);
     const std::string b = MakeFile("b", 10);
     fs.FailFor(FsCall::Open, locked, EACCES);
-    host.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};
+    host.goOnAnswers = {false};
     const JobReport report = RunFiles({a, locked, b});
     EXPECT_EQ(report.ending, JobReport::Ending::Cancelled);
-    EXPECT_TRUE(host.endRequested);
-    ASSERT_EQ(host.messages.size(), 3u);
-    EXPECT_EQ(host.messages[1].text, Format(IDS_OPEN_FAILED, {locked}));
-    EXPECT_EQ(host.messages[2].text, Summary(0, 11, 3.25));
+    EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::OpenFailure, HostCall::End}));
+    EXPECT_EQ(host.PathsOf(HostCall::OpenFailure), std::vector{locked});
+    ExpectEnd(host, 0, 11, 3.25);
+    EXPECT_EQ(host.end->ending, JobReport::Ending::Cancelled);
     EXPECT_TRUE(AllLetters(ReadFile(a)));
     EXPECT_EQ(ReadFile(b), std::string(10, '.'));
     EXPECT_EQ(fs.Calls(FsCall::Rename) + fs.Calls(FsCall::Unlink), 0);
@@ -336,11 +318,11 @@ TEST_F(ShredJobTest, OkAtAnOpenFailureLeavesThatTargetAlone) {
     fs.FailFor(FsCall::Open, locked, EACCES);
     const JobReport report = RunFiles({locked, a});
     EXPECT_EQ(report.ending, JobReport::Ending::Completed);
-    ASSERT_EQ(host.messages.size(), 4u);  // confirmation, one prompt, summary, what was left
-    EXPECT_EQ(host.messages[1].text, Format(IDS_OPEN_FAILED, {locked}));
-    EXPECT_EQ(host.messages[2].text, Summary(1, CharactersOver(10, 10), 3.25));
-    EXPECT_EQ(host.messages[3].text,
-              Format(IDS_LEFT_ALONE, {Format(IDS_LEFT_LINE, {locked, LoadString(IDS_REASON_OPEN)})}));
+    EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::OpenFailure, HostCall::End}));
+    EXPECT_EQ(host.PathsOf(HostCall::OpenFailure), std::vector{locked});
+    ExpectEnd(host, 1, CharactersOver(10, 10), 3.25);
+    ASSERT_EQ(host.end->leftAlone.size(), 1u);
+    EXPECT_EQ(host.end->leftAlone[0].path, locked);
     EXPECT_EQ(ReadFile(locked), std::string(10, '.'));
     EXPECT_FALSE(Exists(a));
     ASSERT_EQ(report.leftAlone.size(), 1u);
@@ -354,11 +336,11 @@ TEST_F(ShredJobTest, FileAddedDuringThePassesIsNoTarget) {
         if (step == 1) WriteFile(dir / "late", std::string(7, '.'));
     };
     const JobReport report = RunFolder();
-    EXPECT_EQ(host.messages[0].text, Format(IDS_CONFIRM_COUNT, {1}));
+    EXPECT_EQ(host.ConfirmedCount(), 1u);
     EXPECT_EQ(host.progress.high, 10);
     EXPECT_EQ(host.progress.steps, 10);
     EXPECT_EQ(report.charactersWritten, CharactersOver(10, 10));
-    EXPECT_EQ(host.messages.back().text, Summary(1, report.charactersWritten, 3.25));
+    ExpectEnd(host, 1, report.charactersWritten, 3.25);
     EXPECT_EQ(ReadFile(dir / "late"), std::string(7, '.'));
 }
 
@@ -408,7 +390,7 @@ TEST_F(ShredJobTest, ExistingScratchFilesSurvive) {
     // A folder job renames in the chosen folder, not the current directory.
     TempFolder chosen;
     WriteFile(chosen / "b", "data");
-    ShredFolder(host, fs, FolderPrefix(chosen.path()), passes, options);
+    ShredFolder(host, fs, chosen.path(), passes, options);
     EXPECT_FALSE(Exists(chosen / "b"));
     EXPECT_EQ(ReadFile(elsewhere / kScratchName), "mine too");
 }
@@ -433,7 +415,7 @@ TEST_F(ShredJobTest, OnlyRegularFilesOfTheFolderAreTargets) {
     EXPECT_TRUE(Exists(dir / "pipe"));
     EXPECT_EQ(ReadFile(outside / "precious"), "precious");
     EXPECT_EQ(ReadFile(outside / "folder/inner"), "inner");
-    EXPECT_EQ(host.messages.size(), 2u);  // the confirmation and the summary
+    EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::End}));
 }
 
 TEST_F(ShredJobTest, RunsWithoutAProgressWindow) {
@@ -442,7 +424,7 @@ TEST_F(ShredJobTest, RunsWithoutAProgressWindow) {
     const JobReport report = RunFiles({a});
     EXPECT_EQ(report.ending, JobReport::Ending::Completed);
     EXPECT_FALSE(Exists(a));
-    EXPECT_EQ(host.messages.back().text, Summary(1, CharactersOver(10, 10), 3.25));
+    ExpectEnd(host, 1, CharactersOver(10, 10), 3.25);
 }
 
 TEST_F(ShredJobTest, BarRangeIsSixtyFourBits) {
@@ -450,7 +432,7 @@ TEST_F(ShredJobTest, BarRangeIsSixtyFourBits) {
     const std::string b = MakeFile("b", 1);
     passes = UINT32_MAX;
     host.stopRequested = true;
-    host.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    host.stopAnswers = {true};
     RunFiles({a, b});
     EXPECT_EQ(host.progress.high, 2 * static_cast<std::int64_t>(UINT32_MAX));
 }
@@ -493,12 +475,10 @@ TEST_F(ShredJobTest, LargeFileKeepsTheWindowsServed) {
     served.onDrain = [&](int n) {
         if (n == 1) served.stopRequested = true;
     };
-    served.answers = {MessageAnswer::Ok, MessageAnswer::No};
     clock.wallReadings = {{1000, 500}, {1003, 750}};
     ShredFileList(served, fs, {b}, passes, options);
     EXPECT_EQ(served.progress.drains, 3 * 10);  // between the 4 blocks of every pass
-    ASSERT_EQ(served.messages.size(), 3u);
-    EXPECT_EQ(served.messages[1].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(served.Kinds(), (std::vector{HostCall::Count, HostCall::Stop, HostCall::End}));
     EXPECT_EQ(served.progress.stopChecks, 10);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_clock.h"
-#include "res/catalogue.h"
 
 namespace purgix {
 namespace {
@@ -23,20 +22,20 @@ TEST(Stopwatch, IsMinusOneUntilStopped) {
 TEST(Stopwatch, CombinesSecondsAndMilliseconds) {
     struct Case {
         WallTime start, end;
-        const char* shown;
+        double seconds;
     };
     const Case cases[] = {
-        {{100, 0}, {103, 250}, "3.25"},
-        {{100, 900}, {101, 100}, "0.20"},
-        {{1'700'000'000, 999}, {1'700'000'000, 999}, "0.00"},
-        {{5'000'000'000, 10}, {5'000'090'000, 0}, "89999.99"},
+        {{100, 0}, {103, 250}, 3.25},
+        {{100, 900}, {101, 100}, 0.2},
+        {{1'700'000'000, 999}, {1'700'000'000, 999}, 0.0},
+        {{5'000'000'000, 10}, {5'000'090'000, 0}, 89999.99},
     };
     for (const Case& c : cases) {
         FakeClock clock;
         clock.wallReadings = {c.start, c.end};
         CStopwatch watch(clock);
         watch.Stop();
-        EXPECT_EQ(FormatText("%.2f", {watch.ElapsedSeconds()}), c.shown);
+        EXPECT_NEAR(watch.ElapsedSeconds(), c.seconds, 1e-6);
     }
 }
 

@@ -1,11 +1,12 @@
-// A job host for tests: answers prompts from a script and records, in
-// order, everything the engine asked of the user interface.
+// A job host for tests: records, in order, every call the engine made of
+// the user interface, and answers each question by its kind from a script.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,8 +15,18 @@
 
 namespace purgix::test {
 
+// The questions and events of a job, one per call of the host.
+enum class HostCall { Storage, Count, OpenFailure, Stop, WriteFailure, End, CountFailure };
+
 class ScriptedHost final : public JobHost {
 public:
+    // One question or event, with what it was about.
+    struct Call {
+        HostCall kind;
+        std::uint64_t count = 0;  // Count: the targets to confirm
+        std::string path;         // OpenFailure, WriteFailure
+    };
+
     // What happened to the progress window; outlives the window itself.
     struct ProgressRecord {
         int created = 0;
@@ -23,22 +34,27 @@ public:
         std::int64_t low = -1, high = -1, step = -1;
         int steps = 0;
         int stopChecks = 0;
-        int drains = 0;                 // DrainMessages calls only
-        // Both lines, every time they were shown.
-        std::vector<std::pair<std::string, std::string>> lines;
+        int drains = 0;  // DrainMessages calls only
+        // Every position shown, the file copied.
+        std::vector<std::pair<std::uint64_t, std::string>> positions;
 
-        // The pass lines shown, each change once.
-        std::vector<std::string> PassLines() const {
-            std::vector<std::string> out;
-            for (const auto& [pass, file] : lines)
+        // The passes shown, each change once.
+        std::vector<std::uint64_t> Passes() const {
+            std::vector<std::uint64_t> out;
+            for (const auto& [pass, file] : positions)
                 if (out.empty() || out.back() != pass) out.push_back(pass);
             return out;
         }
     };
 
-    // Answers of the next prompts, in order. With none left: OK for OK and
-    // OK/Cancel boxes, No for Yes/No boxes.
-    std::deque<MessageAnswer> answers;
+    // Answers, by kind. Open failures and stop questions take the next of
+    // their queue; with none left, an open failure goes on and a stop
+    // question is answered No.
+    bool storageAnswer = true;
+    bool countAnswer = true;
+    std::deque<bool> goOnAnswers;
+    std::deque<bool> stopAnswers;
+    bool wantsFlashWarnings = true;
     // Whether CreateProgress makes a window.
     bool canCreateProgress = true;
     // The user's Cancel click in the progress window: seen by the next
@@ -49,28 +65,44 @@ public:
     std::function<void(int step)> onStep;
     std::function<void(int drain)> onDrain;
 
-    std::vector<ShownMessage> messages;
-    struct StorageWarning {
-        std::string text;
-        bool offerFlashOptOut;
-    };
-    std::vector<StorageWarning> storageWarnings;
-    bool wantsFlashWarnings = true;
-    MessageAnswer storageAnswer = MessageAnswer::Ok;
-    std::vector<std::string> transcript;  // "message", "wait on", "progress", "check", "step", ...
+    std::vector<Call> calls;
+    std::vector<StorageSummary> storageSummaries;  // as ConfirmStorage was given them
+    std::optional<JobReport> end;                  // as TellEnd was given it
+    int ends = 0;
+    CountFailure countFailure = CountFailure::None;  // as TellCountFailure was given it
+    // "storage", "count", "open failure", "stop", "write failure", "end",
+    // "wait on", "wait off", "progress", "position", "check", "step", ...
+    std::vector<std::string> transcript;
     int waitCursorDepth = 0;
-    bool endRequested = false;
     ProgressRecord progress;
 
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons) override {
-        messages.push_back({text, buttons});
-        transcript.push_back("message");
-        if (!answers.empty()) {
-            MessageAnswer next = answers.front();
-            answers.pop_front();
-            return next;
-        }
-        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    bool ConfirmStorage(const StorageSummary& summary) override {
+        Record(HostCall::Storage, "storage");
+        storageSummaries.push_back(summary);
+        return storageAnswer;
+    }
+    bool WantsFlashWarnings() override { return wantsFlashWarnings; }
+    bool ConfirmCount(std::uint64_t targets) override {
+        Record(HostCall::Count, "count", targets);
+        return countAnswer;
+    }
+    bool GoOnWithout(const std::string& path) override {
+        Record(HostCall::OpenFailure, "open failure", 0, path);
+        return Next(goOnAnswers, true);
+    }
+    bool ConfirmStop() override {
+        Record(HostCall::Stop, "stop");
+        return Next(stopAnswers, false);
+    }
+    void TellCountFailure(CountFailure failure) override {
+        Record(HostCall::CountFailure, "count failure");
+        countFailure = failure;
+    }
+    void TellWriteFailure(const std::string& path) override { Record(HostCall::WriteFailure, "write failure", 0, path); }
+    void TellEnd(const JobReport& report) override {
+        Record(HostCall::End, "end");
+        end = report;
+        ++ends;
     }
     void BeginWaitCursor() override {
         ++waitCursorDepth;
@@ -86,27 +118,44 @@ public:
         ++progress.created;
         return std::make_unique<Window>(*this);
     }
-    void RequestEnd() override {
-        endRequested = true;
-        transcript.push_back("end requested");
-    }
-    // Recorded apart from the other boxes and answered with `storageAnswer`,
-    // so that tests of other things do not depend on where /tmp lies.
-    MessageAnswer ShowStorageWarning(const std::string& text, bool offerFlashOptOut) override {
-        storageWarnings.push_back({text, offerFlashOptOut});
-        transcript.push_back("storage warning");
-        return storageAnswer;
-    }
-    bool WantsFlashWarnings() override { return wantsFlashWarnings; }
 
-    // The texts of the messages shown, in order.
-    std::vector<std::string> MessageTexts() const {
-        std::vector<std::string> texts;
-        for (const ShownMessage& m : messages) texts.push_back(m.text);
-        return texts;
+    // The kinds of the calls, in order.
+    std::vector<HostCall> Kinds() const {
+        std::vector<HostCall> kinds;
+        for (const Call& call : calls) kinds.push_back(call.kind);
+        return kinds;
+    }
+    int CountOf(HostCall kind) const {
+        int n = 0;
+        for (const Call& call : calls) n += call.kind == kind;
+        return n;
+    }
+    // The paths of the calls of one kind, in order.
+    std::vector<std::string> PathsOf(HostCall kind) const {
+        std::vector<std::string> paths;
+        for (const Call& call : calls)
+            if (call.kind == kind) paths.push_back(call.path);
+        return paths;
+    }
+    // The count the confirmation asked about; nullopt when it was not asked.
+    std::optional<std::uint64_t> ConfirmedCount() const {
+        for (const Call& call : calls)
+            if (call.kind == HostCall::Count) return call.count;
+        return std::nullopt;
     }
 
 private:
+    void Record(HostCall kind, const char* name, std::uint64_t count = 0, std::string path = {}) {
+        calls.push_back({kind, count, std::move(path)});
+        transcript.push_back(name);
+    }
+    static bool Next(std::deque<bool>& answers, bool otherwise) {
+        if (answers.empty()) return otherwise;
+        const bool next = answers.front();
+        answers.pop_front();
+        return next;
+    }
+
     class Window final : public JobProgress {
     public:
         explicit Window(ScriptedHost& host) : host_(host) {}
@@ -119,9 +168,9 @@ private:
             host_.progress.high = high;
         }
         void SetBarStep(std::int64_t step) override { host_.progress.step = step; }
-        void ShowLines(const std::string& passLine, const std::string& fileLine) override {
-            host_.progress.lines.emplace_back(passLine, fileLine);
-            host_.transcript.push_back("lines");
+        void ShowPosition(const JobPosition& position) override {
+            host_.progress.positions.emplace_back(position.pass, std::string(position.file));
+            host_.transcript.push_back("position");
         }
         void StepBar() override {
             const int n = ++host_.progress.steps;

@@ -9,7 +9,7 @@
 
 #include "platform/app_window.h"
 #include "platform/dialog_builder.h"
-#include "res/catalogue.h"
+#include "ui/job_words.h"
 #include "res/resource_ids.h"
 #include "support/fake_clock.h"
 #include "support/scoped_environment.h"
@@ -54,13 +54,13 @@ TEST_F(JobProgressWindowTest, RunsAJobsProgressAndGivesTheMainWindowBack) {
     // Two files, two passes, as the job drives it.
     progress->SetBarRange(0, 4);
     progress->SetBarStep(1);
-    progress->ShowLines(Format(IDS_STATUS_PASS, {1}), "");
-    EXPECT_EQ(LabelText(*dlg, IDC_PASS_LINE), ToQt(Format(IDS_STATUS_PASS, {1})));
+    progress->ShowPosition({1, ""});
+    EXPECT_EQ(LabelText(*dlg, IDC_PASS_LINE), "Passe No 1");
+    EXPECT_EQ(LabelText(*dlg, IDC_FILE_LINE), "");
     EXPECT_FALSE(progress->TakeStopRequest());
-    const std::string fileLine = Format(IDS_STATUS_FILE, {"/home/user/écrit à la main.odt"});
-    progress->ShowLines(Format(IDS_STATUS_PASS, {1}), fileLine);
+    progress->ShowPosition({1, "/home/user/écrit à la main.odt"});
     progress->StepBar();
-    EXPECT_EQ(LabelText(*dlg, IDC_FILE_LINE), ToQt(fileLine));
+    EXPECT_EQ(LabelText(*dlg, IDC_FILE_LINE), QString::fromUtf8("Fichier : /home/user/écrit à la main.odt"));
     EXPECT_EQ(LabelText(*dlg, IDC_PERCENT), "25%");
     EXPECT_EQ(dlg->findChild<QProgressBar*>(ControlName(IDC_BAR))->value(), 1);
 
@@ -132,15 +132,14 @@ TEST_F(JobProgressWindowTest, PaintsAtThePaceOfItsIntervalAndFlushesTheLastState
         JobProgress& progress = *paced.window;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&paced.dlg()));
         PaintCounter counter(paced.dlg());
-        const std::string passLine = Format(IDS_STATUS_PASS, {1});
         progress.SetBarRange(0, kFiles);
         progress.SetBarStep(1);
-        progress.ShowLines(passLine, "");
-        std::string fileLine;
+        progress.ShowPosition({7, ""});
+        std::string file;
         for (int i = 1; i <= kFiles; ++i) {
             EXPECT_FALSE(progress.TakeStopRequest());
-            fileLine = Format(IDS_STATUS_FILE, {"/data/file " + std::to_string(i)});
-            progress.ShowLines(passLine, fileLine);
+            file = "/data/file " + std::to_string(i);
+            progress.ShowPosition({7, file});
             progress.StepBar();
             paced.Advance(milliseconds(1));
             QCoreApplication::sendPostedEvents();  // paints are posted: let each round's reach the window
@@ -148,8 +147,8 @@ TEST_F(JobProgressWindowTest, PaintsAtThePaceOfItsIntervalAndFlushesTheLastState
         paced.window->Flush();
         EXPECT_GE(counter.paints, c.fewestPaints);
         EXPECT_LE(counter.paints, c.mostPaints);
-        EXPECT_EQ(LabelText(paced.dlg(), IDC_PASS_LINE), ToQt(passLine));
-        EXPECT_EQ(LabelText(paced.dlg(), IDC_FILE_LINE), ToQt(fileLine));
+        EXPECT_EQ(LabelText(paced.dlg(), IDC_PASS_LINE), ToQt(PassLineText({7, file})));
+        EXPECT_EQ(LabelText(paced.dlg(), IDC_FILE_LINE), ToQt(FileLineText({7, file})));
         EXPECT_EQ(LabelText(paced.dlg(), IDC_PERCENT), "100%");
         EXPECT_EQ(paced.dlg().BarPosition(), kFiles);
         EXPECT_EQ(paced.dlg().findChild<QProgressBar*>(ControlName(IDC_BAR))->value(), kFiles);

@@ -257,25 +257,26 @@ TEST_F(ShredJobWindowTest, CancelInTheProgressWindowStopsTheJob) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(fs::exists(root / ("f" + std::to_string(i))));
 }
 
-// The overwrite pass hosted by the main window: its prompt is the window's,
-// and Cancel ends the window only once the running handler has returned.
-TEST_F(ShredJobWindowTest, CancelAtTheOpenPromptEndsTheWindowAfterTheHandler) {
+// Cancel at an open failure ends the window, but only once the running
+// handler has returned.
+TEST_F(ShredJobWindowTest, CancelAtAnOpenFailureEndsTheWindowAfterTheHandler) {
     auto lang = test::English();
     Open();
     QSignalSpy finished(dlg.get(), &QDialog::finished);
-    std::uint64_t written = 1;
     bool openDuringHandler = false;
+    JobReport report;
     QueueMessageBoxAnswers({MessageAnswer::Cancel});
     dlg->RunHandler([&] {
-        written = dlg->OverwriteFile((root / "missing").string());
+        report = dlg->ShredFolder((root / "missing").string());
         QCoreApplication::processEvents();
         openDuringHandler = dlg->isVisible();
     });
     ASSERT_EQ(ShownMessages().size(), 1u);
     EXPECT_EQ(ShownMessages()[0].text,
               "Impossible to open : " + (root / "missing").string() + " !\nDo you want to go on ?");
+    EXPECT_EQ(ShownMessages()[0].buttons, MessageButtons::OkCancel);
     ClearMessageBoxScript();
-    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(report.ending, JobReport::Ending::Cancelled);
     EXPECT_TRUE(openDuringHandler);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(finished.count(), 1);

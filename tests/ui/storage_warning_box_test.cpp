@@ -10,9 +10,10 @@
 #include <memory>
 
 #include "platform/message_box.h"
-#include "res/catalogue.h"
 #include "support/modal_windows.h"
+#include "support/scoped_environment.h"
 #include "support/temp_folder.h"
+#include "ui/job_words.h"
 #include "ui/shred_dlg.h"
 
 namespace purgix {
@@ -21,6 +22,18 @@ namespace {
 // Where the settings of the test binary go: its main() gives it a private
 // XDG_CONFIG_HOME before the first QSettings is made.
 std::string SettingsFile() { return std::string(std::getenv("XDG_CONFIG_HOME")) + "/Purgix/Purgix.conf"; }
+
+// One target on flash storage, or one with other names only.
+StorageSummary Flash() {
+    StorageSummary summary;
+    summary.AddTarget({{StorageKind::Flash, "ext4"}}, 1);
+    return summary;
+}
+StorageSummary HardLinks() {
+    StorageSummary summary;
+    summary.AddTarget({}, 2);
+    return summary;
+}
 
 class StorageWarningBoxTest : public testing::TestWithParam<Language> {
 protected:
@@ -32,7 +45,7 @@ protected:
 
     // Shows the warning and answers it: ticks the check box when asked to
     // and there is one, then presses `button`. Keeps what the box showed.
-    MessageAnswer Answer(CShredDlg& dlg, bool offerFlashOptOut, bool tick, QMessageBox::StandardButton button) {
+    bool Answer(CShredDlg& dlg, const StorageSummary& summary, bool tick, QMessageBox::StandardButton button) {
         test::WhenModalShows([&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             ASSERT_NE(box, nullptr);
@@ -41,7 +54,7 @@ protected:
             if (tick && box->checkBox()) box->checkBox()->click();
             box->button(button)->click();
         });
-        return dlg.ShowStorageWarning("Flash storage (ext4), 1 file(s)", offerFlashOptOut);
+        return dlg.ConfirmStorage(summary);
     }
 
     test::ScopedLocale language{GetParam()};
@@ -52,8 +65,8 @@ protected:
 TEST_P(StorageWarningBoxTest, TickedFlashBoxIsRememberedAcrossWindowsEvenWithCancel) {
     auto dlg = std::make_unique<CShredDlg>();
     EXPECT_TRUE(dlg->WantsFlashWarnings());
-    EXPECT_EQ(Answer(*dlg, true, true, QMessageBox::Cancel), MessageAnswer::Cancel);
-    EXPECT_EQ(shownText, "Flash storage (ext4), 1 file(s)");
+    EXPECT_FALSE(Answer(*dlg, Flash(), true, QMessageBox::Cancel));
+    EXPECT_EQ(shownText, ToQt(StorageWarningText(Flash())));
     EXPECT_EQ(checkBoxText, GetParam() == Language::French
                                 ? QString::fromUtf8("Ne plus m'avertir pour la mémoire flash")
                                 : QString("Do not warn me again about flash storage"));
@@ -66,10 +79,11 @@ TEST_P(StorageWarningBoxTest, TickedFlashBoxIsRememberedAcrossWindowsEvenWithCan
 
 TEST_P(StorageWarningBoxTest, UntickedOrPlainBoxChangesNothing) {
     CShredDlg dlg;
-    EXPECT_EQ(Answer(dlg, true, false, QMessageBox::Ok), MessageAnswer::Ok);
+    EXPECT_TRUE(Answer(dlg, Flash(), false, QMessageBox::Ok));
     EXPECT_FALSE(checkBoxText.isEmpty());
     EXPECT_TRUE(dlg.WantsFlashWarnings());
-    EXPECT_EQ(Answer(dlg, false, true, QMessageBox::Cancel), MessageAnswer::Cancel);
+    EXPECT_FALSE(Answer(dlg, HardLinks(), true, QMessageBox::Cancel));
+    EXPECT_EQ(shownText, ToQt(StorageWarningText(HardLinks())));
     EXPECT_TRUE(checkBoxText.isEmpty());  // every other kind is always shown
     EXPECT_TRUE(dlg.WantsFlashWarnings());
     EXPECT_EQ(test::ReadFile(SettingsFile()).find("flashStorage"), std::string::npos);

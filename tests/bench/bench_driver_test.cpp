@@ -9,10 +9,10 @@
 #include <regex>
 #include <string>
 
-#include "res/catalogue.h"
-#include "support/scoped_environment.h"
 #include "support/mounted_folder.h"
+#include "support/scoped_environment.h"
 #include "support/temp_folder.h"
+#include "ui/job_words.h"
 
 namespace purgix {
 namespace {
@@ -51,11 +51,14 @@ void ExpectFolderShreddedWithTheSummaryOnStandardOutput(const std::string& optio
     WriteFile(dir / "b", "");
     const DriverRun run = RunDriver(options + "--passes 3 '" + dir.path() + "'", logs / "err");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(test::ReadFile(logs / "err"), Format(IDS_CONFIRM_COUNT, {2}) + "\n");  // every box answered
+    EXPECT_EQ(test::ReadFile(logs / "err"), ConfirmCountText(2) + "\n");  // every box answered
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_FALSE(Exists(dir / "b"));
     // The summary in the interface language, the seconds being whatever they were.
-    const std::string summary = Format(IDS_SUMMARY, {2, 1055, 0.0});
+    JobReport report;
+    report.filesDestroyed = 2;
+    report.charactersWritten = 1055;
+    const std::string summary = SummaryText(report);
     const std::string fixed = summary.substr(0, summary.rfind("0.00"));
     ASSERT_EQ(run.out.substr(0, fixed.size()), fixed) << run.out;
     EXPECT_TRUE(std::regex_match(run.out.substr(fixed.size()), std::regex("[0-9]+\\.[0-9]{2} s\n"))) << run.out;
@@ -83,8 +86,10 @@ TEST(BenchDriver, NamesWhatWasLeftAndFails) {
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_TRUE(Exists(dir / "pipe"));
-    EXPECT_EQ(run.out.rfind(Format(IDS_SUMMARY, {1, 0, 0.0}).substr(0, 30), 0), 0u) << run.out;
-    const std::string left = Format(IDS_LEFT_LINE, {dir / "pipe", LoadString(IDS_REASON_NOT_REGULAR)});
+    JobReport report;
+    report.filesDestroyed = 1;
+    EXPECT_EQ(run.out.rfind(SummaryText(report).substr(0, 30), 0), 0u) << run.out;
+    const std::string left = LeftAloneText({{dir / "pipe", LeftReason::NotRegular}});
     EXPECT_NE(test::ReadFile(logs / "err").find(left), std::string::npos) << test::ReadFile(logs / "err");
 }
 
@@ -110,14 +115,14 @@ TEST_P(DriverStorage, WarnsBeforeTheConfirmation) {
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(Exists(mount.path() + "/a"));
     const std::string err = test::ReadFile(logs / "err");
-    const std::string head = Format(IDS_STORAGE_WARNING, {""}).substr(0, 20);
+    const std::string head = StorageWarningText(StorageSummary()).substr(0, 20);
     const std::size_t warning = err.find(head);
     if (*GetParam().type == 0) {
         EXPECT_EQ(warning, std::string::npos) << err;
         return;
     }
     ASSERT_NE(warning, std::string::npos) << err;
-    EXPECT_LT(warning, err.find(Format(IDS_CONFIRM_COUNT, {2})));
+    EXPECT_LT(warning, err.find(ConfirmCountText(2)));
     EXPECT_NE(err.find(std::string("(") + GetParam().type + "), 2 file(s)"), std::string::npos) << err;
 }
 

@@ -1,0 +1,35 @@
+// What became of a shred job: how it ended and what it did. The job hands
+// it to its host at the end, and returns it to its caller.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/confirmed_set.h"
+
+namespace purgix {
+
+inline constexpr std::uint32_t kMinimumPasses = 10;
+
+struct JobReport {
+    enum class Ending {
+        Declined,   // the confirmation was not answered OK: nothing was touched
+        Completed,  // every pass ran and the targets that could be were removed
+        Stopped,    // Yes to the stop question: nothing was renamed or deleted
+        Cancelled,  // Cancel at an open failure: as Stopped, and the program ends
+    };
+    Ending ending = Ending::Declined;
+    // The passes of the job: the ones asked for, raised to the minimum.
+    std::uint32_t passes = kMinimumPasses;
+    // The person confirmed the count and the passes began: the summary is due.
+    bool started = false;
+    std::uint64_t targetCount = 0;     // the count the confirmation showed
+    std::uint64_t filesDestroyed = 0;  // targets whose deletion succeeded
+    // What is still on the disk of what was chosen, and why (a completed
+    // job only: a stopped one removes nothing and names nothing).
+    std::vector<LeftAlone> leftAlone;
+    std::uint64_t charactersWritten = 0;
+    double seconds = 0;
+};
+
+}  // namespace purgix

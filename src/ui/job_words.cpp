@@ -1,0 +1,83 @@
+#include "ui/job_words.h"
+
+#include "res/catalogue.h"
+
+namespace purgix {
+namespace {
+
+// At most this many left-alone files are named in the box after the summary.
+constexpr std::size_t kLeftAloneShown = 20;
+
+unsigned StorageReasonId(StorageKind kind) {
+    switch (kind) {
+        case StorageKind::CopyOnWrite: return IDS_STORAGE_COPY_ON_WRITE;
+        case StorageKind::NetworkOrUserSpace: return IDS_STORAGE_NETWORK;
+        case StorageKind::Overlay: return IDS_STORAGE_OVERLAY;
+        case StorageKind::Memory: return IDS_STORAGE_MEMORY;
+        case StorageKind::Flash: return IDS_STORAGE_FLASH;
+    }
+    return IDS_STORAGE_FLASH;
+}
+
+unsigned LeftReasonId(LeftReason reason) {
+    switch (reason) {
+        case LeftReason::CouldNotOpen: return IDS_REASON_OPEN;
+        case LeftReason::WriteFailed: return IDS_REASON_WRITE;
+        case LeftReason::CouldNotDelete: return IDS_REASON_DELETE;
+        case LeftReason::Changed: return IDS_REASON_CHANGED;
+        case LeftReason::NotRegular: return IDS_REASON_NOT_REGULAR;
+    }
+    return IDS_REASON_OPEN;
+}
+
+}  // namespace
+
+std::string StorageWarningText(const StorageSummary& summary) {
+    std::string reasons;
+    for (const StorageSummary::Count& count : summary.Counts()) {
+        if (!reasons.empty()) reasons += '\n';
+        reasons += Format(StorageReasonId(count.finding.kind), {count.finding.fsType, count.targets});
+    }
+    if (summary.HardLinked() > 0) {
+        if (!reasons.empty()) reasons += '\n';
+        reasons += Format(IDS_STORAGE_HARD_LINKS, {summary.HardLinked()});
+    }
+    return Format(IDS_STORAGE_WARNING, {reasons});
+}
+
+std::string FlashOptOutText() { return LoadString(IDS_FLASH_OPT_OUT); }
+
+std::string ConfirmCountText(std::uint64_t targets) { return Format(IDS_CONFIRM_COUNT, {targets}); }
+
+std::string OpenFailedText(const std::string& path) { return Format(IDS_OPEN_FAILED, {path}); }
+
+std::string StopQuestionText() { return LoadString(IDS_CONFIRM_STOP); }
+
+std::string WriteFailedText(const std::string& path) { return Format(IDS_WRITE_FAILED, {path}); }
+
+std::string CountFailureText(CountFailure failure) {
+    return LoadString(failure == CountFailure::TooManyFolders ? IDS_TOO_MANY_FOLDERS : IDS_TOO_MANY_FILES);
+}
+
+std::string SummaryText(const JobReport& report) {
+    return Format(IDS_SUMMARY, {report.filesDestroyed, report.charactersWritten, report.seconds});
+}
+
+std::string LeftAloneText(const std::vector<LeftAlone>& left) {
+    std::string lines;
+    for (std::size_t i = 0; i < left.size() && i < kLeftAloneShown; ++i) {
+        if (i > 0) lines += '\n';
+        lines += Format(IDS_LEFT_LINE, {left[i].path, LoadString(LeftReasonId(left[i].reason))});
+    }
+    if (left.size() > kLeftAloneShown)
+        lines += '\n' + Format(IDS_LEFT_MORE, {static_cast<std::uint64_t>(left.size() - kLeftAloneShown)});
+    return Format(IDS_LEFT_ALONE, {lines});
+}
+
+std::string PassLineText(const JobPosition& position) { return Format(IDS_STATUS_PASS, {position.pass}); }
+
+std::string FileLineText(const JobPosition& position) {
+    return position.file.empty() ? std::string() : Format(IDS_STATUS_FILE, {position.file});
+}
+
+}  // namespace purgix

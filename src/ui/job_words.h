@@ -1,0 +1,37 @@
+// The words of a shred job, in the interface language: every box the job
+// asks for and the lines of its progress window are made here, from the
+// catalogue, and nowhere else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/confirmed_set.h"
+#include "engine/job_host.h"
+#include "engine/job_report.h"
+#include "engine/storage_warning.h"
+
+namespace purgix {
+
+// Where overwriting cannot reach the old data: the reasons, one a line, and
+// the question whether to go on.
+std::string StorageWarningText(const StorageSummary& summary);
+// The check box of the storage warning that stops warnings about flash.
+std::string FlashOptOutText();
+std::string ConfirmCountText(std::uint64_t targets);
+std::string OpenFailedText(const std::string& path);
+std::string StopQuestionText();
+std::string WriteFailedText(const std::string& path);
+// Why the count could not take in every chosen file; nothing was touched.
+std::string CountFailureText(CountFailure failure);
+// The summary of a job whose passes began.
+std::string SummaryText(const JobReport& report);
+// What is still on the disk, and why: the first files, then how many more.
+std::string LeftAloneText(const std::vector<LeftAlone>& left);
+
+// The two lines of the progress window.
+std::string PassLineText(const JobPosition& position);
+std::string FileLineText(const JobPosition& position);
+
+}  // namespace purgix
