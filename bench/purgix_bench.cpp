@@ -20,8 +20,11 @@
 // or written (the prompts and the list of what was left go to standard
 // error), 2 on bad usage.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,10 +78,13 @@ class AnswerOk final : public JobHost {
 public:
     bool ConfirmStorage(const StorageSummary& summary) override { return Keep(StorageWarningText(summary), true); }
     bool WantsFlashWarnings() override { return true; }
-    bool ConfirmCount(std::uint64_t targets) override {
+    void TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) override {
+        Keep(NotTargetsText(notTargets, targetsRemain), true);
+    }
+    bool ConfirmCount(const TargetsToConfirm& targets) override {
         confirmedAt = std::chrono::steady_clock::now();
         peakKibAtConfirmation = PeakKib();
-        return Keep(ConfirmCountText(targets), !decline);
+        return Keep(ConfirmCountText(targets.count), !decline);
     }
     void TellCountFailure(CountFailure failure) override { Keep(CountFailureText(failure), true); }
     bool GoOnWithout(const std::string& path) override { return Keep(OpenFailedText(path), true); }
@@ -119,9 +125,18 @@ bool ParsePasses(std::string_view text, std::uint32_t& passes) {
     return true;
 }
 
+// Whether `path` names a folder. A path longer than the system takes in one
+// call is looked at from its own folder, so that a folder is not taken for a
+// file: the job then says why it cannot be opened.
 bool IsFolder(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (errno != ENAMETOOLONG) return false;
+    const int folder = ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    const bool isFolder = ::fstatat(folder, NameOf(path).c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+    ::close(folder);
+    return isFolder;
 }
 
 int BadUsage(const std::string& why) {
@@ -200,6 +215,7 @@ int main(int argc, char** argv) {
                      std::chrono::duration<double>(*host.confirmedAt - started).count(), run.report.seconds,
                      host.peakKibAtConfirmation);
     // Every problem of the job leaves a target on the disk, or ends it early.
-    const bool troubled = run.report.ending != JobReport::Ending::Completed || !run.report.leftAlone.empty();
+    const bool troubled = run.report.ending != JobReport::Ending::Completed || !run.report.notTargets.empty() ||
+                          !run.report.leftAlone.empty();
     return troubled ? kJobFailures : kSuccess;
 }

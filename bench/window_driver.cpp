@@ -23,7 +23,11 @@ public:
         QueueMessageBoxAnswers({MessageAnswer::Ok});
         return CShredDlg::ConfirmStorage(summary);
     }
-    bool ConfirmCount(std::uint64_t targets) override {
+    void TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) override {
+        QueueMessageBoxAnswers({MessageAnswer::Ok});
+        CShredDlg::TellNotTargets(notTargets, targetsRemain);
+    }
+    bool ConfirmCount(const TargetsToConfirm& targets) override {
         QueueMessageBoxAnswers({MessageAnswer::Ok});
         return CShredDlg::ConfirmCount(targets);
     }

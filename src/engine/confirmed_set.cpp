@@ -101,13 +101,30 @@ void LookAt(FileSystem& fs, int folder, const std::vector<FolderEntry>& entries,
     for (std::thread& helper : helpers) helper.join();
 }
 
-Target MakeTarget(std::uint32_t folder, std::string name, const FileStatus& status) {
+// Makes a target of the file `status` shows at `name` of `folder`. Where
+// inode numbers do not last, the file is pinned while `pinRoom` allows, and
+// its number taken from the pin; unpinned there, it is known by its state.
+Target Identify(FileSystem& fs, int folder, bool numbersLast, std::size_t& pinRoom, FileStatus status,
+                std::uint32_t folderIndex, std::string name) {
     Target target;
     target.name = std::move(name);
+    target.folder = folderIndex;
+    if (!numbersLast && pinRoom > 0) {
+        UniqueFd pin;
+        FileStatus pinned;
+        if (fs.HoldForRemoval(folder, target.name, pin) == 0 && fs.StatOpen(pin.get(), pinned) == 0 &&
+            pinned.kind == FileKind::Regular) {
+            status = pinned;
+            target.pin = std::move(pin);
+            --pinRoom;
+        }
+    }
+    target.knownByState = !numbersLast && !target.pin.valid();
     target.id = status.id;
     target.links = status.links;
-    target.folder = folder;
     target.ownerWritable = status.ownerWritable;
+    target.lengthLeft = status.length;
+    target.modifiedLeft = status.modified;
     return target;
 }
 
@@ -119,10 +136,11 @@ std::string ConfirmedSet::FolderPath(std::size_t folder) const {
     return prefix.size() > 1 && prefix.back() == '/' ? prefix.substr(0, prefix.size() - 1) : prefix;
 }
 
-ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
-                                std::vector<FolderEntry> entries) {
+ConfirmedSet ConfirmedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
+                                  std::vector<FolderEntry> entries, std::size_t pinRoom) {
     ConfirmedSet set;
     const int fd = folder.get();
+    const bool numbersLast = fs.InodeNumbersLast(fd);
     set.folders.push_back(std::move(folder));
     set.folderPrefixes.push_back(folderPrefix);
     if (TooManyToCount(entries.size())) {
@@ -139,16 +157,17 @@ ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::stri
         for (std::size_t i = begin; i < end; ++i) {
             const Look& look = looks[i - begin];
             // Gone or changed since the listing: no target, nothing to report.
-            if (!look.seen || look.status.kind != FileKind::Regular) continue;
+            // A mount point is no entry of the folder, as a subfolder is none.
+            if (!look.seen || look.status.kind != FileKind::Regular || look.status.mountRoot) continue;
             if (seen.Find(look.status.id) != SeenFiles::npos) continue;
-            set.targets.push_back(MakeTarget(0, std::move(entries[i].name), look.status));
+            set.targets.push_back(Identify(fs, fd, numbersLast, pinRoom, look.status, 0, std::move(entries[i].name)));
             seen.Add(set.targets.size() - 1);
         }
     }
     return set;
 }
 
-ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>& paths) {
+ConfirmedSet ConfirmedSetOfFileList(FileSystem& fs, const std::vector<std::string>& paths, std::size_t pinRoom) {
     ConfirmedSet set;
     if (TooManyToCount(paths.size())) {
         set.countFailure = CountFailure::OutOfMemory;
@@ -156,6 +175,8 @@ ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>
     }
     // By the path up to the name, so that every shown path is as given.
     std::map<std::string, std::uint32_t, std::less<>> folderIndex;
+    std::vector<SysError> folderErrors;  // why a folder could not be opened
+    std::vector<bool> numbersLast;
     SeenFiles seen(set.targets);
     for (const std::string& path : paths) {
         std::string name = NameOf(path);
@@ -164,7 +185,8 @@ ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>
         if (found == folderIndex.end()) {
             const std::string folderPath = FolderOf(path);
             UniqueFd folder;
-            if (const SysError e = fs.OpenFolder(folderPath, folder)) {
+            const SysError e = fs.OpenFolder(folderPath, folder);
+            if (e != 0) {
                 LogFailure("open folder", folderPath, e);
                 // Out of descriptors: the rest would be left for no fault of theirs.
                 if (e == EMFILE || e == ENFILE) {
@@ -172,20 +194,27 @@ ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>
                     return set;
                 }
             }
+            folderErrors.push_back(e);
+            numbersLast.push_back(!folder.valid() || fs.InodeNumbersLast(folder.get()));
             found = folderIndex.emplace(std::string(prefix), static_cast<std::uint32_t>(set.folders.size())).first;
             set.folders.push_back(std::move(folder));
             set.folderPrefixes.emplace_back(prefix);
         }
         const std::uint32_t index = found->second;
         FileStatus status;
-        const SysError error = set.folders[index].valid() ? fs.StatAt(set.folders[index].get(), name, status) : ENOENT;
+        const SysError error =
+            set.folders[index].valid() ? fs.StatAt(set.folders[index].get(), name, status) : folderErrors[index];
         if (error != 0) {
             LogFailure("look at", path, error);
-            set.leftAlone.push_back({path, LeftReason::CouldNotOpen});
+            set.notTargets.push_back({path, LeftReason::CouldNotOpen, error});
+            continue;
+        }
+        if (status.mountRoot) {
+            set.notTargets.push_back({path, LeftReason::MountPoint});
             continue;
         }
         if (status.kind != FileKind::Regular) {
-            set.leftAlone.push_back({path, LeftReason::NotRegular});
+            set.notTargets.push_back({path, LeftReason::NotRegular});
             continue;
         }
         // One file named twice is one target; a second name of it goes with it.
@@ -197,7 +226,8 @@ ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>
             if (std::find(others.begin(), others.end(), other) == others.end()) others.push_back(other);
             continue;
         }
-        set.targets.push_back(MakeTarget(index, std::move(name), status));
+        set.targets.push_back(
+            Identify(fs, set.folders[index].get(), numbersLast[index], pinRoom, status, index, std::move(name)));
         seen.Add(set.targets.size() - 1);
     }
     return set;

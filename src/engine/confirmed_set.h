@@ -5,7 +5,10 @@
 // relative to that descriptor, so nothing that happens to the paths can
 // redirect the job. A target is a regular file found by the count and known
 // by its device and inode: a name that later holds another file is not that
-// target, and files that appear later are no targets at all.
+// target, and files that appear later are no targets at all. Where inode
+// numbers do not last (FAT, exFAT), the count pins each target with a
+// descriptor while the descriptor budget allows; a target it could not pin is
+// known there by its name in the held folder, its length and its time.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +29,8 @@ enum class LeftReason {
     CouldNotDelete,  // renaming and deleting were refused
     Changed,         // the name came to hold another file during the job
     NotRegular,      // a link, folder, pipe, socket or device
+    MountPoint,      // another file system, or a file, is mounted on the name
+    NotCommitted,    // deleted, but the folder's commit failed: the name may come back
 };
 
 // What keeps a count from taking in every chosen file.
@@ -38,6 +43,7 @@ enum class CountFailure {
 struct LeftAlone {
     std::string path;
     LeftReason reason;
+    SysError error = 0;  // the system's reason, when a call failed
 };
 
 // One target: kept small, for a folder may hold a million of them. Its
@@ -49,11 +55,22 @@ struct Target {
     // Its length while `fd` is held: measured at the open, then grown by the
     // job's own writes, so a held file needs no look per pass.
     std::uint64_t length = 0;
+    // The file's length and modification time as the count saw it, then as
+    // each pass left it: a file that is not so any more when it is to be
+    // removed was changed by someone else, and is left alone.
+    std::uint64_t lengthLeft = 0;
+    std::int64_t modifiedLeft = 0;
     std::uint32_t folder = 0;   // index into ConfirmedSet::folders
     UniqueFd fd;                // open while it is written; across passes when `heldOpen`
+    // Keeps the file's inode, and its number, from the count to the end
+    // where the file system would number it anew (see InodeNumbersLast).
+    UniqueFd pin;
     bool ownerWritable = true;  // at the count; a read-only file is made writable first
     bool heldOpen = false;      // kept open from its first pass to its removal
-    bool left = false;          // left alone from now on; its reason is in `leftAlone`
+    // On such a file system without a pin: the file is the one whose length
+    // and time are those above, whatever its inode number.
+    bool knownByState = false;
+    bool left = false;  // left alone from now on; its reason is in `leftAlone`
 };
 
 // Other names of one file that were chosen too (a file list that names one
@@ -68,8 +85,9 @@ struct ConfirmedSet {
     std::vector<Target> targets;
     // By target index, for the few targets that have other chosen names.
     std::unordered_map<std::size_t, OtherNames> otherChosenNames;
-    // Chosen paths that are no targets (file lists only), and targets left
-    // during the job, in the order it happened.
+    // Chosen paths that are no targets (file lists only), in the order given.
+    std::vector<LeftAlone> notTargets;
+    // Targets left alone during the job, in the order it happened.
     std::vector<LeftAlone> leftAlone;
     // Why the count could not take every chosen file in: the job cannot go
     // on then, and says so before the confirmation.
@@ -83,24 +101,28 @@ struct ConfirmedSet {
         return found == otherChosenNames.end() ? nullptr : &found->second;
     }
 
-    void Leave(Target& target, LeftReason reason) {
+    void Leave(Target& target, LeftReason reason, SysError error = 0) {
         if (target.left) return;
         target.left = true;
         target.fd.Reset();
-        leftAlone.push_back({PathOf(target), reason});
+        target.pin.Reset();
+        leftAlone.push_back({PathOf(target), reason, error});
     }
 };
 
 // The regular files directly in the folder held as `folder` (opened from
 // `folderPrefix`, the chosen path followed by "/"), in listing order, each
 // looked at once; their names are taken from `entries`. Entries of any
-// other kind are neither targets nor reported.
-ConfirmedSet CountFolderTargets(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
-                                std::vector<FolderEntry> entries);
+// other kind, and mount points, are neither targets nor reported. At most
+// `pinRoom` targets are pinned.
+ConfirmedSet ConfirmedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
+                                  std::vector<FolderEntry> entries, std::size_t pinRoom = 0);
 
 // The chosen files, in the order given, each looked at once and each folder
-// opened once. A path that names no regular file, or the same file as an
-// earlier path, is no target; the first kind is reported as left alone.
-ConfirmedSet CountFileListTargets(FileSystem& fs, const std::vector<std::string>& paths);
+// opened once. A path
+// that names no regular file, or the same file as an earlier path, is no
+// target; the first kind, as a mount point, is kept in `notTargets`.
+// At most `pinRoom` targets are pinned.
+ConfirmedSet ConfirmedSetOfFileList(FileSystem& fs, const std::vector<std::string>& paths, std::size_t pinRoom = 0);
 
 }  // namespace purgix

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <stdio.h>  // renameat2, RENAME_NOREPLACE
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
-#include "posix/directory_reader.h"
+#include "engine/storage_check.h"
 
 namespace purgix {
 
@@ -56,31 +58,38 @@ auto Retried(Call call) {
     return result;
 }
 
-FileKind KindOf(mode_t mode) {
-    if (S_ISREG(mode)) return FileKind::Regular;
-    if (S_ISDIR(mode)) return FileKind::Directory;
-    if (S_ISLNK(mode)) return FileKind::Link;
-    return FileKind::Other;
-}
-
-FileKind KindOf(EntryKind kind) {
-    switch (kind) {
-        case EntryKind::Regular: return FileKind::Regular;
-        case EntryKind::Directory: return FileKind::Directory;
-        case EntryKind::Link: return FileKind::Link;
-        case EntryKind::Other: break;
-    }
-    return FileKind::Other;
-}
-
 FileStatus StatusOf(const struct stat& st) {
     FileStatus status;
-    status.kind = KindOf(st.st_mode);
+    status.kind = KindOfMode(st.st_mode);
     status.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     status.length = static_cast<std::uint64_t>(st.st_size);
     status.links = static_cast<std::uint64_t>(st.st_nlink);
     status.ownerWritable = (st.st_mode & S_IWUSR) != 0;
+    status.modified = std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
     return status;
+}
+
+constexpr unsigned kStatxWanted = STATX_BASIC_STATS | STATX_MNT_ID;
+
+FileStatus StatusOf(const struct statx& sx) {
+    FileStatus status;
+    status.kind = KindOfMode(sx.stx_mode);
+    status.id = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+    status.length = sx.stx_size;
+    status.links = sx.stx_nlink;
+    status.ownerWritable = (sx.stx_mode & S_IWUSR) != 0;
+    status.modified = std::int64_t{sx.stx_mtime.tv_sec} * 1'000'000'000 + sx.stx_mtime.tv_nsec;
+    return status;
+}
+
+// Whether `name` of `folder`, looked at as `sx`, is a mount point: the
+// system says so, or, where it cannot, the name's mount is not the folder's.
+bool IsMountRoot(int folder, const struct statx& sx) {
+    if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    if (!(sx.stx_mask & STATX_MNT_ID)) return false;
+    struct statx own {};
+    return ::statx(folder, "", AT_EMPTY_PATH, STATX_MNT_ID, &own) == 0 && (own.stx_mask & STATX_MNT_ID) &&
+           own.stx_mnt_id != sx.stx_mnt_id;
 }
 
 SysError KindError(FileKind kind) { return kind == FileKind::Link ? ELOOP : EINVAL; }
@@ -90,14 +99,23 @@ SysError KindError(FileKind kind) { return kind == FileKind::Link ? ELOOP : EINV
 SysError OpenChecked(int folder, const std::string& name, int flags, UniqueFd& fd, FileStatus& status) {
     struct stat before {};
     if (::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    if (!S_ISREG(before.st_mode)) return KindError(KindOf(before.st_mode));
+    if (!S_ISREG(before.st_mode)) return KindError(KindOfMode(before.st_mode));
     UniqueFd opened(Retried([&] {
         return ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }));
     if (!opened.valid()) return errno;
     struct stat st {};
     if (::fstat(opened.get(), &st) != 0) return errno;
-    if (!S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) return EINVAL;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    if (st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
+        // Where inode numbers do not last, the file may have been numbered
+        // anew in between; the open descriptor keeps its number now, so the
+        // name must show it, else the name changed.
+        struct stat again {};
+        if (::fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 || again.st_dev != st.st_dev ||
+            again.st_ino != st.st_ino)
+            return EINVAL;
+    }
     status = StatusOf(st);
     fd = std::move(opened);
     return 0;
@@ -113,15 +131,27 @@ public:
     }
 
     SysError ListFolder(int folder, std::vector<FolderEntry>& entries) override {
-        entries.clear();
-        return ReadDirectory(folder, [&](const char* name, EntryKind kind) { entries.push_back({name, KindOf(kind)}); });
+        return ReadDirectory(folder, entries);
     }
 
     SysError StatAt(int folder, const std::string& name, FileStatus& status) override {
+        struct statx sx {};
+        if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxWanted, &sx) != 0) return errno;
+        status = StatusOf(sx);
+        status.mountRoot = IsMountRoot(folder, sx);
+        return 0;
+    }
+
+    SysError StatOpen(int fd, FileStatus& status) override {
         struct stat st {};
-        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+        if (::fstat(fd, &st) != 0) return errno;
         status = StatusOf(st);
         return 0;
+    }
+
+    bool InodeNumbersLast(int folder) override {
+        const std::optional<FileSystemIdentity> fs = RealStorageProbe().IdentifyDescriptor(folder);
+        return !fs || !RenumbersInodes(*fs);
     }
 
     SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
@@ -183,7 +213,12 @@ public:
         return ErrnoOf(::unlinkat(folder, name.c_str(), 0));
     }
 
-    SysError SyncFolder(int folder) override { return ErrnoOf(Retried([&] { return ::fsync(folder); })); }
+    SysError SyncFolder(int folder) override {
+        if (const SysError e = ErrnoOf(Retried([&] { return ::fsync(folder); }))) return e;
+        // A shut-down xfs says a folder's commit succeeded with its changes
+        // never written; the commit of the whole file system says it failed.
+        return ErrnoOf(Retried([&] { return ::syncfs(folder); }));
+    }
 };
 
 }  // namespace

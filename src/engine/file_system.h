@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace purgix {
+#include "posix/directory_reader.h"
 
-// errno value of a call; 0 when it succeeded.
-using SysError = int;
+namespace purgix {
 
 // Owns one open descriptor; closes it when destroyed.
 class UniqueFd {
@@ -48,7 +47,8 @@ struct FileId {
     friend bool operator==(const FileId&, const FileId&) = default;
 };
 
-enum class FileKind { Regular, Directory, Link, Other };
+// What a name is, as the folder reader tells it: a link is a link.
+using FileKind = EntryKind;
 
 // What a name or an open file is.
 struct FileStatus {
@@ -57,14 +57,16 @@ struct FileStatus {
     std::uint64_t length = 0;
     std::uint64_t links = 1;  // names the file has
     bool ownerWritable = true;
+    // Last change of the file's data, in nanoseconds since the epoch.
+    std::int64_t modified = 0;
+    // The name is where another file system, or a bind mount of a file, is
+    // mounted: what it shows is not an entry of its folder.
+    bool mountRoot = false;
 };
 
 // One entry of a folder listing: its bare name and what it is (a link is a
 // link, whatever it points at).
-struct FolderEntry {
-    std::string name;
-    FileKind kind = FileKind::Other;
-};
+using FolderEntry = DirectoryEntry;
 
 class FileSystem {
 public:
@@ -78,6 +80,12 @@ public:
     [[nodiscard]] virtual SysError ListFolder(int folder, std::vector<FolderEntry>& entries) = 0;
     // What `name` in the held folder is, without following a link.
     [[nodiscard]] virtual SysError StatAt(int folder, const std::string& name, FileStatus& status) = 0;
+    // What the open file `fd` is now (its length at this moment).
+    [[nodiscard]] virtual SysError StatOpen(int fd, FileStatus& status) = 0;
+    // False where the file system numbers a file anew once it leaves the
+    // kernel's cache (FAT, exFAT, and the FUSE drivers of exFAT and NTFS):
+    // there a file keeps its inode number only while a descriptor holds it.
+    [[nodiscard]] virtual bool InodeNumbersLast(int folder) = 0;
 
     // Opens regular file `name` of the held folder for reading and writing,
     // without following a link, without blocking and without creating it.
@@ -103,11 +111,12 @@ public:
     // Opens a handle on what `name` of the held folder is that can neither
     // read nor write it (O_PATH; a link is held itself). While the handle is
     // open, removing the last name leaves freeing the file's blocks to the
-    // handle's close.
+    // handle's close, and the file keeps its inode number.
     [[nodiscard]] virtual SysError HoldForRemoval(int folder, const std::string& name, UniqueFd& handle) = 0;
     // Removes one name of the held folder (a link itself, never a folder).
     [[nodiscard]] virtual SysError Unlink(int folder, const std::string& name) = 0;
-    // Commits the held folder's entries, so that renames and deletions last.
+    // Commits the held folder's entries, so that renames and deletions last;
+    // an error when they may not have reached the disk.
     [[nodiscard]] virtual SysError SyncFolder(int folder) = 0;
 };
 

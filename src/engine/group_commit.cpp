@@ -1,20 +1,9 @@
 #include "engine/group_commit.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdint>
 
 namespace purgix {
-
-std::size_t DescriptorBudget() {
-    // The windows, the toolkit and the release pool's waiting handles.
-    constexpr std::size_t kReserve = 128;
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
-    const auto open = static_cast<std::size_t>(limit.rlim_cur);
-    return open > 2 * kReserve ? open - kReserve : open / 2;
-}
 
 GroupCommit::GroupCommit(FileSystem& fs, GroupCommitLimits limits) : fs_(fs), limits_(limits) {
     limits_.maxFiles = std::max<std::size_t>(1, limits_.maxFiles);
@@ -42,8 +31,9 @@ std::vector<GroupCommit::Pending> GroupCommit::Commit() {
         (fs_.SyncFileSystem(file.fd) == 0 ? committedDevices : failedDevices).push_back(file.device);
     }
     std::vector<Pending> failed;
-    for (const Pending& file : files_)
-        if (seen(failedDevices, file.device) && fs_.SyncData(file.fd) != 0) failed.push_back(file);
+    for (Pending& file : files_)
+        if (seen(failedDevices, file.device))
+            if ((file.error = fs_.SyncData(file.fd)) != 0) failed.push_back(file);
     files_.clear();
     openForTheCommit_ = 0;
     pendingBytes_ = 0;

@@ -39,6 +39,7 @@ public:
         // Open for this wait only (not held across passes): counts towards
         // the bound on waiting files.
         bool openForTheCommit = true;
+        SysError error = 0;  // why its commit failed, as the system said
     };
 
     GroupCommit(FileSystem& fs, GroupCommitLimits limits = {});
@@ -48,7 +49,8 @@ public:
     // Whether adding `written` more bytes would pass a bound: commit first.
     bool Full(std::uint64_t written) const;
     void Add(const Pending& file);
-    // Commits every file added so far; returns those whose commit failed.
+    // Commits every file added so far; returns those whose commit failed,
+    // each with its own error.
     std::vector<Pending> Commit();
 
     std::size_t pending() const { return files_.size(); }
@@ -60,9 +62,5 @@ private:
     std::size_t openForTheCommit_ = 0;
     std::uint64_t pendingBytes_ = 0;
 };
-
-// The descriptors a job may hold: what the process may have open, less a
-// reserve for the program, its windows and the closing threads.
-std::size_t DescriptorBudget();
 
 }  // namespace purgix

@@ -4,12 +4,18 @@
 // is about, never the words. The main window turns each call into its box
 // and words; tests implement the host with a recorder that answers from a
 // script. The engine never throws across this interface.
+//
+// A new question or event is one more call here, its words in
+// ui/job_words.cpp, and its answer in the main window, the recorder of the
+// tests (tests/support/scripted_host.h) and the headless driver. A new
+// reason to leave a file alone is one more LeftReason and its words.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/job_report.h"
 #include "engine/storage_warning.h"
@@ -20,6 +26,14 @@ namespace purgix {
 struct JobPosition {
     std::uint64_t pass = 1;
     std::string_view file;  // the last target shown; empty before the first
+};
+
+// The targets the person is asked to confirm: how many, and the paths of
+// the first of them, for the list under the question.
+struct TargetsToConfirm {
+    static constexpr std::size_t kPathsShown = 200;
+    std::uint64_t count = 0;
+    std::vector<std::string> firstPaths;  // at most kPathsShown
 };
 
 // The progress window of a running job, as the job sees it.
@@ -49,8 +63,11 @@ public:
     virtual bool ConfirmStorage(const StorageSummary& summary) = 0;
     // False once the person asked not to be warned about flash storage again.
     virtual bool WantsFlashWarnings() = 0;
+    // Chosen paths that are no targets and will be left alone, told before
+    // anything is asked. Without `targetsRemain` the job ends there.
+    virtual void TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) = 0;
     // The count to confirm before anything is touched. True to go on.
-    virtual bool ConfirmCount(std::uint64_t targets) = 0;
+    virtual bool ConfirmCount(const TargetsToConfirm& targets) = 0;
     // A chosen path, or the chosen folder, that cannot be opened or read.
     // True goes on without it; false ends the job and the program.
     virtual bool GoOnWithout(const std::string& path) = 0;

@@ -13,7 +13,7 @@ inline constexpr std::uint32_t kMinimumPasses = 10;
 
 struct JobReport {
     enum class Ending {
-        Declined,   // the confirmation was not answered OK: nothing was touched
+        Declined,   // not confirmed, or nothing to confirm: nothing was touched
         Completed,  // every pass ran and the targets that could be were removed
         Stopped,    // Yes to the stop question: nothing was renamed or deleted
         Cancelled,  // Cancel at an open failure: as Stopped, and the program ends
@@ -24,9 +24,11 @@ struct JobReport {
     // The person confirmed the count and the passes began: the summary is due.
     bool started = false;
     std::uint64_t targetCount = 0;     // the count the confirmation showed
-    std::uint64_t filesDestroyed = 0;  // targets whose deletion succeeded
-    // What is still on the disk of what was chosen, and why (a completed
-    // job only: a stopped one removes nothing and names nothing).
+    std::uint64_t filesDestroyed = 0;  // targets whose deletion succeeded and was committed
+    // Chosen paths that were no targets, told before the confirmation.
+    std::vector<LeftAlone> notTargets;
+    // The targets still on the disk, and why (a completed job only: a
+    // stopped one removes nothing and names nothing).
     std::vector<LeftAlone> leftAlone;
     std::uint64_t charactersWritten = 0;
     double seconds = 0;

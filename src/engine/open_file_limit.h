@@ -1,6 +1,8 @@
 // The number of files the process may hold open at once.
 #pragma once
 
+#include <cstddef>
+
 namespace purgix {
 
 // Raises the soft limit of open files to the hard limit, so that a job can
@@ -8,5 +10,9 @@ namespace purgix {
 // limit (often 1,024) is far below what it may ask for. Returns the soft
 // limit in force afterwards; nothing changes when raising it fails.
 unsigned long RaiseOpenFileLimit();
+
+// The descriptors a job may hold: what the process may have open, less a
+// reserve for the program, its windows and the closing threads.
+std::size_t DescriptorBudget();
 
 }  // namespace purgix

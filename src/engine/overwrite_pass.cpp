@@ -18,35 +18,6 @@ bool IsLackOfSpace(SysError error) { return error == ENOSPC || error == EDQUOT |
 FileOverwriter::FileOverwriter(JobHost& host, FileSystem& fs, const Clock& clock)
     : host_(host), fs_(fs), clock_(clock) {}
 
-OverwriteResult FileOverwriter::OverwriteFile(const std::string& path) {
-    OverwriteResult result;
-    UniqueFd folder;
-    UniqueFd fd;
-    FileStatus status;
-    SysError error = fs_.OpenFolder(FolderOf(path), folder);
-    if (error == 0) error = fs_.OpenRegularForUpdate(folder.get(), NameOf(path), fd, status);
-    if (error != 0) {
-        LogFailure("open", path, error);
-        result.cancelled = !host_.GoOnWithout(path);
-        return result;
-    }
-    if (status.length == 0) return result;  // nothing to cover; the generator is not even seeded
-    result = WriteLetters(fd.get(), status.length, path);
-    if (result.failed) {
-        // What was written is counted; try to get it to the device as well.
-        (void)fs_.SyncData(fd.get());
-        return result;
-    }
-    if (const SysError e = fs_.SyncData(fd.get())) {
-        // Nothing of this pass can be said to be on the device.
-        LogFailure("commit", path, e);
-        host_.TellWriteFailure(path);
-        result.written = 0;
-        result.failed = true;
-    }
-    return result;
-}
-
 LetterStreamResult WriteLetterStream(FileSystem& fs, int fd, std::uint64_t length, std::uint32_t seed,
                                      std::vector<char>& buffer, const std::function<void()>& betweenBlocks) {
     LetterStreamResult result;
@@ -83,7 +54,7 @@ OverwriteResult FileOverwriter::WriteLetters(int fd, std::uint64_t length, const
     if (stream.error != 0) {
         LogFailure("write", path, stream.error);
         host_.TellWriteFailure(path);
-        result.failed = true;
+        result.error = stream.error;
     }
     return result;
 }

@@ -1,10 +1,9 @@
-// One overwrite of one file: the file's bytes from position 0 to one past its
-// end are replaced by the letter stream, seeded once from the calendar time,
-// and committed to the device before the call returns.
+// One overwrite of one open file: the file's bytes from position 0 to one
+// past its end are replaced by the letter stream, seeded once from the
+// calendar time. Committing them is the job's (see group_commit.h).
 //
-// Failures reach the user through the job's host: a file that cannot be
-// opened asks whether to go on without it; a write or commit that fails
-// inside the file's length is told as a write failure.
+// A write that fails inside the file's length reaches the person through the
+// job's host, as a write failure.
 #pragma once
 
 #include <cstddef>
@@ -26,11 +25,9 @@ struct OverwriteResult {
     // Characters written by this call and accepted by the system. 0 when the
     // file was skipped or empty.
     std::uint64_t written = 0;
-    // A write or commit inside the file's length failed (already reported):
-    // part of the file may hold its old data.
-    bool failed = false;
-    // The person chose to end at the open failure: the job is to end at once.
-    bool cancelled = false;
+    // A write inside the file's length failed (already told): part of the
+    // file may hold its old data. 0 when none did.
+    SysError error = 0;
 };
 
 // What writing the letter stream over one open file gave.
@@ -55,10 +52,6 @@ public:
     // Called between two blocks of one file (never before the first or after
     // the last), so that a long file need not freeze the windows.
     void SetBetweenBlocks(std::function<void()> callback) { betweenBlocks_ = std::move(callback); }
-    // Overwrites the file at `path` once, and commits it: opens it (asking
-    // whether to go on when it cannot), writes, commits, closes.
-    OverwriteResult OverwriteFile(const std::string& path);
-
     // Writes `length` + 1 letters over the open file from position 0, seeded
     // from the calendar second, without committing them. A write failing
     // inside the length is told as a write failure of `path`; `written`

@@ -57,7 +57,10 @@ std::vector<PassWriters::Done> PassWriters::Collect() {
     for (const Batch& batch : batches_) files += batch.work.size();
     done.reserve(files);
     for (const Batch& batch : batches_)
-        for (std::size_t i = 0; i < batch.work.size(); ++i) done.push_back({batch.work[i].target, batch.results[i]});
+        for (std::size_t i = 0; i < batch.work.size(); ++i) {
+            const Written& written = batch.results[i];
+            done.push_back({batch.work[i].target, written.result, written.length, written.modified});
+        }
     batches_.clear();
     nextBatch_ = 0;
     batchesDone_ = 0;
@@ -74,8 +77,17 @@ void PassWriters::Run() {
         Batch& batch = batches_[nextBatch_++];
         lock.unlock();
         batch.results.reserve(batch.work.size());
-        for (const Work& work : batch.work)
-            batch.results.push_back(WriteLetterStream(fs_, work.fd, work.length, work.seed, buffer));
+        for (const Work& work : batch.work) {
+            // The length at this pass, and what the pass left, are looked at
+            // here, beside the write, not one after another on the job's thread.
+            FileStatus status;
+            const std::uint64_t length = fs_.StatOpen(work.fd, status) == 0 ? status.length : work.length;
+            // An emptied file has nothing to cover, as on the job's thread.
+            const LetterStreamResult result =
+                length == 0 ? LetterStreamResult{} : WriteLetterStream(fs_, work.fd, length, work.seed, buffer);
+            const std::int64_t modified = work.lookAfter && fs_.StatOpen(work.fd, status) == 0 ? status.modified : 0;
+            batch.results.push_back({result, length, modified});
+        }
         lock.lock();
         ++batchesDone_;
         if (collecting_ && batchesDone_ == batches_.size()) allWritten_.notify_one();

@@ -37,12 +37,15 @@ public:
     struct Work {
         int fd;
         std::size_t target;  // the caller's index of the file
-        std::uint64_t length;
+        std::uint64_t length;  // as last known: the file is looked at again before it is written
         std::uint32_t seed;
+        bool lookAfter = true;  // whether to look at what the write left (the last pass)
     };
     struct Done {
         std::size_t target;
         LetterStreamResult result;
+        std::uint64_t length;   // the file's length at this pass, which was covered
+        std::int64_t modified;  // its modification time once written (0: not looked at, or it could not be)
     };
 
     // With no threads (0, or none could start) nothing is to be submitted.
@@ -63,9 +66,14 @@ public:
     std::uint64_t pendingBytes() const { return pendingBytes_; }
 
 private:
+    struct Written {
+        LetterStreamResult result;
+        std::uint64_t length;
+        std::int64_t modified;
+    };
     struct Batch {
         std::vector<Work> work;
-        std::vector<LetterStreamResult> results;  // filled by the thread that wrote it
+        std::vector<Written> results;  // filled by the thread that wrote it
     };
 
     void HandOver();

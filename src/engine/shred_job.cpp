@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <set>
 #include <utility>
 
 #include "engine/failure_log.h"
+#include "engine/open_file_limit.h"
 #include "engine/overwrite_pass.h"
 #include "engine/pass_writers.h"
 #include "engine/release_pool.h"
@@ -57,6 +59,32 @@ struct PassTools {
     PassWriters writers;
 };
 
+// How the job's descriptors are shared. Held targets and folders take a
+// descriptor each from their first pass to the end. When not every target
+// fits, an eighth of what is free is kept for the others, opened again at
+// every pass and waiting for a commit on descriptors of their own, and the
+// rest of the targets are held.
+struct DescriptorShare {
+    std::size_t free = 0;         // what the folders leave
+    std::size_t reopenSlots = 0;  // kept for the targets opened again
+    std::size_t held = 0;         // targets that may be held (or pinned)
+};
+
+DescriptorShare ShareDescriptors(std::size_t folders, std::size_t targets, const GroupCommitLimits& limits) {
+    DescriptorShare share;
+    const std::size_t budget = DescriptorBudget();
+    share.free = budget > folders ? budget - folders : 0;
+    share.reopenSlots = std::max<std::size_t>(1, std::min(share.free / 8, limits.maxFiles));
+    share.held = targets < share.free ? targets : share.free - std::min(share.free, share.reopenSlots);
+    return share;
+}
+
+// The targets the count may pin: those that will be held, so that pins and
+// held files together stay within the budget.
+std::size_t PinRoom(std::size_t folders, const JobOptions& options) {
+    return ShareDescriptors(folders, SIZE_MAX, options.groupCommitLimits).held;
+}
+
 class ShredJob {
 public:
     ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, std::uint32_t passes, const JobOptions& options)
@@ -74,9 +102,19 @@ public:
             host_.TellEnd(report_);
             return report_;
         }
+        report_.notTargets = set_.notTargets;
+        // Chosen paths that will be left alone are told first; with nothing
+        // left to destroy, that is all.
+        if (!report_.notTargets.empty()) {
+            host_.TellNotTargets(report_.notTargets, report_.targetCount > 0);
+            if (report_.targetCount == 0) {
+                host_.TellEnd(report_);
+                return report_;
+            }
+        }
         // Where overwriting cannot reach the old data, the person hears of it
-        // first; Cancel ends the job as a declined confirmation does.
-        if (!WarnAboutStorage(host_, CheckStorage()) || !host_.ConfirmCount(report_.targetCount)) {
+        // before the count; Cancel ends the job as a declined confirmation does.
+        if (!WarnAboutStorage(host_, CheckStorage()) || !host_.ConfirmCount(Confirmation())) {
             host_.TellEnd(report_);
             return report_;
         }
@@ -101,6 +139,15 @@ public:
 private:
     int FolderOf(const Target& target) const { return set_.folders[target.folder].get(); }
 
+    // What the confirmation asks about.
+    TargetsToConfirm Confirmation() const {
+        TargetsToConfirm targets;
+        targets.count = set_.targets.size();
+        for (std::size_t i = 0; i < set_.targets.size() && i < targets.kPathsShown; ++i)
+            targets.firstPaths.push_back(set_.PathOf(set_.targets[i]));
+        return targets;
+    }
+
     // The kinds of storage the targets lie on, one look per held folder, and
     // the targets that have names nobody chose.
     StorageSummary CheckStorage() {
@@ -113,10 +160,12 @@ private:
                 findings[target.folder] = CheckFolderStorage(FolderOf(target), *options_.storage);
                 checked[target.folder] = true;
             }
-            // Names chosen with it go with it; only the others remain.
+            // Its other names chosen in this job are removed with it: only the
+            // names nobody chose stay behind, holding the overwritten data.
             const OtherNames* others = set_.OtherNamesOf(&target - set_.targets.data());
             const std::uint64_t chosen = 1 + (others ? others->size() : 0);
-            summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1);
+            summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1,
+                              set_.PathOf(target));
         }
         return summary;
     }
@@ -132,33 +181,48 @@ private:
         FileStatus status;
         SysError error = fs_.OpenRegularForUpdate(folder, target.name, fd, status);
         LeftReason reason = LeftReason::CouldNotOpen;
-        if (error == ELOOP || error == EINVAL || (error == 0 && !(status.id == target.id))) {
+        if (error == ELOOP || error == EINVAL || (error == 0 && !IsTheTarget(status, target))) {
             reason = LeftReason::Changed;
             if (error == 0) error = ESTALE;
         }
         if (error == 0) {
             target.fd = std::move(fd);
             target.length = status.length;
+            target.id = status.id;
+            if (target.heldOpen) {
+                // The open descriptor keeps the inode and its number from now on.
+                target.pin.Reset();
+                target.knownByState = false;
+            }
             return true;
         }
         cancelled = !GoOnWithout(host_, "open", set_.PathOf(target), error);
-        set_.Leave(target, reason);
+        set_.Leave(target, reason, reason == LeftReason::Changed ? 0 : error);
         return false;
     }
 
     // A target whose pass did not wholly reach the device: its characters of
     // this pass are taken back, and it is left alone from now on.
-    void WriteFailed(Target& target, std::uint64_t written) {
+    void WriteFailed(Target& target, std::uint64_t written, SysError error) {
         report_.charactersWritten -= written;
-        set_.Leave(target, LeftReason::WriteFailed);
+        set_.Leave(target, LeftReason::WriteFailed, error);
+    }
+
+    // What a pass left of a target, written `written` characters over it
+    // and last modified at `modified` (0 where it could not be looked at):
+    // the file must still be so when it is removed.
+    static void NotePassLeft(Target& target, std::uint64_t written, std::int64_t modified) {
+        target.length = std::max(target.length, written);
+        target.lengthLeft = target.length;
+        target.modifiedLeft = modified;
     }
 
     // A target whose writing failed part way (already reported): what was
     // written counts and is committed as far as it goes; the part not written
     // keeps the file from being removed.
-    void WritingFailed(Target& target) {
+    void WritingFailed(Target& target, SysError error) {
         (void)fs_.SyncData(target.fd.get());
-        set_.Leave(target, LeftReason::WriteFailed);
+        set_.Leave(target, LeftReason::WriteFailed, error);
     }
 
     // Takes in the small files the writer threads have written: their
@@ -168,11 +232,12 @@ private:
         for (const PassWriters::Done& done : tools.writers.Collect()) {
             Target& target = set_.targets[done.target];
             report_.charactersWritten += done.result.written;
-            target.length = std::max(target.length, done.result.written);
+            target.length = done.length;
+            NotePassLeft(target, done.result.written, done.modified);
             if (done.result.error != 0) {
                 LogFailure("write", set_.PathOf(target), done.result.error);
                 host_.TellWriteFailure(set_.PathOf(target));
-                WritingFailed(target);
+                WritingFailed(target, done.result.error);
                 continue;
             }
             tools.group.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
@@ -186,9 +251,9 @@ private:
         CollectWrites(tools);
         for (const GroupCommit::Pending& failed : tools.group.Commit()) {
             Target& target = set_.targets[failed.target];
-            LogFailure("commit", set_.PathOf(target), EIO);
+            LogFailure("commit", set_.PathOf(target), failed.error);
             host_.TellWriteFailure(set_.PathOf(target));
-            WriteFailed(target, failed.written);
+            WriteFailed(target, failed.written, failed.error);
         }
         // Files opened for this pass only are closed once committed.
         for (const std::size_t index : openForTheCommit_) set_.targets[index].fd.Reset();
@@ -196,21 +261,16 @@ private:
     }
 
     Ending RunPasses(JobProgress& progress) {
-        // Held targets and folders take a descriptor each from their first
-        // pass to the end. When not every target fits, an eighth of what is
-        // free is kept for the others, opened again at every pass and
-        // waiting for a commit on descriptors of their own, and the rest of
-        // the targets are held.
-        const std::size_t budget = DescriptorBudget();
-        const std::size_t free = budget > set_.folders.size() ? budget - set_.folders.size() : 0;
-        const bool allFit = set_.targets.size() < free;
-        const std::size_t reopenSlots = std::max<std::size_t>(1, std::min(free / 8, options_.groupCommitLimits.maxFiles));
-        const std::size_t heldCount = !options_.holdTargetsOpen ? 0
-                                      : allFit                  ? set_.targets.size()
-                                                                : free - std::min(free, reopenSlots);
+        const DescriptorShare share =
+            ShareDescriptors(set_.folders.size(), set_.targets.size(), options_.groupCommitLimits);
+        const std::size_t heldCount = options_.holdTargetsOpen ? share.held : 0;
         for (std::size_t i = 0; i < heldCount; ++i) set_.targets[i].heldOpen = true;
+        // Pins of targets that are not held keep their descriptors too.
+        std::size_t taken = heldCount;
+        for (std::size_t i = heldCount; i < set_.targets.size(); ++i) taken += set_.targets[i].pin.valid();
+        releaseRoom_ = std::max<std::size_t>(1, std::min<std::size_t>(64, share.free - std::min(share.free, taken)));
         GroupCommitLimits limits = options_.groupCommitLimits;
-        limits.maxFiles = std::max<std::size_t>(1, std::min(limits.maxFiles, free - std::min(free, heldCount)));
+        limits.maxFiles = std::max<std::size_t>(1, std::min(limits.maxFiles, share.free - std::min(share.free, taken)));
         PassTools tools{GroupCommit(fs_, limits), FileOverwriter(host_, fs_, clock_),
                         PassWriters(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0)};
         auto lastDrain = clock_.SteadyNow();
@@ -222,8 +282,8 @@ private:
         });
 
         JobPosition position;  // a new pass keeps the last file of the pass before
-        std::string shown;     // its path, made again for each file in the same room
         for (std::uint64_t pass = 1; pass <= report_.passes; ++pass) {
+            lastPass_ = pass == report_.passes;
             position.pass = pass;
             progress.ShowPosition(position);
             for (std::size_t i = 0; i < set_.targets.size(); ++i) {
@@ -233,12 +293,12 @@ private:
                     CommitGroup(tools);
                     return Ending::Stopped;
                 }
-                // Made writable before it is shown and opened; a failure
-                // shows at the open.
+                // A read-only target is made writable before it is shown
+                // and opened; if that fails, the open fails and says so.
                 if (!target.left && !target.fd.valid() && !target.ownerWritable)
                     (void)fs_.ClearReadOnly(FolderOf(target), target.name, target.id);
-                shown.assign(set_.folderPrefixes[target.folder]).append(target.name);
-                position.file = shown;
+                shownFile_.assign(set_.folderPrefixes[target.folder]).append(target.name);
+                position.file = shownFile_;
                 progress.ShowPosition(position);
                 progress.StepBar();
                 lastDrain = clock_.SteadyNow();
@@ -260,9 +320,23 @@ private:
 
     // One pass over one open target: length + 1 letters written over it, and
     // the data committed, on its own or with the group. The length is the
-    // file's at this pass: measured at the open, grown by each pass's writes.
+    // file's at this pass, also when another program is writing it: looked
+    // at on the held descriptor (by the writer thread that writes it), or at
+    // the open.
     void OverwritePass(PassTools& tools, std::size_t index) {
         Target& target = set_.targets[index];
+        // Small held files, as last seen, go to the writer threads.
+        const bool toWriters = target.heldOpen && tools.writers.threaded() && options_.groupCommit &&
+                               target.length > 0 && tools.group.Takes(target.length + 1);
+        if (target.heldOpen && !toWriters) {
+            FileStatus now;
+            if (const SysError e = fs_.StatOpen(target.fd.get(), now)) {
+                LogFailure("look at", set_.PathOf(target), e);
+                set_.Leave(target, LeftReason::WriteFailed, e);
+                return;
+            }
+            target.length = now.length;
+        }
         if (target.length == 0) {  // nothing to cover; the generator is not even seeded
             if (!target.heldOpen) target.fd.Reset();
             return;
@@ -270,19 +344,22 @@ private:
         const std::uint64_t letters = target.length + 1;
         const bool grouped = options_.groupCommit && tools.group.Takes(letters);
         if (grouped && tools.group.Full(tools.writers.pendingBytes() + letters)) CommitGroup(tools);
-        if (grouped && target.heldOpen && tools.writers.threaded()) {
+        if (toWriters) {
             // The seed is the calendar second of the file's turn, as when
             // written here; the writers hand the files over side by side.
             tools.writers.Submit({target.fd.get(), index, target.length,
-                              static_cast<std::uint32_t>(clock_.CalendarSeconds())});
+                                  static_cast<std::uint32_t>(clock_.CalendarSeconds()), lastPass_});
             return;
         }
-        const OverwriteResult result =
-            tools.overwriter.WriteLetters(target.fd.get(), target.length, set_.PathOf(target));
+        const OverwriteResult result = tools.overwriter.WriteLetters(target.fd.get(), target.length, set_.PathOf(target));
         report_.charactersWritten += result.written;
-        target.length = std::max(target.length, result.written);
-        if (result.failed) {
-            WritingFailed(target);
+        // What the pass left is looked at where it is compared: after the
+        // last pass, and at every pass where the file is known by its state.
+        FileStatus now;
+        const bool look = lastPass_ || target.knownByState;
+        NotePassLeft(target, result.written, look && fs_.StatOpen(target.fd.get(), now) == 0 ? now.modified : 0);
+        if (result.error != 0) {
+            WritingFailed(target, result.error);
             return;
         }
         if (grouped) {
@@ -294,7 +371,7 @@ private:
             // Nothing of this pass can be said to be on the device.
             LogFailure("commit", set_.PathOf(target), e);
             host_.TellWriteFailure(set_.PathOf(target));
-            WriteFailed(target, result.written);
+            WriteFailed(target, result.written, e);
             return;
         }
         if (!target.heldOpen) target.fd.Reset();
@@ -303,77 +380,123 @@ private:
     // Renames every wholly overwritten target to the scratch name in its own
     // folder, never replacing anything there, and deletes it; a target that
     // cannot be renamed is deleted under its own name. Each step first
-    // checks the name still holds the target. No stop requests are taken;
-    // the window is served all the same, which a million files take seconds.
+    // checks the name still holds the target as its last pass left it. A
+    // deletion counts once its folders' commit succeeded. No stop requests
+    // are taken; the window is served all the same, which a million files
+    // take seconds.
     void RemoveTargets(JobProgress& progress) {
         WaitCursor wait(host_);
-        std::vector<bool> changedFolders(set_.folders.size(), false);
-        ReleasePool release;
         auto lastDrain = clock_.SteadyNow();
-        for (Target& target : set_.targets) {
+        std::vector<bool> changedFolders(set_.folders.size(), false);
+        // The targets deleted, each with the folders its names were in.
+        std::vector<std::pair<std::size_t, std::vector<std::size_t>>> deleted;
+        ReleasePool release(8, releaseRoom_);
+        for (std::size_t index = 0; index < set_.targets.size(); ++index) {
+            Target& target = set_.targets[index];
             if (const auto now = clock_.SteadyNow(); now - lastDrain > options_.drainInterval) {
                 progress.DrainMessages();
                 lastDrain = now;
             }
             if (target.left) continue;
             const int folder = FolderOf(target);
-            if (!HoldsTarget(folder, target.name, target)) {
+            if (!Unchanged(folder, target.name, target)) {
                 set_.Leave(target, LeftReason::Changed);
                 continue;
             }
-            // Held, the file's blocks are freed by the pool, side by side
-            // with other files'; unheld, by the deletion itself.
-            UniqueFd held = std::move(target.fd);
+            // A file still held open, or pinned, has its blocks freed by the
+            // release pool, alongside other files; any other, by the deletion.
+            UniqueFd held = target.fd.valid() ? std::move(target.fd) : std::move(target.pin);
             if (!held.valid()) (void)fs_.HoldForRemoval(folder, target.name, held);
             SysError error = fs_.RenameNoReplace(folder, target.name, kScratchName);
             if (error == 0) {
                 changedFolders[target.folder] = true;
-                if (!HoldsTarget(folder, kScratchName, target)) {
+                if (!Unchanged(folder, kScratchName, target)) {
                     // Someone else's file took the scratch name in between:
                     // give it back, and leave the target where it is.
-                    (void)fs_.RenameNoReplace(folder, kScratchName, target.name);
+                    GiveNameBack(target);
                     set_.Leave(target, LeftReason::Changed);
                     continue;
                 }
                 error = fs_.Unlink(folder, kScratchName);
                 // Left-alone targets keep their own names.
-                if (error != 0) (void)fs_.RenameNoReplace(folder, kScratchName, target.name);
+                if (error != 0) GiveNameBack(target);
             } else {
                 error = fs_.Unlink(folder, target.name);
             }
             if (error != 0) {
                 LogFailure("delete", set_.PathOf(target), error);
-                set_.Leave(target, LeftReason::CouldNotDelete);
+                set_.Leave(target, LeftReason::CouldNotDelete, error);
                 continue;
             }
             changedFolders[target.folder] = true;
+            std::vector<std::size_t> folders{target.folder};
             // Other chosen names of the same file go too, while they hold it.
-            if (const OtherNames* others = set_.OtherNamesOf(&target - set_.targets.data()))
-                for (const auto& [otherFolder, otherName] : *others) {
-                    const int other = set_.folders[otherFolder].get();
-                    if (HoldsTarget(other, otherName, target) && fs_.Unlink(other, otherName) == 0)
-                        changedFolders[otherFolder] = true;
+            const OtherNames* others = set_.OtherNamesOf(&target - set_.targets.data());
+            for (const auto& [otherFolder, otherName] : others ? *others : OtherNames{}) {
+                const int other = set_.folders[otherFolder].get();
+                if (Unchanged(other, otherName, target) && fs_.Unlink(other, otherName) == 0) {
+                    changedFolders[otherFolder] = true;
+                    folders.push_back(otherFolder);
                 }
-            ++report_.filesDestroyed;
+            }
+            deleted.emplace_back(index, std::move(folders));
             if (held.valid()) release.Release(std::move(held));
         }
-        // So that the names' changes reach the disk too.
+        // So that the names' changes reach the disk too. Where that fails,
+        // the names may come back: those files are not said to be destroyed.
+        std::vector<SysError> uncommitted(set_.folders.size(), 0);  // why a folder's commit failed
         for (std::size_t i = 0; i < set_.folders.size(); ++i)
             if (changedFolders[i])
-                if (const SysError e = fs_.SyncFolder(set_.folders[i].get())) LogFailure("commit", set_.FolderPath(i), e);
+                if (const SysError e = fs_.SyncFolder(set_.folders[i].get())) {
+                    LogFailure("commit", set_.FolderPath(i), e);
+                    uncommitted[i] = e;
+                }
+        for (const auto& [index, folders] : deleted) {
+            const auto failed =
+                std::find_if(folders.begin(), folders.end(), [&](std::size_t f) { return uncommitted[f] != 0; });
+            if (failed != folders.end())
+                set_.Leave(set_.targets[index], LeftReason::NotCommitted, uncommitted[*failed]);
+            else
+                ++report_.filesDestroyed;
+        }
         // The job ends when the files' blocks are free.
         release.Finish();
     }
 
-    bool HoldsTarget(int folder, const std::string& name, const Target& target) {
+    // Renames the scratch name back to the target's own. Where that fails,
+    // the target is known, and named, by the name it really has.
+    void GiveNameBack(Target& target) {
+        const SysError e = fs_.RenameNoReplace(FolderOf(target), kScratchName, target.name);
+        if (e == 0) return;
+        LogFailure("rename back", set_.folderPrefixes[target.folder] + kScratchName, e);
+        target.name = kScratchName;
+    }
+
+    // Whether `name` of `folder` still holds the target, as its last pass left it.
+    bool Unchanged(int folder, const std::string& name, const Target& target) {
         FileStatus status;
-        return fs_.StatAt(folder, name, status) == 0 && status.kind == FileKind::Regular && status.id == target.id;
+        return fs_.StatAt(folder, name, status) == 0 && IsTheTarget(status, target) &&
+               status.length == target.lengthLeft && status.modified == target.modifiedLeft;
+    }
+
+    // Whether what a name shows is the target: its file, by device and inode
+    // or, where inode numbers do not last and no pin kept them, by its state.
+    static bool IsTheTarget(const FileStatus& status, const Target& target) {
+        if (status.kind != FileKind::Regular || status.mountRoot) return false;
+        if (status.id == target.id) return true;
+        return target.knownByState && status.id.device == target.id.device && status.length == target.lengthLeft &&
+               status.modified == target.modifiedLeft;
     }
 
     JobHost& host_;
     FileSystem& fs_;
     ConfirmedSet set_;
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
+    // The path of the file shown last, made again for each file in the same
+    // room; the window reads it until the job ends.
+    std::string shownFile_;
+    std::size_t releaseRoom_ = 64;  // descriptors the removal's pool may keep open
+    bool lastPass_ = false;         // the pass under way is the last
     const JobOptions& options_;
     const Clock& clock_;
     JobReport report_;
@@ -399,7 +522,9 @@ JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::st
     ConfirmedSet set;
     {
         WaitCursor wait(host);
-        set = CountWithinMemory([&] { return CountFileListTargets(fs, paths); });
+        std::set<std::string> folders;
+        for (const std::string& path : paths) folders.insert(FolderOf(path));
+        set = CountWithinMemory([&] { return ConfirmedSetOfFileList(fs, paths, PinRoom(folders.size(), options)); });
     }
     return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
@@ -417,7 +542,8 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
         set = CountWithinMemory([&] {
             error = fs.OpenFolder(folderPath, folder);
             if (error == 0) error = fs.ListFolder(folder.get(), entries);
-            return error == 0 ? CountFolderTargets(fs, std::move(folder), folderPrefix, std::move(entries))
+            return error == 0 ? ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
+                                                     PinRoom(1, options))
                               : ConfirmedSet{};
         });
     }
@@ -432,8 +558,9 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
             return unread;
         }
         WaitCursor wait(host);
-        set = CountWithinMemory(
-            [&] { return CountFolderTargets(fs, std::move(folder), folderPrefix, std::move(entries)); });
+        set = CountWithinMemory([&] {
+            return ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries), PinRoom(1, options));
+        });
     }
     return ShredJob(host, fs, std::move(set), passes, options).Run();
 }

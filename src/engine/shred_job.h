@@ -1,9 +1,11 @@
-// The shred job: counts the targets, asks for confirmation, overwrites every
-// target once per pass under a progress window that can be stopped, then
-// renames each target to a scratch name in its own folder and deletes it,
-// and reports what it did: a target is removed only when every pass
-// overwrote all of it and reached the device, and every target left on the
-// disk is named to the person after the summary.
+// The shred job: counts the targets, tells which chosen paths it will leave
+// alone, asks for confirmation, overwrites every target once per pass under
+// a progress window that can be stopped, then renames each target to a
+// scratch name in its own folder and deletes it, and reports what it did: a
+// target is removed only when every pass overwrote all of it, as long as it
+// was at that pass, and reached the device, and only while it is as its
+// last pass left it; every target left on the disk is named to the person
+// after the summary.
 //
 // The main window calls ShredFileList or ShredFolder from its button
 // handlers. Everything the user sees goes through the JobHost.

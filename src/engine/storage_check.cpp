@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string_view>
 
@@ -101,6 +102,16 @@ private:
     // findings (an ext4 image in a file on tmpfs lives in memory).
     bool OnFlash(std::uint64_t device, int depth) {
         if (depth > kMaxDeviceDepth) return false;
+        // A device met again, through another branch or as its own slave,
+        // is not walked again: what it gave counts once.
+        const auto [seen, first] = walked_.emplace(device, false);
+        if (!first) return seen->second;
+        const bool flash = WalkDevice(device, depth);
+        walked_[device] = flash;
+        return flash;
+    }
+
+    bool WalkDevice(std::uint64_t device, int depth) {
         const std::string block = "/sys/dev/block/" + DeviceName(device);
         // A partition's folder lies in its disk's folder.
         if (probe_.ReadSysFile(block + "/partition")) {
@@ -139,6 +150,7 @@ private:
 
     StorageProbe& probe_;
     std::vector<StorageFinding> findings_;
+    std::map<std::uint64_t, bool> walked_;  // false while a device is being walked
 };
 
 class RealProbe final : public StorageProbe {
@@ -203,7 +215,23 @@ private:
     }
 };
 
+constexpr std::uint32_t kMsdosMagic = 0x4D44;
+constexpr std::uint32_t kExfatMagic = 0x2011BAB0;
+constexpr std::uint32_t kFuseMagic = 0x65735546;
+
 }  // namespace
+
+bool RenumbersInodes(const FileSystemIdentity& fs) {
+    const std::string_view type = fs.typeName;
+    if (type.empty()) return fs.magic == kMsdosMagic || fs.magic == kExfatMagic || fs.magic == kFuseMagic;
+    if (type == "msdos" || type == "vfat" || type == "exfat" || type == "fuseblk") return true;
+    const std::size_t dot = type.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view driver = type.substr(0, dot);
+    const std::string_view subtype = type.substr(dot + 1);
+    return (driver == "fuse" || driver == "fuseblk") &&
+           (subtype == "exfat" || subtype == "ntfs" || subtype == "ntfs-3g" || subtype == "ntfs3");
+}
 
 StorageProbe& RealStorageProbe() {
     static RealProbe probe;

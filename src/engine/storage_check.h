@@ -53,6 +53,11 @@ public:
 // The probe of this machine.
 StorageProbe& RealStorageProbe();
 
+// Whether the file system gives a file a new inode number once the file
+// leaves the kernel's cache: FAT and exFAT, in the kernel or through FUSE
+// (exfat-fuse and ntfs-3g mount as "fuseblk", with or without a subtype).
+bool RenumbersInodes(const FileSystemIdentity& fs);
+
 // The reasons to warn about the files directly in the folder open as
 // `folderFd`, each once; empty when overwriting reaches the old data.
 std::vector<StorageFinding> CheckFolderStorage(int folderFd, StorageProbe& probe);

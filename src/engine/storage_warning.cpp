@@ -14,14 +14,17 @@ bool Before(const StorageSummary::Count& a, const StorageSummary::Count& b) {
 
 }  // namespace
 
-void StorageSummary::AddTarget(const std::vector<StorageFinding>& findings, std::uint64_t linkCount) {
+void StorageSummary::AddTarget(const std::vector<StorageFinding>& findings, std::uint64_t linkCount,
+                               const std::string& path) {
     for (const StorageFinding& finding : findings) {
         const Count key{finding, 0};
         auto at = std::lower_bound(counts_.begin(), counts_.end(), key, Before);
         if (at == counts_.end() || at->finding != finding) at = counts_.insert(at, key);
         ++at->targets;
     }
-    if (linkCount > 1) ++hardLinked_;
+    if (linkCount <= 1) return;
+    ++hardLinked_;
+    if (hardLinkedPaths_.size() < kHardLinkedNamed) hardLinkedPaths_.push_back(path);
 }
 
 void StorageSummary::ForgetFlash() {

@@ -20,10 +20,14 @@ public:
         std::uint64_t targets = 0;
     };
 
-    // One target: the findings of its folder, and its link count (st_nlink).
-    // A target with other names is counted apart: overwriting destroys the
-    // content under those names too, and those names remain.
-    void AddTarget(const std::vector<StorageFinding>& findings, std::uint64_t linkCount);
+    // The files with other names that are named, the first ones.
+    static constexpr std::size_t kHardLinkedNamed = 20;
+
+    // One target: the findings of its folder, its link count (st_nlink) and
+    // its path. A target with other names is counted apart, and named:
+    // overwriting destroys the content under those names too, and those
+    // names remain.
+    void AddTarget(const std::vector<StorageFinding>& findings, std::uint64_t linkCount, const std::string& path);
     // Leaves out flash storage, once the person asked not to hear of it.
     void ForgetFlash();
 
@@ -32,10 +36,13 @@ public:
     // By kind, then type name.
     const std::vector<Count>& Counts() const { return counts_; }
     std::uint64_t HardLinked() const { return hardLinked_; }
+    // The paths of the first kHardLinkedNamed of them.
+    const std::vector<std::string>& HardLinkedPaths() const { return hardLinkedPaths_; }
 
 private:
     std::vector<Count> counts_;
     std::uint64_t hardLinked_ = 0;
+    std::vector<std::string> hardLinkedPaths_;
 };
 
 // Before the confirmation: asks the host to confirm the summary when there

@@ -6,21 +6,21 @@
 
 namespace purgix {
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QFrame(parent) {
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setTextFormat(Qt::PlainText);
 }
 
 void ElidedLabel::setText(const QString& text) {
-    if (text == text_) return;
-    text_ = text;
+    if (text == QLabel::text()) return;
+    QLabel::setText(text);
     setToolTip(text);
-    update();
 }
 
 QSize ElidedLabel::sizeHint() const {
     const QFontMetrics metrics(font());
     const QMargins m = contentsMargins();
-    return {metrics.horizontalAdvance(text_) + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
+    return {metrics.horizontalAdvance(text()) + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
@@ -29,10 +29,10 @@ QSize ElidedLabel::minimumSizeHint() const {
 }
 
 void ElidedLabel::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
+    QFrame::paintEvent(event);  // the frame only: the label would draw the whole text
     QPainter painter(this);
     const QRect area = contentsRect();
-    const QString shown = QFontMetrics(font()).elidedText(text_, Qt::ElideMiddle, area.width());
+    const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideMiddle, area.width());
     style()->drawItemText(&painter, area, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), shown,
                           foregroundRole());
 }

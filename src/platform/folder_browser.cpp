@@ -5,8 +5,7 @@
 
 namespace purgix {
 
-std::unique_ptr<FolderItem> BrowseForFolder(BrowseInfo& info) {
-    info.iImage = 0;
+std::unique_ptr<FolderItem> BrowseForFolder(const BrowseInfo& info) {
     FolderBrowser browser(info, SafeOwner(info.hwndOwner));
     if (browser.exec() != QDialog::Accepted) return nullptr;
     std::string path = browser.SelectedPath();

@@ -45,13 +45,12 @@ struct BrowseInfo {
     unsigned ulFlags = 0;                    // BrowseFlags
     BrowseCallbackProc lpfn = nullptr;
     std::intptr_t lParam = 0;                // handed back to lpfn
-    int iImage = 0;                          // written by the browser: always 0 here
 };
 
 // Shows the browser and waits until the user closes it. Returns the chosen
 // folder, or null when the user cancelled. With no root the tree starts at
 // "/" with the user's home folder expanded, selected and scrolled to.
-std::unique_ptr<FolderItem> BrowseForFolder(BrowseInfo& info);
+std::unique_ptr<FolderItem> BrowseForFolder(const BrowseInfo& info);
 
 // The file-system path of `item` into `path`. False when the item has none
 // (a null item); `path` is then left as it was.

@@ -24,11 +24,12 @@ struct BrowserTexts {
     const char* caption;
     const char* ok;
     const char* cancel;
+    const char* tree;  // the tree's name for screen readers
 };
 
 BrowserTexts TextsFor(Language language) {
-    if (language == Language::French) return {"Rechercher un dossier", "OK", "Annuler"};
-    return {"Browse for Folder", "OK", "Cancel"};
+    if (language == Language::French) return {"Rechercher un dossier", "OK", "Annuler", "Dossiers"};
+    return {"Browse for Folder", "OK", "Cancel", "Folders"};
 }
 
 // `path` cut before its first hidden component below `root`, so that hiding
@@ -66,6 +67,7 @@ FolderBrowser::FolderBrowser(const BrowseInfo& info, QWidget* owner) : QDialog(o
     model_ = new FolderTreeModel(root, this);
     tree_ = new QTreeView(this);
     tree_->setObjectName(QStringLiteral("folder_tree"));
+    tree_->setAccessibleName(ToQt(texts.tree));
     tree_->setHeaderHidden(true);
     tree_->setUniformRowHeights(true);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -55,22 +55,26 @@ QMessageBox::StandardButtons StandardButtons(MessageButtons buttons) {
 }
 
 // The queued answer of a box, which is recorded; nullopt with none queued.
-std::optional<MessageAnswer> TakeQueuedAnswer(const QString& text, MessageButtons buttons) {
+std::optional<MessageAnswer> TakeQueuedAnswer(const QString& text, MessageButtons buttons,
+                                              const QString& details = {}) {
     if (Queue().empty()) return std::nullopt;
-    Shown().push_back({FromQt(text), buttons});
+    Shown().push_back({FromQt(text), buttons, FromQt(details)});
     const MessageAnswer answer = Queue().front();
     Queue().pop_front();
     return answer;
 }
 
-// Shows the box, with a check box when `checkBoxText` is not empty.
-CheckedAnswer RunBox(QWidget* owner, const QString& text, MessageButtons buttons, const QString& checkBoxText) {
+// Shows the box, with a check box when `checkBoxText` is not empty, and
+// `details` under "Show Details..." when they are not.
+CheckedAnswer RunBox(QWidget* owner, const QString& text, MessageButtons buttons, const QString& checkBoxText,
+                     const QString& details = {}) {
     QMessageBox box(QMessageBox::Warning, MessageBoxCaption(), text, StandardButtons(buttons),
                     owner ? owner : QApplication::activeWindow());
     box.setObjectName(QStringLiteral("message_box"));
     box.setTextFormat(Qt::PlainText);
     // The face and size of the program's dialogs, not the desktop's.
     box.setFont(DialogFont(MainDialogTemplate(InterfaceLanguage())));
+    if (!details.isEmpty()) box.setDetailedText(details);
     if (!checkBoxText.isEmpty()) {
         box.setCheckBox(new QCheckBox(checkBoxText));  // the box owns it
         box.checkBox()->setObjectName(QStringLiteral("message_box_check"));
@@ -99,8 +103,13 @@ QString MessageBoxCaption() {
 }
 
 MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons buttons) {
-    if (const std::optional<MessageAnswer> queued = TakeQueuedAnswer(text, buttons)) return *queued;
-    return RunBox(owner, text, buttons, QString()).answer;
+    return ShowMessageBoxWithDetails(owner, text, buttons, QString());
+}
+
+MessageAnswer ShowMessageBoxWithDetails(QWidget* owner, const QString& text, MessageButtons buttons,
+                                        const QString& details) {
+    if (const std::optional<MessageAnswer> queued = TakeQueuedAnswer(text, buttons, details)) return *queued;
+    return RunBox(owner, text, buttons, QString(), details).answer;
 }
 
 CheckedAnswer ShowMessageBoxWithCheckBox(QWidget* owner, const QString& text, MessageButtons buttons,

@@ -15,6 +15,10 @@ namespace purgix {
 // button used. Escape and the close box answer Cancel (No for Yes/No).
 MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons buttons);
 
+// The same box with `details` under the standard "Show Details..." button.
+MessageAnswer ShowMessageBoxWithDetails(QWidget* owner, const QString& text, MessageButtons buttons,
+                                        const QString& details);
+
 // The same box with a check box of text `checkBoxText` under the text,
 // unticked at first. Returns the button used and whether the box was ticked.
 struct CheckedAnswer {

@@ -8,7 +8,6 @@
 #include <cerrno>
 
 namespace purgix {
-namespace {
 
 EntryKind KindOfMode(mode_t mode) {
     if (S_ISDIR(mode)) return EntryKind::Directory;
@@ -16,6 +15,8 @@ EntryKind KindOfMode(mode_t mode) {
     if (S_ISLNK(mode)) return EntryKind::Link;
     return EntryKind::Other;
 }
+
+namespace {
 
 // d_type is a hint some file systems leave unknown; then ask, without
 // following a link. An entry that cannot be asked about is "other".
@@ -32,11 +33,10 @@ EntryKind KindOf(DIR* dir, const dirent& entry) {
     return KindOfMode(st.st_mode);
 }
 
-using Take = std::function<void(const char* name, EntryKind kind)>;
-
 // Reads `dir` to its end and closes it.
-int ReadAll(DIR* dir, const Take& take) {
-    int error = 0;
+SysError ReadAll(DIR* dir, std::vector<DirectoryEntry>& entries) {
+    entries.clear();
+    SysError error = 0;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
@@ -44,42 +44,34 @@ int ReadAll(DIR* dir, const Take& take) {
             error = errno;  // 0 at the end of the listing
             break;
         }
-        take(entry->d_name, KindOf(dir, *entry));
+        entries.push_back({entry->d_name, KindOf(dir, *entry)});
     }
     ::closedir(dir);
     return error;
 }
 
-Take Into(std::vector<DirectoryEntry>& entries) {
-    return [&entries](const char* name, EntryKind kind) { entries.push_back({name, kind}); };
-}
-
 }  // namespace
 
-int ReadDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
+SysError ReadDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
     entries.clear();
     DIR* dir = ::opendir(path.c_str());
     if (dir == nullptr) return errno;
-    return ReadAll(dir, Into(entries));
+    return ReadAll(dir, entries);
 }
 
-int ReadDirectory(int folderFd, std::vector<DirectoryEntry>& entries) {
+SysError ReadDirectory(int folderFd, std::vector<DirectoryEntry>& entries) {
     entries.clear();
-    return ReadDirectory(folderFd, Into(entries));
-}
-
-int ReadDirectory(int folderFd, const Take& take) {
     const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return errno;
     DIR* dir = ::fdopendir(copy);
     if (dir == nullptr) {
-        const int error = errno;
+        const SysError error = errno;
         ::close(copy);
         return error;
     }
     // A duplicate shares the position of the original: start from the top.
     ::rewinddir(dir);
-    return ReadAll(dir, take);
+    return ReadAll(dir, entries);
 }
 
 }  // namespace purgix

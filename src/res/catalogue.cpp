@@ -13,7 +13,7 @@ struct Entry {
 
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
-constexpr std::array<Entry, 34> kEntries{{
+constexpr std::array<Entry, 40> kEntries{{
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
     {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
@@ -54,6 +54,12 @@ constexpr std::array<Entry, 34> kEntries{{
     {IDS_PATHS_MIXED, "Please, give either some files or one directory !\nNothing has been deleted.",
      "Donnez soit des fichiers, soit un seul répertoire !\nRien n'a été effacé."},
     {IDS_EXPLANATION_NAME, "Explanation", "Explication"},
+    {IDS_NOT_TARGETS, "These files will be left as they are, they will not be destroyed :\n\n%s",
+     "Ces fichiers seront laissés tels quels, ils ne seront pas détruits :\n\n%s"},
+    {IDS_NOTHING_TO_DESTROY, "These files cannot be destroyed :\n\n%s\n\nNothing has been deleted.",
+     "Ces fichiers ne peuvent pas être détruits :\n\n%s\n\nRien n'a été effacé."},
+    {IDS_REASON_SYSTEM, "%s: %s", "%s : %s"},
+    {IDS_PROGRESS_BAR_NAME, "Progress", "Progression"},
     {IDS_LEFT_ALONE, "These files were not destroyed and are still on the disk :\n\n%s",
      "Ces fichiers n'ont pas été détruits et sont toujours sur le disque :\n\n%s"},
     {IDS_LEFT_LINE, "%s : %s", "%s : %s"},
@@ -63,12 +69,15 @@ constexpr std::array<Entry, 34> kEntries{{
     {IDS_REASON_DELETE, "could not be deleted", "suppression impossible"},
     {IDS_REASON_CHANGED, "changed during the job", "modifié pendant le traitement"},
     {IDS_REASON_NOT_REGULAR, "not a regular file", "pas un fichier ordinaire"},
+    {IDS_REASON_MOUNT_POINT, "a mount point", "point de montage"},
+    {IDS_REASON_NOT_COMMITTED, "deletion could not be committed to the disk",
+     "suppression non inscrite sur le disque"},
     {IDS_STORAGE_WARNING,
      "ATTENTION : Overwriting may not destroy all the old data !\n\n%s\n\nDo you want to go on ?",
      "ATTENTION : La réécriture peut ne pas détruire toutes les anciennes données !\n\n%s\n\nVoulez-vous continuer ?"},
     {IDS_STORAGE_COPY_ON_WRITE,
      "Copy-on-write or log-structured file system (%s), %ld file(s) : old copies of the data may stay on the disk.",
-     "Système de fichiers en copie sur écriture ou structuré en journal (%s), %ld fichier(s) : d'anciennes copies "
+     "Système de fichiers en copie sur écriture ou à structure de journal (%s), %ld fichier(s) : d'anciennes copies "
      "des données peuvent rester sur le disque."},
     {IDS_STORAGE_NETWORK,
      "Network or user-space file system (%s), %ld file(s) : nobody knows where the data is really written.",
@@ -78,9 +87,9 @@ constexpr std::array<Entry, 34> kEntries{{
      "Overlay file system (%s), %ld file(s) : the original file of the lower layer stays untouched.",
      "Système de fichiers superposé (%s), %ld fichier(s) : le fichier d'origine de la couche inférieure reste "
      "intact."},
-    {IDS_STORAGE_MEMORY, "File system in memory (%s), %ld file(s) : old data may stay in memory or in the swap.",
+    {IDS_STORAGE_MEMORY, "File system in memory (%s), %ld file(s) : old data may stay in memory or in swap.",
      "Système de fichiers en mémoire (%s), %ld fichier(s) : les anciennes données peuvent rester en mémoire ou dans "
-     "le fichier d'échange."},
+     "l'espace d'échange (swap)."},
     {IDS_STORAGE_FLASH, "Flash storage (%s), %ld file(s) : the disk itself may keep old blocks out of reach.",
      "Mémoire flash (%s), %ld fichier(s) : le disque lui-même peut garder d'anciens blocs hors d'atteinte."},
     {IDS_STORAGE_HARD_LINKS,

@@ -1,13 +1,11 @@
 // The message catalogue: every text the program shows, by id, in US English
-// and French, loaded in the interface language and formatted printf-style.
+// and French, loaded in the interface language (formatted by res/format.h).
 #pragma once
 
-#include <concepts>
-#include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "res/format.h"
 #include "res/language.h"
 #include "res/message_ids.h"
 
@@ -21,43 +19,5 @@ std::string_view MessageText(unsigned id, Language language);
 // `out` empty, when the id has no text.
 bool LoadString(unsigned id, std::string& out);
 std::string LoadString(unsigned id);
-
-// One argument of a printf-style conversion. Integers are carried in 64 bits,
-// so %ld and %d print counts of any size whole.
-class FormatArg {
-public:
-    enum class Kind { Signed, Unsigned, Real, Text };
-
-    template <std::signed_integral T>
-    FormatArg(T v) : kind_(Kind::Signed), signed_(v) {}
-    template <std::unsigned_integral T>
-    FormatArg(T v) : kind_(Kind::Unsigned), unsigned_(v) {}
-    FormatArg(double v) : kind_(Kind::Real), real_(v) {}
-    FormatArg(std::string_view v) : kind_(Kind::Text), text_(v) {}
-    FormatArg(const char* v) : kind_(Kind::Text), text_(v) {}
-    FormatArg(const std::string& v) : kind_(Kind::Text), text_(v) {}
-
-    Kind kind() const { return kind_; }
-    std::int64_t AsSigned() const;
-    std::uint64_t AsUnsigned() const;
-    double AsReal() const;
-    std::string_view AsText() const { return text_; }
-
-private:
-    Kind kind_;
-    std::int64_t signed_ = 0;
-    std::uint64_t unsigned_ = 0;
-    double real_ = 0;
-    std::string_view text_;
-};
-
-// printf-style formatting of %d %i %u %ld %lld %x %c %s %f (with flags,
-// width and precision) and %%. Independent of the C locale: the decimal
-// separator is always a point. Arguments are inserted as they are, so a '%'
-// inside a %s argument is shown as is. Missing arguments print nothing.
-std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args);
-
-// Format by id: the text of `id` in the interface language, formatted.
-std::string Format(unsigned id, std::initializer_list<FormatArg> args);
 
 }  // namespace purgix

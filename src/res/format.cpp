@@ -1,3 +1,5 @@
+#include "res/format.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>

@@ -1,6 +1,5 @@
 #include "res/language.h"
 
-#include <cstdlib>
 #include <string_view>
 
 namespace purgix {
@@ -44,8 +43,6 @@ Language InterfaceLanguage(const EnvLookup& env) {
     }
     return NamesFrench(locale) ? Language::French : Language::English;
 }
-
-const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
 
 Language InterfaceLanguage() { return InterfaceLanguage(ProcessEnvironment); }
 

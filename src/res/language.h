@@ -1,19 +1,11 @@
 // The interface language, read from the environment the way gettext reads it.
 #pragma once
 
-#include <functional>
-#include <string>
+#include "res/environment.h"
 
 namespace purgix {
 
 enum class Language { English, French };
-
-// Looks up one environment variable; returns nullptr when it is not set.
-using EnvLookup = std::function<const char*(const char*)>;
-
-// The process environment's value of `name` (getenv), the lookup every
-// caller uses outside tests.
-const char* ProcessEnvironment(const char* name);
 
 // The locale of messages is LC_ALL, else LC_MESSAGES, else LANG (the first
 // one set and non-empty). Unless that locale is C or POSIX, the colon list

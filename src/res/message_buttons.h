@@ -11,10 +11,12 @@ namespace purgix {
 enum class MessageButtons { Ok = 0, OkCancel = 1, YesNo = 4 };
 enum class MessageAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
-// One box as a test saw it: its text (UTF-8) and its buttons.
+// One box as a test saw it: its text (UTF-8), its buttons, and the text
+// under "Show Details...", if any.
 struct ShownMessage {
     std::string text;
     MessageButtons buttons;
+    std::string details;
 };
 
 }  // namespace purgix

@@ -20,6 +20,13 @@ enum MessageId : unsigned {
     IDS_PATH_MISSING = 120,   // a path given to the program names nothing
     IDS_PATHS_MIXED = 121,    // given paths that are neither files only nor one folder
     IDS_EXPLANATION_NAME = 122,  // the explanation box's name for screen readers
+    // Before the confirmation: chosen paths that are no targets, with targets
+    // left to destroy or without.
+    IDS_NOT_TARGETS = 123,
+    IDS_NOTHING_TO_DESTROY = 124,
+    // A reason followed by the system's own word for the failure.
+    IDS_REASON_SYSTEM = 125,
+    IDS_PROGRESS_BAR_NAME = 126,  // the progress bar's name for screen readers
     // After the summary: the targets that are still on the disk, and why.
     IDS_LEFT_ALONE = 130,
     IDS_LEFT_LINE = 131,
@@ -29,6 +36,8 @@ enum MessageId : unsigned {
     IDS_REASON_DELETE = 135,
     IDS_REASON_CHANGED = 136,
     IDS_REASON_NOT_REGULAR = 137,
+    IDS_REASON_MOUNT_POINT = 138,
+    IDS_REASON_NOT_COMMITTED = 139,
     // Where overwriting cannot reach the old data: the box, one reason a
     // kind of storage, the other names of hard-linked files, the check box.
     IDS_STORAGE_WARNING = 140,

@@ -47,13 +47,8 @@ bool CFolderPicker::SetTitle(int nTitleId) {
 
 bool CFolderPicker::Browse() {
     bool chosen = false;
-    if (const std::unique_ptr<FolderItem> item = BrowseForFolder(m_browseInfo)) {
-        m_strPath.clear();
-        if (GetPathFromItemList(item.get(), m_szPath)) {
-            m_strPath = m_szPath;
-            chosen = true;
-        }
-    }  // the item is given back here
+    if (const std::unique_ptr<FolderItem> item = BrowseForFolder(m_browseInfo))
+        chosen = GetPathFromItemList(item.get(), m_szPath);  // the item is given back here
     m_hBrowseWnd = nullptr;
     return chosen;
 }
@@ -87,11 +82,6 @@ void CFolderPicker::OnSelChanged(const FolderItem*) {}
 CStatusFolderPicker::CStatusFolderPicker(QWidget* owner, int nTitleId) : CFolderPicker(owner, nullptr, nTitleId) {}
 
 CStatusFolderPicker::~CStatusFolderPicker() = default;
-
-void CStatusFolderPicker::OnInitialized() {
-    SetSelection(m_strInitialPath);
-    SetStatusText(m_strInitialPath);
-}
 
 void CStatusFolderPicker::OnSelChanged(const FolderItem* item) {
     std::string path;

@@ -1,7 +1,7 @@
 // The folder picker: a browse record for the folder browser, a private copy
 // of its title, the chosen path, and the browser's events turned into
 // virtual operations. CStatusFolderPicker shows the path of the current
-// selection in the browser's status line.
+// selection in the browser's status line, from the first selection on.
 //
 // While the browser is open (from its first event until Browse returns) the
 // setters do nothing; SetSelection and SetStatusText reach the browser only
@@ -57,8 +57,7 @@ private:
 
 protected:
     BrowseInfo m_browseInfo;
-    std::string m_szPath;   // the chosen item's name from the browser, then its path
-    std::string m_strPath;  // the chosen folder after a successful Browse
+    std::string m_szPath;  // the chosen item's name from the browser, then its path
     FolderBrowser* m_hBrowseWnd = nullptr;  // the open browser; null when closed
 };
 
@@ -67,10 +66,7 @@ public:
     CStatusFolderPicker(QWidget* owner, int nTitleId);
     ~CStatusFolderPicker() override;
 
-    std::string m_strInitialPath;  // selected and shown in the status line on opening
-
 protected:
-    void OnInitialized() override;
     void OnSelChanged(const FolderItem* item) override;
 };
 

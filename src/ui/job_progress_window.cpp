@@ -116,4 +116,10 @@ void FlushJobProgressWindows() {
         if (std::find(LiveWindows().begin(), LiveWindows().end(), window) != LiveWindows().end()) window->Flush();
 }
 
+QWidget* ShownJobProgressWindow() {
+    for (auto it = LiveWindows().rbegin(); it != LiveWindows().rend(); ++it)
+        if ((*it)->Window().isVisible()) return &(*it)->Window();
+    return nullptr;
+}
+
 }  // namespace purgix

@@ -83,4 +83,8 @@ std::unique_ptr<JobProgress> CreateJobProgressWindow(QWidget* owner,
 // it shows a message box.
 void FlushJobProgressWindows();
 
+// The progress window of the running job while it shows, or null: the boxes
+// of a job belong to it.
+QWidget* ShownJobProgressWindow();
+
 }  // namespace purgix

@@ -1,11 +1,13 @@
 #include "ui/job_words.h"
 
+#include <cstring>
+
 #include "res/catalogue.h"
 
 namespace purgix {
 namespace {
 
-// At most this many left-alone files are named in the box after the summary.
+// At most this many left-alone files are named in a box.
 constexpr std::size_t kLeftAloneShown = 20;
 
 unsigned StorageReasonId(StorageKind kind) {
@@ -26,8 +28,35 @@ unsigned LeftReasonId(LeftReason reason) {
         case LeftReason::CouldNotDelete: return IDS_REASON_DELETE;
         case LeftReason::Changed: return IDS_REASON_CHANGED;
         case LeftReason::NotRegular: return IDS_REASON_NOT_REGULAR;
+        case LeftReason::MountPoint: return IDS_REASON_MOUNT_POINT;
+        case LeftReason::NotCommitted: return IDS_REASON_NOT_COMMITTED;
     }
     return IDS_REASON_OPEN;
+}
+
+// One path a line, then "... and N more." for the `more` not shown.
+std::string PathLines(const std::vector<std::string>& paths, std::uint64_t more) {
+    std::string lines;
+    for (const std::string& path : paths) {
+        if (!lines.empty()) lines += '\n';
+        lines += path;
+    }
+    if (more > 0) lines += '\n' + Format(IDS_LEFT_MORE, {more});
+    return lines;
+}
+
+// Path, reason and, where a call failed, the system's own word for it.
+std::string LeftLines(const std::vector<LeftAlone>& left) {
+    std::string lines;
+    for (std::size_t i = 0; i < left.size() && i < kLeftAloneShown; ++i) {
+        if (i > 0) lines += '\n';
+        std::string reason = LoadString(LeftReasonId(left[i].reason));
+        if (left[i].error != 0) reason = Format(IDS_REASON_SYSTEM, {reason, std::strerror(left[i].error)});
+        lines += Format(IDS_LEFT_LINE, {left[i].path, reason});
+    }
+    if (left.size() > kLeftAloneShown)
+        lines += '\n' + Format(IDS_LEFT_MORE, {static_cast<std::uint64_t>(left.size() - kLeftAloneShown)});
+    return lines;
 }
 
 }  // namespace
@@ -41,13 +70,23 @@ std::string StorageWarningText(const StorageSummary& summary) {
     if (summary.HardLinked() > 0) {
         if (!reasons.empty()) reasons += '\n';
         reasons += Format(IDS_STORAGE_HARD_LINKS, {summary.HardLinked()});
+        const std::vector<std::string>& named = summary.HardLinkedPaths();
+        if (!named.empty()) reasons += '\n' + PathLines(named, summary.HardLinked() - named.size());
     }
     return Format(IDS_STORAGE_WARNING, {reasons});
 }
 
 std::string FlashOptOutText() { return LoadString(IDS_FLASH_OPT_OUT); }
 
+std::string NotTargetsText(const std::vector<LeftAlone>& notTargets, bool targetsRemain) {
+    return Format(targetsRemain ? IDS_NOT_TARGETS : IDS_NOTHING_TO_DESTROY, {LeftLines(notTargets)});
+}
+
 std::string ConfirmCountText(std::uint64_t targets) { return Format(IDS_CONFIRM_COUNT, {targets}); }
+
+std::string ConfirmDetailsText(const TargetsToConfirm& targets) {
+    return PathLines(targets.firstPaths, targets.count - targets.firstPaths.size());
+}
 
 std::string OpenFailedText(const std::string& path) { return Format(IDS_OPEN_FAILED, {path}); }
 
@@ -63,16 +102,7 @@ std::string SummaryText(const JobReport& report) {
     return Format(IDS_SUMMARY, {report.filesDestroyed, report.charactersWritten, report.seconds});
 }
 
-std::string LeftAloneText(const std::vector<LeftAlone>& left) {
-    std::string lines;
-    for (std::size_t i = 0; i < left.size() && i < kLeftAloneShown; ++i) {
-        if (i > 0) lines += '\n';
-        lines += Format(IDS_LEFT_LINE, {left[i].path, LoadString(LeftReasonId(left[i].reason))});
-    }
-    if (left.size() > kLeftAloneShown)
-        lines += '\n' + Format(IDS_LEFT_MORE, {static_cast<std::uint64_t>(left.size() - kLeftAloneShown)});
-    return Format(IDS_LEFT_ALONE, {lines});
-}
+std::string LeftAloneText(const std::vector<LeftAlone>& left) { return Format(IDS_LEFT_ALONE, {LeftLines(left)}); }
 
 std::string PassLineText(const JobPosition& position) { return Format(IDS_STATUS_PASS, {position.pass}); }
 

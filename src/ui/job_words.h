@@ -19,7 +19,12 @@ namespace purgix {
 std::string StorageWarningText(const StorageSummary& summary);
 // The check box of the storage warning that stops warnings about flash.
 std::string FlashOptOutText();
+// Chosen paths that are no targets, each with its reason; `targetsRemain`
+// says whether the job goes on with the others.
+std::string NotTargetsText(const std::vector<LeftAlone>& notTargets, bool targetsRemain);
 std::string ConfirmCountText(std::uint64_t targets);
+// The list under the confirmation: the first paths, then how many more.
+std::string ConfirmDetailsText(const TargetsToConfirm& targets);
 std::string OpenFailedText(const std::string& path);
 std::string StopQuestionText();
 std::string WriteFailedText(const std::string& path);

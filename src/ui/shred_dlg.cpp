@@ -254,8 +254,9 @@ std::optional<std::vector<std::string>> CShredDlg::DroppablePaths(const QMimeDat
         if (!url.isLocalFile()) return std::nullopt;
         paths.push_back(PathFromQt(url.toLocalFile()));
     }
-    const GivenPaths::Kind kind = ClassifyPaths(paths).kind;
-    if (kind != GivenPaths::Kind::Files && kind != GivenPaths::Kind::Folder) return std::nullopt;
+    // Local paths that make no job are taken too: the drop then says why,
+    // as the command line does.
+    if (ClassifyPaths(paths).kind == GivenPaths::Kind::None) return std::nullopt;
     return paths;
 }
 
@@ -303,11 +304,29 @@ void CShredDlg::contextMenuEvent(QContextMenuEvent* event) {
     m_menuSystem->exec(event->globalPos());
 }
 
-MessageAnswer CShredDlg::ShowMessage(const std::string& text, MessageButtons buttons) {
+MessageAnswer CShredDlg::ShowMessage(const std::string& text, MessageButtons buttons, const std::string& details) {
     // The progress window behind the box shows where the job is: the last
     // file and the final 100 % under the summary.
     FlushJobProgressWindows();
-    return ShowMessageBox(this, ToQt(text), buttons);
+    QWidget* owner = BoxOwner();
+    const MessageAnswer answer = ShowMessageBoxWithDetails(owner, ToQt(text), buttons, ToQt(details));
+    GiveFocusBack(owner);
+    return answer;
+}
+
+QWidget* CShredDlg::BoxOwner() {
+    // While the job's progress window shows, the person is in it: its boxes
+    // are centred over it, not over this window, which it keeps disabled.
+    QWidget* progress = ShownJobProgressWindow();
+    return progress ? progress : this;
+}
+
+void CShredDlg::GiveFocusBack(QWidget* owner) {
+    // A closed box leaves the keyboard where it was, so that Escape and
+    // Enter reach the progress window's Cancel again.
+    if (owner == this || !owner->isVisible()) return;
+    owner->raise();
+    owner->activateWindow();
 }
 
 void CShredDlg::BeginWaitCursor() {
@@ -338,14 +357,21 @@ bool CShredDlg::ConfirmStorage(const StorageSummary& summary) {
     const std::string text = StorageWarningText(summary);
     if (!summary.HasFlash()) return ShowMessage(text, MessageButtons::OkCancel) == MessageAnswer::Ok;
     FlushJobProgressWindows();
+    QWidget* owner = BoxOwner();
     const CheckedAnswer answer =
-        ShowMessageBoxWithCheckBox(this, ToQt(text), MessageButtons::OkCancel, ToQt(FlashOptOutText()));
+        ShowMessageBoxWithCheckBox(owner, ToQt(text), MessageButtons::OkCancel, ToQt(FlashOptOutText()));
+    GiveFocusBack(owner);
     if (answer.checked) StopFlashWarnings();
     return answer.answer == MessageAnswer::Ok;
 }
 
-bool CShredDlg::ConfirmCount(std::uint64_t targets) {
-    return ShowMessage(ConfirmCountText(targets), MessageButtons::OkCancel) == MessageAnswer::Ok;
+void CShredDlg::TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) {
+    ShowMessage(NotTargetsText(notTargets, targetsRemain), MessageButtons::Ok);
+}
+
+bool CShredDlg::ConfirmCount(const TargetsToConfirm& targets) {
+    return ShowMessage(ConfirmCountText(targets.count), MessageButtons::OkCancel, ConfirmDetailsText(targets)) ==
+           MessageAnswer::Ok;
 }
 
 bool CShredDlg::GoOnWithout(const std::string& path) {

@@ -67,13 +67,15 @@ public:
     void ShredGivenPaths(const std::vector<std::string>& paths);
 
     // A message box of this window with the warning icon, over the progress
-    // window brought up to date; returns the button used.
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons);
+    // window (brought up to date) while it shows, with `details` under "Show
+    // Details..." when they are not empty; returns the button used.
+    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, const std::string& details = {});
 
     // JobHost
     bool ConfirmStorage(const StorageSummary& summary) override;
     bool WantsFlashWarnings() override;
-    bool ConfirmCount(std::uint64_t targets) override;
+    void TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) override;
+    bool ConfirmCount(const TargetsToConfirm& targets) override;
     bool GoOnWithout(const std::string& path) override;
     bool ConfirmStop() override;
     void TellCountFailure(CountFailure failure) override;
@@ -92,17 +94,22 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    // Dropped local files or one dropped folder start the job; anything else
-    // is refused while it is dragged over the window.
+    // Dropped local files or one dropped folder start the job; other local
+    // paths are taken and refused with the reason, anything else is refused
+    // while it is dragged over the window.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     bool DoDataExchange(bool saveAndValidate);
+    // Where a box of this window goes: over the job's progress window while
+    // it shows, else over this window; and the keyboard back to it after.
+    QWidget* BoxOwner();
+    void GiveFocusBack(QWidget* owner);
     void OnInitDialog();
     void NameControlsForScreenReaders();
-    // The paths of a drop that can start a job, or nothing.
+    // The local paths of a drop, or nothing.
     std::optional<std::vector<std::string>> DroppablePaths(const QMimeData* data) const;
 
     BuiltDialog m_controls;

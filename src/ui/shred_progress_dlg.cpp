@@ -17,12 +17,14 @@
 #include "res/language.h"
 #include "res/resource_ids.h"
 #include "engine/progress_scale.h"
+#include "ui/percent_bar_accessible.h"
 
 namespace purgix {
 
 CShredProgressDlg::CShredProgressDlg(unsigned nTitleId)
     : m_nTitleId(nTitleId != 0 ? nTitleId : static_cast<unsigned>(IDS_PROGRESS_TITLE)) {
     setModal(false);
+    ReadProgressBarsInPercent();  // before the bar is made and first looked at
 }
 
 CShredProgressDlg::~CShredProgressDlg() {
@@ -73,6 +75,7 @@ void CShredProgressDlg::OnInitDialog() {
     m_nBarPos = m_nRangeLow;
     ShowBarRange();
     setWindowTitle(ToQt(LoadString(m_nTitleId)));  // empty when the id has no text
+    if (m_progressBar) m_progressBar->setAccessibleName(ToQt(LoadString(IDS_PROGRESS_BAR_NAME)));
     // The percentage label keeps the template's text until the first step.
 }
 
@@ -188,7 +191,10 @@ void CShredProgressDlg::ShowPercent(std::int64_t nPos) {
     if (!label) return;
     const int q = PercentShown(nPos, m_nRangeLow, m_nRangeHigh);
     const QString text = ToQt(FormatText("%d%c", {q, int{'%'}}));
-    if (label->text() != text) WritePercentText(*label, text);
+    if (label->text() == text) return;
+    WritePercentText(*label, text);
+    // A screen reader reads the bar's value as the label shows it.
+    if (m_progressBar) m_progressBar->setFormat(text);
 }
 
 void CShredProgressDlg::WritePercentText(QLabel& label, const QString& text) { label.setText(text); }

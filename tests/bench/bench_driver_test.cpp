@@ -1,10 +1,14 @@
 // The headless driver runs the real job; these tests run the real driver.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <string>
@@ -89,8 +93,11 @@ TEST(BenchDriver, NamesWhatWasLeftAndFails) {
     JobReport report;
     report.filesDestroyed = 1;
     EXPECT_EQ(run.out.rfind(SummaryText(report).substr(0, 30), 0), 0u) << run.out;
-    const std::string left = LeftAloneText({{dir / "pipe", LeftReason::NotRegular}});
-    EXPECT_NE(test::ReadFile(logs / "err").find(left), std::string::npos) << test::ReadFile(logs / "err");
+    // Told before the confirmation, which follows.
+    const std::string err = test::ReadFile(logs / "err");
+    const std::string left = NotTargetsText({{dir / "pipe", LeftReason::NotRegular}}, true);
+    EXPECT_EQ(err.find(left), 0u) << err;
+    EXPECT_NE(err.find(ConfirmCountText(1)), std::string::npos) << err;
 }
 
 // Where overwriting cannot reach the old data, the driver says so before the
@@ -146,6 +153,32 @@ INSTANTIATE_TEST_SUITE_P(
                       StorageCase{"Ext4OnASpinningDisk", "", [](test::MountedFolder& m) {
                                       return BuildFolderOnSpinningDisk() && m.MountImage("mkfs.ext4 -q", "ext4");
                                   }}));
+
+// A folder whose path is longer than the system takes is said so, with the
+// system's word, and is not taken for a file that is no regular file.
+TEST(BenchDriver, OverLongFolderPathIsSaidSo) {
+    TempFolder root;
+    TempFolder logs;
+    std::string path = root.path();
+    const std::string segment(200, 'd');
+    while (path.size() < 4000) {
+        path += "/" + segment;
+        ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    }
+    const int parent = ::open(path.c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(parent, 0);
+    ASSERT_EQ(::mkdirat(parent, segment.c_str(), 0700), 0);
+    ::close(parent);
+    const std::string folder = path + "/" + segment;
+    const DriverRun run = RunDriver("'" + folder + "'", logs / "err");
+    const std::string err = test::ReadFile(logs / "err");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(err.find(std::strerror(ENAMETOOLONG)), std::string::npos) << err;
+    const std::string box = LeftAloneText({{folder, LeftReason::NotRegular}});
+    EXPECT_EQ(err.find(box.substr(box.find(folder))), std::string::npos) << err;  // "...: not a regular file"
+    // GNU rm walks from folder to folder, where a path this long is no trouble.
+    EXPECT_EQ(std::system(("rm -rf '" + root / segment + "'").c_str()), 0);
+}
 
 TEST(BenchDriver, BadUsageFailsWithAMessage) {
     TempFolder logs;

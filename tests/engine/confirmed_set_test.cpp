@@ -190,7 +190,9 @@ TEST_P(LeftAloneCases, CountAndListTellWhatHappened) {
     const JobReport report = RunFiles(paths);
     EXPECT_EQ(report.targetCount, c.targets);
     EXPECT_EQ(report.filesDestroyed, c.destroyed);
+    // Chosen paths that are no targets first, then what the job left.
     std::vector<std::pair<std::string, LeftReason>> left;
+    for (const LeftAlone& l : report.notTargets) left.emplace_back(l.path, l.reason);
     for (const LeftAlone& l : report.leftAlone) left.emplace_back(l.path, l.reason);
     std::vector<std::pair<std::string, LeftReason>> expected;
     for (const auto& [name, reason] : c.left) expected.emplace_back(In(name), reason);
@@ -198,10 +200,13 @@ TEST_P(LeftAloneCases, CountAndListTellWhatHappened) {
     EXPECT_FALSE(Exists(In("ok")));
     for (const std::string& name : c.remaining) EXPECT_TRUE(Exists(In(name))) << name;
     EXPECT_EQ(Manifest(outside), before);
-    // The end counts what was destroyed and names the rest.
+    // Those are told before the confirmation; the end counts what was
+    // destroyed and names what the job left.
+    EXPECT_EQ(host.notTargets.size(), report.notTargets.size());
+    EXPECT_EQ(host.CountOf(test::HostCall::NotTargets), report.notTargets.empty() ? 0 : 1);
     ASSERT_TRUE(host.end.has_value());
     EXPECT_EQ(host.end->filesDestroyed, c.destroyed);
-    EXPECT_EQ(host.end->leftAlone.size(), c.left.size());
+    EXPECT_EQ(host.end->leftAlone.size(), report.leftAlone.size());
 }
 
 std::vector<std::string> One(const std::string& chosen, const std::string& name) {
@@ -339,14 +344,58 @@ TEST_F(JobFixture, StoppedJobNamesNothing) {
     EXPECT_EQ(ReadFile(In("x")), kDots);
 }
 
-// Every chosen path that is not there is named at the end, in order.
-TEST_F(JobFixture, EveryMissingPathIsNamedAtTheEnd) {
+// Chosen paths that are gone are told first, in order, with the system's
+// reason; with nothing left to destroy nothing more is asked or shown.
+TEST_F(JobFixture, NothingLeftToDestroyIsToldInOneBox) {
     std::vector<std::string> paths;
     for (int i = 0; i < 23; ++i) paths.push_back(root / ("missing" + std::to_string(i)));
+    ASSERT_EQ(::mkfifo((chosen + "/pipe").c_str(), 0600), 0);
+    paths.push_back(chosen + "/pipe");
+    const JobReport report = RunFiles(paths);
+    EXPECT_EQ(host.Kinds(), (std::vector{test::HostCall::NotTargets, test::HostCall::End}));
+    EXPECT_FALSE(host.targetsRemain);
+    ASSERT_EQ(host.notTargets.size(), 24u);
+    for (int i = 0; i < 23; ++i) {
+        EXPECT_EQ(host.notTargets[i].path, paths[i]);
+        EXPECT_EQ(host.notTargets[i].reason, LeftReason::CouldNotOpen);
+        EXPECT_EQ(host.notTargets[i].error, ENOENT);
+    }
+    EXPECT_EQ(host.notTargets[23].reason, LeftReason::NotRegular);
+    EXPECT_EQ(host.progress.created, 0);
+    EXPECT_EQ(host.progress.steps, 0);
+    EXPECT_FALSE(report.started);
+    EXPECT_EQ(report.ending, JobReport::Ending::Declined);
+    EXPECT_TRUE(Exists(chosen + "/pipe"));
+}
+
+// With targets beside them, the job goes on to the confirmation, which is
+// given the targets' paths for its list.
+TEST_F(JobFixture, NotTargetsComeBeforeTheConfirmationOfTheOthers) {
+    WriteFile(In("a"), kDots);
+    WriteFile(In("b"), kDots);
+    const JobReport report = RunFiles({In("a"), root / "missing", In("b")});
+    EXPECT_EQ(host.Kinds(), (std::vector{test::HostCall::NotTargets, test::HostCall::Count, test::HostCall::End}));
+    EXPECT_TRUE(host.targetsRemain);
+    ASSERT_TRUE(host.confirmation.has_value());
+    EXPECT_EQ(host.confirmation->count, 2u);
+    EXPECT_EQ(host.confirmation->firstPaths, (std::vector{In("a"), In("b")}));
+    EXPECT_EQ(report.filesDestroyed, 2u);
+    EXPECT_TRUE(report.leftAlone.empty()) << "told before, not again after the summary";
+}
+
+// The confirmation's list holds the first paths only, however many targets.
+TEST_F(JobFixture, ConfirmationListsTheFirstTwoHundredTargets) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 250; ++i) {
+        paths.push_back(In("f" + std::to_string(i)));
+        WriteFile(paths.back(), "");
+    }
+    host.countAnswer = false;
     RunFiles(paths);
-    ASSERT_TRUE(host.end.has_value());
-    ASSERT_EQ(host.end->leftAlone.size(), 23u);
-    for (int i = 0; i < 23; ++i) EXPECT_EQ(host.end->leftAlone[i].path, paths[i]);
+    ASSERT_TRUE(host.confirmation.has_value());
+    EXPECT_EQ(host.confirmation->count, 250u);
+    ASSERT_EQ(host.confirmation->firstPaths.size(), TargetsToConfirm::kPathsShown);
+    EXPECT_EQ(host.confirmation->firstPaths.back(), paths[199]);
 }
 
 // A target with a name nobody chose is told of before the confirmation;
@@ -459,9 +508,12 @@ protected:
     }
     void ExpectConfirmationOfEveryFile(const JobReport& report) {
         EXPECT_EQ(report.targetCount, FilesOf(entries));
-        EXPECT_EQ(host.Kinds(), (std::vector<HostCall>{HostCall::Count, HostCall::End}));
-        ASSERT_FALSE(host.calls.empty());
-        EXPECT_EQ(host.calls[0].count, FilesOf(entries));
+        // Names gone since the listing are told first, in a file list.
+        ASSERT_GE(host.calls.size(), 2u);
+        const ScriptedHost::Call& count = host.calls[host.calls.size() - 2];
+        EXPECT_EQ(count.kind, HostCall::Count);
+        EXPECT_EQ(count.count, FilesOf(entries));
+        EXPECT_EQ(host.calls.back().kind, HostCall::End);
     }
 
     TempFolder real;

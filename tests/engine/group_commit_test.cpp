@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,26 @@ TEST_F(GroupCommitJobTest, FailedGroupCommitNamesTheFileItFailedFor) {
     EXPECT_EQ(report.leftAlone[0].reason, LeftReason::WriteFailed);
 }
 
+// The failure is logged with the system's own word for it, whatever it is.
+TEST_F(GroupCommitJobTest, FailedGroupCommitLogsTheSystemsOwnError) {
+    for (const SysError error : {ENOSPC, EDQUOT, EIO}) {
+        SCOPED_TRACE(std::strerror(error));
+        TempFolder local;
+        WriteFile(local / "a", std::string(100, '.'));
+        FaultyFileSystem files;
+        files.Fail(FsCall::SyncFileSystem, 1, error);
+        files.Fail(FsCall::SyncData, 1, error);
+        ScriptedHost scripted;
+        ::testing::internal::CaptureStderr();
+        const JobReport report = ShredFileList(scripted, files, {local / "a"}, passes, options);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("purgix: cannot commit " + (local / "a") + ": " + std::strerror(error)), std::string::npos)
+            << log;
+        ASSERT_EQ(report.leftAlone.size(), 1u);
+        EXPECT_EQ(report.leftAlone[0].reason, LeftReason::WriteFailed);
+    }
+}
+
 TEST_F(GroupCommitJobTest, FailedGroupCommitWithEveryFileCommittedReportsNothing) {
     fs.Fail(FsCall::SyncFileSystem, 1, EIO);
     const JobReport report = ShredFileList(host, fs, paths, passes, options);
@@ -104,6 +125,21 @@ TEST_F(GroupCommitJobTest, PerFileCommitWhenTheGroupIsOff) {
     ShredFileList(host, fs, paths, passes, options);
     EXPECT_EQ(fs.Calls(FsCall::SyncFileSystem), 0);
     EXPECT_EQ(fs.Calls(FsCall::SyncData), 30);
+}
+
+// Committed on its own, a file whose commit fails is told and left alone,
+// and nothing of that pass is counted for it.
+TEST_F(GroupCommitJobTest, FailedPerFileCommitIsToldAndCountsNothingOfThatPass) {
+    options.groupCommit = false;
+    fs.Fail(FsCall::SyncData, 1, EIO);
+    const JobReport report = ShredFileList(host, fs, paths, passes, options);
+    EXPECT_EQ(host.PathsOf(test::HostCall::WriteFailure), std::vector{paths[0]});
+    EXPECT_EQ(report.charactersWritten, 2u * (10 * 100 + 55));
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_EQ(report.leftAlone[0].path, paths[0]);
+    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::WriteFailed);
+    EXPECT_EQ(report.leftAlone[0].error, EIO);
+    EXPECT_TRUE(Exists(paths[0]));
 }
 
 // A full group says so before it takes more, so descriptors stay bounded.

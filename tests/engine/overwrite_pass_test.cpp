@@ -22,7 +22,6 @@
 namespace purgix {
 namespace {
 
-using test::Exists;
 using test::FakeClock;
 using test::FaultyFileSystem;
 using test::FsCall;
@@ -48,6 +47,17 @@ protected:
         return path;
     }
 
+    // One overwrite of the file at `path`, opened as the job opens it and
+    // measured at the open.
+    OverwriteResult Overwrite(const std::string& path) {
+        UniqueFd folder;
+        UniqueFd fd;
+        FileStatus status;
+        EXPECT_EQ(fs.OpenFolder(FolderOf(path), folder), 0);
+        EXPECT_EQ(fs.OpenRegularForUpdate(folder.get(), NameOf(path), fd, status), 0);
+        return overwriter.WriteLetters(fd.get(), status.length, path);
+    }
+
     TempFolder dir;
     ScriptedHost host;
     FakeClock clock;
@@ -64,9 +74,9 @@ TEST_F(OverwriteTest, WritesLengthPlusOneLettersFromTheStart) {
         SCOPED_TRACE(length);
         const std::string path = MakeFile("f", length);
         clock.calendarSeconds = 1'234'567 + static_cast<std::int64_t>(length);
-        const OverwriteResult result = overwriter.OverwriteFile(path);
+        const OverwriteResult result = Overwrite(path);
         EXPECT_EQ(result.written, length + 1);
-        EXPECT_FALSE(result.cancelled);
+        EXPECT_EQ(result.error, 0);
         const std::string content = ReadFile(path);
         ASSERT_EQ(content.size(), length + 1);
         EXPECT_TRUE(content == ExpectedLetters(static_cast<std::uint32_t>(clock.calendarSeconds), length + 1));
@@ -78,7 +88,7 @@ TEST_F(OverwriteTest, EachCallMeasuresTheFileAfresh) {
     const std::string path = MakeFile("f", 100);
     std::uint64_t total = 0;
     for (std::uint64_t call = 1; call <= 10; ++call) {
-        const OverwriteResult result = overwriter.OverwriteFile(path);
+        const OverwriteResult result = Overwrite(path);
         EXPECT_EQ(result.written, 100 + call);
         total += result.written;
     }
@@ -88,29 +98,18 @@ TEST_F(OverwriteTest, EachCallMeasuresTheFileAfresh) {
     EXPECT_TRUE(std::all_of(content.begin(), content.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
 }
 
-TEST_F(OverwriteTest, EmptyFileStaysEmptyAndIsNotSeeded) {
-    const std::string path = MakeFile("empty", 0);
-    EXPECT_EQ(overwriter.OverwriteFile(path).written, 0u);
-    EXPECT_EQ(overwriter.OverwriteFile(path).written, 0u);
-    EXPECT_EQ(ReadFile(path), "");
-    EXPECT_EQ(clock.calendarReads, 0);
-    EXPECT_TRUE(host.calls.empty());
-    // Closed again: the job can remove it.
-    EXPECT_EQ(::unlink(path.c_str()), 0);
-}
-
 TEST_F(OverwriteTest, SeedComesFromTheCalendarSecond) {
     std::uint32_t state = 1;
     EXPECT_EQ(NextDraw(state), 41u);
 
     const std::string path = MakeFile("f", 4);
     clock.calendarSeconds = 1;
-    overwriter.OverwriteFile(path);
+    Overwrite(path);
     EXPECT_EQ(ReadFile(path), "PHQGH");
 
     MakeFile("f", 4);
     clock.calendarSeconds = 0;
-    overwriter.OverwriteFile(path);
+    Overwrite(path);
     EXPECT_EQ(ReadFile(path), "MXWTP");
 }
 
@@ -118,73 +117,32 @@ TEST_F(OverwriteTest, SameSecondWritesTheSameContent) {
     const std::string a = MakeFile("a", 5000, 'a');
     const std::string b = MakeFile("b", 5000, 'b');
     const std::string c = MakeFile("c", 5000, 'c');
-    overwriter.OverwriteFile(a);
-    overwriter.OverwriteFile(b);
+    Overwrite(a);
+    Overwrite(b);
     clock.calendarSeconds += 1;
-    overwriter.OverwriteFile(c);
+    Overwrite(c);
     EXPECT_TRUE(ReadFile(a) == ReadFile(b));
     EXPECT_FALSE(ReadFile(a) == ReadFile(c));
     EXPECT_EQ(clock.calendarReads, 3);  // one seed per call
-}
-
-// A path that cannot be overwritten gets one prompt; OK skips it, Cancel
-// skips it and ends the job and then the program.
-TEST_F(OverwriteTest, UnreachablePathAsksWhetherToGoOn) {
-    WriteFile(dir / "pointee", "keep me");
-    ASSERT_EQ(::symlink((dir / "pointee").c_str(), (dir / "link").c_str()), 0);
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
-
-    for (const std::string& path : {dir / "missing", dir / "link", dir / "fifo", dir / "folder"}) {
-        for (bool goOn : {true, false}) {
-            SCOPED_TRACE(path + (goOn ? " go on" : " end"));
-            ScriptedHost prompted;
-            prompted.goOnAnswers = {goOn};
-            FileOverwriter local(prompted, fs, clock);
-            const OverwriteResult result = local.OverwriteFile(path);
-            EXPECT_EQ(result.written, 0u);
-            EXPECT_EQ(prompted.PathsOf(test::HostCall::OpenFailure), std::vector{path});
-            EXPECT_EQ(prompted.calls.size(), 1u);
-            EXPECT_EQ(result.cancelled, !goOn);
-        }
-    }
-    EXPECT_FALSE(Exists(dir / "missing"));
-    EXPECT_EQ(ReadFile(dir / "pointee"), "keep me");
-    EXPECT_EQ(clock.calendarReads, 0);
 }
 
 TEST_F(OverwriteTest, WriteFailureInsideTheFileIsReportedAndOnlyWrittenBytesCount) {
     const std::size_t block = kOverwriteBlockSize;
     const std::string path = MakeFile("f", 2 * block + 10);
     fs.Fail(FsCall::Write, 2, EIO);
-    const OverwriteResult result = overwriter.OverwriteFile(path);
+    const OverwriteResult result = Overwrite(path);
     EXPECT_EQ(result.written, block);
-    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(result.error, EIO);
     EXPECT_EQ(host.PathsOf(test::HostCall::WriteFailure), std::vector{path});
     EXPECT_EQ(host.calls.size(), 1u);
-}
-
-TEST_F(OverwriteTest, CommitFailureIsReportedAndCountsNothing) {
-    const std::string path = MakeFile("f", 100);
-    fs.Fail(FsCall::SyncData, 1, EIO);
-    EXPECT_EQ(overwriter.OverwriteFile(path).written, 0u);
-    EXPECT_EQ(host.PathsOf(test::HostCall::WriteFailure), std::vector{path});
-    EXPECT_EQ(host.calls.size(), 1u);
-}
-
-TEST_F(OverwriteTest, EveryCallCommitsItsData) {
-    const std::string path = MakeFile("f", 100);
-    overwriter.OverwriteFile(path);
-    overwriter.OverwriteFile(path);
-    EXPECT_EQ(fs.Calls(FsCall::SyncData), 2);
 }
 
 TEST_F(OverwriteTest, WindowsAreServedBetweenBlocksOnly) {
     int calls = 0;
     overwriter.SetBetweenBlocks([&] { ++calls; });
-    overwriter.OverwriteFile(MakeFile("small", 100));
+    Overwrite(MakeFile("small", 100));
     EXPECT_EQ(calls, 0);
-    overwriter.OverwriteFile(MakeFile("large", 3 * kOverwriteBlockSize + 7));
+    Overwrite(MakeFile("large", 3 * kOverwriteBlockSize + 7));
     EXPECT_EQ(calls, 3);
 }
 
@@ -194,7 +152,7 @@ TEST_F(OverwriteTest, WindowsAreServedBetweenBlocksOnly) {
 TEST_F(OverwriteTest, LengthsPastFourGiBAreWhole) {
     const std::uint64_t length = (std::uint64_t{1} << 32) + 6;
     fs.PretendLength(length);
-    const OverwriteResult result = overwriter.OverwriteFile(MakeFile("huge", 10));
+    const OverwriteResult result = Overwrite(MakeFile("huge", 10));
     EXPECT_EQ(result.written, length + 1);
     EXPECT_EQ(fs.BytesWritten(), length + 1);
     EXPECT_EQ(fs.HighestOffsetWritten(), length + 1);
@@ -226,7 +184,7 @@ TEST_F(FullFileSystemTest, NoSpaceInsideTheFileIsReported) {
     const std::string path = dir / "sparse";
     WriteFile(path, "");
     ASSERT_EQ(::truncate(path.c_str(), 1 << 20), 0);
-    const OverwriteResult result = overwriter.OverwriteFile(path);
+    const OverwriteResult result = Overwrite(path);
     EXPECT_EQ(host.PathsOf(test::HostCall::WriteFailure), std::vector{path});
     EXPECT_EQ(host.calls.size(), 1u);
     ASSERT_GT(result.written, 0u);
@@ -243,7 +201,7 @@ TEST_F(FullFileSystemTest, NoSpaceInsideTheFileIsReported) {
 TEST_F(FullFileSystemTest, NoSpaceForTheLetterPastTheEndIsNoFailure) {
     const std::string path = MakeFile("full", 64 * 1024);
     ASSERT_EQ(ReadFile(path).size(), 64u * 1024) << "the file should fill the file system";
-    const OverwriteResult result = overwriter.OverwriteFile(path);
+    const OverwriteResult result = Overwrite(path);
     EXPECT_EQ(result.written, 64u * 1024);
     EXPECT_TRUE(host.calls.empty());
     const std::string content = ReadFile(path);

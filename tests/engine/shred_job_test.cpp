@@ -144,6 +144,16 @@ TEST_F(ShredJobTest, PhasesComeInOrder) {
     EXPECT_EQ(host.progress.positions[2], Position(2, a));
 }
 
+// An empty file has nothing to cover: no letters, no seed, and it goes.
+TEST_F(ShredJobTest, EmptyFileIsNeverSeeded) {
+    const std::string empty = MakeFile("empty", 0);
+    const JobReport report = RunFiles({empty});
+    EXPECT_EQ(clock.calendarReads, 0);
+    EXPECT_EQ(report.charactersWritten, 0u);
+    EXPECT_EQ(report.filesDestroyed, 1u);
+    EXPECT_FALSE(Exists(empty));
+}
+
 TEST_F(ShredJobTest, PassCountAboveTheMinimumIsKept) {
     const std::string a = MakeFile("a", 5);
     passes = 25;

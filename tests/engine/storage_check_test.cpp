@@ -34,6 +34,7 @@ public:
     std::map<std::string, FileSystemIdentity> files;
     std::map<std::string, std::string> sys;
     std::map<std::string, std::vector<std::string>> sysFolders;
+    int sysLooks = 0;  // reads and listings of /sys
 
     std::optional<FileSystemIdentity> IdentifyDescriptor(int fd) override {
         if (fd != kFolder) return std::nullopt;
@@ -45,11 +46,13 @@ public:
         return it->second;
     }
     std::optional<std::string> ReadSysFile(const std::string& path) override {
+        ++sysLooks;
         auto it = sys.find(path);
         if (it == sys.end()) return std::nullopt;
         return it->second;
     }
     std::vector<std::string> ListSysFolder(const std::string& path) override {
+        ++sysLooks;
         auto it = sysFolders.find(path);
         return it == sysFolders.end() ? std::vector<std::string>{} : it->second;
     }
@@ -187,6 +190,40 @@ TEST(StorageCheck, FindsTheKindsOfFedInMachines) {
     }
     FedProbe unreadable;
     EXPECT_TRUE(CheckFolderStorage(kFolder + 1, unreadable).empty());
+}
+
+// A device that lists itself among its own slaves, or is reached by two
+// branches, is walked once: the walk ends after a few looks, its findings whole.
+TEST(StorageCheck, DeviceWalkRemembersWhereItHasBeen) {
+    FedProbe probe;
+    probe.folder = OnDevice(0x58465342, "xfs", 254, 0);
+    probe.Over("254:0", {{"dm-0", "254:0"}, {"again", "254:0"}, {"md0", "9:0"}, {"md0-too", "9:0"}});
+    probe.Over("9:0", {{"sda1", "8:1"}, {"md0", "9:0"}});
+    probe.Partition("8:1", "8:0");
+    probe.Disk("8:0", false);
+    EXPECT_EQ(Describe(CheckFolderStorage(kFolder, probe)), "Flash xfs");
+    EXPECT_LT(probe.sysLooks, 40);
+}
+
+// FAT and exFAT, whoever drives them, are known by their type or, where
+// it cannot be read, their magic; no other file system is taken for them.
+TEST(StorageCheck, KnowsTheFileSystemsThatNumberFilesAnew) {
+    struct Identity {
+        std::uint32_t magic;
+        const char* type;
+        bool renumbers;
+    };
+    for (const Identity& c : {Identity{0x4D44, "vfat", true}, Identity{0x4D44, "msdos", true},
+                              Identity{0x4D44, "", true}, Identity{0x2011BAB0, "exfat", true},
+                              Identity{0x2011BAB0, "", true}, Identity{0x65735546, "fuseblk", true},
+                              Identity{0x65735546, "fuseblk.exfat", true}, Identity{0x65735546, "fuseblk.ntfs", true},
+                              Identity{0x65735546, "fuse.exfat", true}, Identity{0x65735546, "", true},
+                              Identity{kExt4, "ext4", false}, Identity{kExt4, "", false},
+                              Identity{0x58465342, "xfs", false}, Identity{0x65735546, "fuse.sshfs", false},
+                              Identity{0x7366746E, "ntfs3", false}, Identity{0x01021994, "tmpfs", false}}) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.magic));
+        EXPECT_EQ(RenumbersInodes({c.magic, c.type, 0}), c.renumbers);
+    }
 }
 
 // Real file systems, mounted for the test.

@@ -14,18 +14,19 @@ const StorageFinding kFlashBtrfs{StorageKind::Flash, "btrfs"};
 TEST(StorageSummary, CountsEachTypeApartAndHardLinksAlone) {
     StorageSummary summary;
     EXPECT_TRUE(summary.Empty());
-    summary.AddTarget({}, 1);
+    summary.AddTarget({}, 1, "/d/f");
     EXPECT_TRUE(summary.Empty());
-    summary.AddTarget({kFlashExt4}, 1);
-    summary.AddTarget({kFlashBtrfs, kBtrfs}, 1);
-    summary.AddTarget({kFlashExt4}, 1);
-    summary.AddTarget({}, 2);
+    summary.AddTarget({kFlashExt4}, 1, "/d/f");
+    summary.AddTarget({kFlashBtrfs, kBtrfs}, 1, "/d/f");
+    summary.AddTarget({kFlashExt4}, 1, "/d/f");
+    summary.AddTarget({}, 2, "/d/f");
     ASSERT_EQ(summary.Counts().size(), 3u);
     EXPECT_EQ(summary.Counts()[0].finding, kBtrfs);
     EXPECT_EQ(summary.Counts()[1].finding, kFlashBtrfs);
     EXPECT_EQ(summary.Counts()[2].finding, kFlashExt4);
     EXPECT_EQ(summary.Counts()[2].targets, 2u);
     EXPECT_EQ(summary.HardLinked(), 1u);
+    EXPECT_EQ(summary.HardLinkedPaths(), std::vector<std::string>{"/d/f"});
     EXPECT_TRUE(summary.HasFlash());
     summary.ForgetFlash();
     EXPECT_FALSE(summary.HasFlash());
@@ -33,13 +34,24 @@ TEST(StorageSummary, CountsEachTypeApartAndHardLinksAlone) {
     EXPECT_EQ(summary.Counts()[0].finding, kBtrfs);
 }
 
+// The files with other names are counted, all, and named, the first twenty.
+TEST(StorageSummary, NamesTheFirstTwentyFilesWithOtherNames) {
+    StorageSummary summary;
+    for (int i = 0; i < 23; ++i) summary.AddTarget({}, i == 5 ? 1 : 2, "/d/" + std::to_string(i));
+    EXPECT_EQ(summary.HardLinked(), 22u);
+    ASSERT_EQ(summary.HardLinkedPaths().size(), StorageSummary::kHardLinkedNamed);
+    EXPECT_EQ(summary.HardLinkedPaths().front(), "/d/0");
+    EXPECT_EQ(summary.HardLinkedPaths()[5], "/d/6");
+    EXPECT_EQ(summary.HardLinkedPaths().back(), "/d/20");
+}
+
 TEST(StorageWarning, ShownWhenThereIsSomethingToSayAndFlashOnlyWhileWanted) {
     StorageSummary flashOnly;
-    flashOnly.AddTarget({kFlashExt4}, 1);
+    flashOnly.AddTarget({kFlashExt4}, 1, "/d/f");
     StorageSummary flashAndLinks = flashOnly;
-    flashAndLinks.AddTarget({}, 2);
+    flashAndLinks.AddTarget({}, 2, "/d/f");
     StorageSummary linksOnly;
-    linksOnly.AddTarget({}, 2);
+    linksOnly.AddTarget({}, 2, "/d/f");
 
     struct Case {
         const char* label;

@@ -80,6 +80,15 @@ public:
         if (SysError e = Injected(FsCall::StatAt, PathOf(folder, name))) return e;
         return inner_.StatAt(folder, name, status);
     }
+    // A look at an open file: forwarded, not counted; a file opened while
+    // pretending reports the pretended length.
+    SysError StatOpen(int fd, FileStatus& status) override {
+        const SysError e = inner_.StatOpen(fd, status);
+        std::lock_guard lock(mutex_);
+        if (e == 0 && pretending_.count(fd) != 0) status.length = *pretendLength_;
+        return e;
+    }
+    bool InodeNumbersLast(int folder) override { return inner_.InodeNumbersLast(folder); }
     SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
         const std::string path = PathOf(folder, name);
         if (SysError e = Injected(FsCall::Open, path)) return e;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -18,7 +19,8 @@ class MountedFolder {
 public:
     MountedFolder() = default;
     ~MountedFolder() {
-        if (mounted_ && ::umount(mountPoint_.c_str()) != 0) ::umount2(mountPoint_.c_str(), MNT_DETACH);
+        Unmount();
+        if (!loopDevice_.empty()) (void)std::system(("losetup -d '" + loopDevice_ + "' 2>/dev/null").c_str());
     }
     MountedFolder(const MountedFolder&) = delete;
     MountedFolder& operator=(const MountedFolder&) = delete;
@@ -35,24 +37,47 @@ public:
     }
 
     // Makes a file system with `mkfs` in a 128 MiB image and loop-mounts it.
-    bool MountImage(const std::string& mkfs, const std::string& type) {
-        const std::string image = folder_ / "image";
-        if (std::system(("truncate -s 128M '" + image + "' && " + mkfs + " '" + image + "' >/dev/null 2>&1").c_str()) !=
-            0) {
-            refusal_ = mkfs + " is not available";
+    // (xfs wants 300 MiB at least: `size` says how large the image is.)
+    bool MountImage(const std::string& mkfs, const std::string& type, const std::string& size = "128M") {
+        if (!MakeImage(mkfs, size)) return false;
+        type_ = type;
+        mountPoint_ = folder_.Folder("mnt");
+        return MountAgain();
+    }
+
+    // Makes an exFAT image and mounts it through exfat-fuse, as a USB stick
+    // is mounted where the kernel has no exFAT driver.
+    bool MountExfatThroughFuse() {
+        if (!MakeImage("mkfs.exfat", "128M")) return false;
+        FILE* losetup = ::popen(("losetup -f --show '" + image() + "' 2>/dev/null").c_str(), "r");
+        char line[256] = {};
+        if (losetup != nullptr) {
+            if (std::fgets(line, sizeof line, losetup) == nullptr) line[0] = 0;
+            ::pclose(losetup);
+        }
+        loopDevice_ = line;
+        while (!loopDevice_.empty() && loopDevice_.back() == '\n') loopDevice_.pop_back();
+        if (loopDevice_.empty()) {
+            refusal_ = "no loop device could be set up (not root, or no loop devices)";
             return false;
         }
         mountPoint_ = folder_.Folder("mnt");
-        // mount(8) sets up the loop device and, with autoclear, detaches it at unmount.
-        if (std::system(("mount -o loop -t " + type + " '" + image + "' '" + mountPoint_ + "' 2>/dev/null").c_str()) !=
-            0) {
-            refusal_ = "loop-mounting " + type + " was refused (not root, no loop devices, or no " + type +
-                       " in the kernel)";
+        if (std::system(("mount.exfat-fuse '" + loopDevice_ + "' '" + mountPoint_ + "' >/dev/null 2>&1").c_str()) != 0) {
+            refusal_ = "mounting exFAT through exfat-fuse was refused (no exfat-fuse, or no /dev/fuse)";
             return false;
         }
         mounted_ = true;
         return true;
     }
+
+    // Unmounts the image and mounts it again: what it then shows is what
+    // had reached the disk.
+    bool Remount() {
+        Unmount();
+        return MountAgain();
+    }
+
+    std::string image() const { return folder_ / "image"; }
 
     const std::string& path() const { return mountPoint_; }
     const std::string& refusal() const { return refusal_; }
@@ -60,11 +85,39 @@ public:
     const TempFolder& folder() const { return folder_; }
 
 private:
+    bool MakeImage(const std::string& mkfs, const std::string& size) {
+        if (std::system(("truncate -s " + size + " '" + image() + "' && " + mkfs + " '" + image() + "' >/dev/null 2>&1")
+                            .c_str()) != 0) {
+            refusal_ = mkfs + " is not available";
+            return false;
+        }
+        return true;
+    }
+
+    bool MountAgain() {
+        // mount(8) sets up the loop device and, with autoclear, detaches it at unmount.
+        if (std::system(("mount -o loop -t " + type_ + " '" + image() + "' '" + mountPoint_ + "' 2>/dev/null").c_str()) !=
+            0) {
+            refusal_ = "loop-mounting " + type_ + " was refused (not root, no loop devices, or no " + type_ +
+                       " in the kernel)";
+            return false;
+        }
+        mounted_ = true;
+        return true;
+    }
+
+    void Unmount() {
+        if (mounted_ && ::umount(mountPoint_.c_str()) != 0) ::umount2(mountPoint_.c_str(), MNT_DETACH);
+        mounted_ = false;
+    }
+
     // On the disk the build lies on, not in a temporary folder that may be
     // in memory: a loop device's backing file must be on a real disk.
     TempFolder folder_{PURGIX_BINARY_DIR};
     std::string mountPoint_;
     std::string refusal_;
+    std::string type_;
+    std::string loopDevice_;  // set up here, for a FUSE driver
     bool mounted_ = false;
 };
 

@@ -16,7 +16,7 @@
 namespace purgix::test {
 
 // The questions and events of a job, one per call of the host.
-enum class HostCall { Storage, Count, OpenFailure, Stop, WriteFailure, End, CountFailure };
+enum class HostCall { NotTargets, Storage, Count, OpenFailure, Stop, WriteFailure, End, CountFailure };
 
 class ScriptedHost final : public JobHost {
 public:
@@ -26,6 +26,10 @@ public:
         std::uint64_t count = 0;  // Count: the targets to confirm
         std::string path;         // OpenFailure, WriteFailure
     };
+    // What the confirmation was given, and the chosen paths told as no targets.
+    std::optional<TargetsToConfirm> confirmation;
+    std::vector<LeftAlone> notTargets;
+    bool targetsRemain = false;
 
     // What happened to the progress window; outlives the window itself.
     struct ProgressRecord {
@@ -70,7 +74,7 @@ public:
     std::optional<JobReport> end;                  // as TellEnd was given it
     int ends = 0;
     CountFailure countFailure = CountFailure::None;  // as TellCountFailure was given it
-    // "storage", "count", "open failure", "stop", "write failure", "end",
+    // "not targets", "storage", "count", "open failure", "stop", "write failure", "end", "count failure",
     // "wait on", "wait off", "progress", "position", "check", "step", ...
     std::vector<std::string> transcript;
     int waitCursorDepth = 0;
@@ -82,8 +86,14 @@ public:
         return storageAnswer;
     }
     bool WantsFlashWarnings() override { return wantsFlashWarnings; }
-    bool ConfirmCount(std::uint64_t targets) override {
-        Record(HostCall::Count, "count", targets);
+    void TellNotTargets(const std::vector<LeftAlone>& told, bool remain) override {
+        Record(HostCall::NotTargets, "not targets");
+        notTargets = told;
+        targetsRemain = remain;
+    }
+    bool ConfirmCount(const TargetsToConfirm& targets) override {
+        Record(HostCall::Count, "count", targets.count);
+        confirmation = targets;
         return countAnswer;
     }
     bool GoOnWithout(const std::string& path) override {
@@ -98,7 +108,9 @@ public:
         Record(HostCall::CountFailure, "count failure");
         countFailure = failure;
     }
-    void TellWriteFailure(const std::string& path) override { Record(HostCall::WriteFailure, "write failure", 0, path); }
+    void TellWriteFailure(const std::string& path) override {
+        Record(HostCall::WriteFailure, "write failure", 0, path);
+    }
     void TellEnd(const JobReport& report) override {
         Record(HostCall::End, "end");
         end = report;

@@ -6,13 +6,17 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTest>
+#include <QTreeView>
 
 #include "platform/dialog_builder.h"
+#include "platform/folder_browser_dialog.h"
 #include "res/resource_ids.h"
 #include "support/scoped_environment.h"
 #include "ui/about_dlg.h"
 #include "ui/shred_dlg.h"
+#include "ui/shred_progress_dlg.h"
 
 namespace purgix {
 namespace {
@@ -69,6 +73,51 @@ TEST_P(AccessibleNames, MainWindowAndAboutBox) {
 
     CAboutDlg about;
     ExpectEveryControlNamed(about);
+}
+
+// The progress window: the bar is named, and its value is the percentage
+// the label shows.
+TEST_P(AccessibleNames, ProgressWindow) {
+    CShredProgressDlg progress;
+    ASSERT_TRUE(progress.Create(nullptr));
+    progress.m_strPassLine = "Process N 1";
+    progress.m_strFileLine = "File : /d/a";
+    progress.UpdateData(false);
+    ExpectEveryControlNamed(progress);
+    auto* bar = progress.findChild<QProgressBar*>(ControlName(IDC_BAR));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(bar);
+    EXPECT_EQ(a->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(a->text(QAccessible::Name), GetParam() ? "Progression" : "Progress");
+    progress.SetBarRange(0, 3);
+    progress.SetBarStep(1);
+    progress.StepBar();
+    EXPECT_EQ(a->text(QAccessible::Value), "33%");
+    ASSERT_NE(a->valueInterface(), nullptr);
+    EXPECT_EQ(a->valueInterface()->currentValue().toInt(), 33);
+    EXPECT_EQ(a->valueInterface()->maximumValue().toInt(), 100);
+    progress.StepBar();
+    progress.StepBar();
+    EXPECT_EQ(a->text(QAccessible::Value), "100%");
+    progress.DestroyWindow();
+}
+
+// The folder browser: the tree is named, and the status line reads as a
+// label whose name is its whole text, however it is shortened on screen.
+TEST_P(AccessibleNames, FolderBrowser) {
+    BrowseInfo info;
+    info.ulFlags = BIF_STATUSTEXT;
+    FolderBrowser browser(info, nullptr);
+    const std::string status = "/home/ann/" + std::string(300, 'x') + "/end";
+    browser.SetStatusText(status);
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(browser.Tree());
+    EXPECT_EQ(tree->role(), QAccessible::Tree);
+    EXPECT_EQ(tree->text(QAccessible::Name), GetParam() ? "Dossiers" : "Folders");
+    QAccessibleInterface* line =
+        QAccessible::queryAccessibleInterface(browser.findChild<QWidget*>(QStringLiteral("browser_status")));
+    EXPECT_EQ(line->role(), QAccessible::StaticText);
+    EXPECT_EQ(line->text(QAccessible::Name), QString::fromStdString(status));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccessibleNames, testing::Values(false, true),

@@ -33,7 +33,6 @@ public:
 
     const BrowseInfo& Info() const { return m_browseInfo; }
     FolderBrowser* Window() const { return m_hBrowseWnd; }
-    const std::string& ChosenPath() const { return m_strPath; }
     std::string Title() const { return m_browseInfo.lpszTitle ? m_browseInfo.lpszTitle : "(none)"; }
 
     std::function<void(ProbePicker&)> onInitialized, onSelChanged;
@@ -153,7 +152,6 @@ TEST_F(FolderPicker, UnknownEventsOnlyRecordTheWindowAndEveryEventReturnsZero) {
     const std::string selected = browser.SelectedPath();
 
     ProbePicker picker(nullptr, 0);
-    picker.m_strInitialPath = folder;
     for (unsigned message : {0u, 3u, 4u, 0x464u}) {
         EXPECT_EQ(CFolderPicker::BrowseCallback(&browser, message, 12345, reinterpret_cast<std::intptr_t>(&picker)), 0);
         EXPECT_EQ(picker.Window(), &browser);
@@ -174,7 +172,7 @@ TEST_F(FolderPicker, UnknownEventsOnlyRecordTheWindowAndEveryEventReturnsZero) {
     // The known ones reach the status picker, and return 0 too.
     const FolderItem item{folder};
     EXPECT_EQ(CFolderPicker::BrowseCallback(&browser, BFFM_INITIALIZED, 0, reinterpret_cast<std::intptr_t>(&picker)), 0);
-    EXPECT_EQ(browser.SelectedPath(), folder);
+    EXPECT_EQ(picker.initializedCount, 1);
     EXPECT_EQ(CFolderPicker::BrowseCallback(&browser, BFFM_SELCHANGED, reinterpret_cast<std::intptr_t>(&item),
                                             reinterpret_cast<std::intptr_t>(&picker)),
               0);
@@ -206,7 +204,8 @@ TEST_F(FolderPicker, AClosedPickerSendsNothing) {
     EXPECT_EQ(stale.SelectedPath(), selected);
 }
 
-TEST_F(FolderPicker, AnEmptyInitialPathSelectsNothingNewAndEmptiesTheStatusLine) {
+// Opening changes nothing by itself: the first selection fills the status line.
+TEST_F(FolderPicker, OpeningLeavesTheSelectionAndTheStatusLineAlone) {
     BrowseInfo info;
     info.ulFlags = kFolderFlags;
     FolderBrowser browser(info, nullptr);
@@ -214,7 +213,7 @@ TEST_F(FolderPicker, AnEmptyInitialPathSelectsNothingNewAndEmptiesTheStatusLine)
     ProbePicker picker(nullptr, IDS_FOLDER_PROMPT);
     CFolderPicker::BrowseCallback(&browser, BFFM_INITIALIZED, 0, reinterpret_cast<std::intptr_t>(&picker));
     EXPECT_EQ(browser.SelectedPath(), (tree / "home"));
-    EXPECT_EQ(browser.StatusText(), "");
+    EXPECT_EQ(browser.StatusText(), "before");
 }
 
 TEST_F(FolderPicker, StatusLineFollowsTheSelectionAndOkGivesTheFolder) {
@@ -222,9 +221,9 @@ TEST_F(FolderPicker, StatusLineFollowsTheSelectionAndOkGivesTheFolder) {
     const std::string b = tree.Folder("pick/b");
     ProbePicker picker(nullptr, IDS_FOLDER_PROMPT);
     picker.SetFlags(kFolderFlags);
-    picker.m_strInitialPath = a;
     std::vector<QString> statusLines;
     WhenBrowserOpens([&](FolderBrowser& browser) {
+        ASSERT_TRUE(browser.SelectPath(a));  // the user goes to a
         statusLines.push_back(browser.StatusText());
         QTest::keyClick(browser.Tree(), Qt::Key_Down);  // the user moves to b
         statusLines.push_back(browser.StatusText());
@@ -233,7 +232,6 @@ TEST_F(FolderPicker, StatusLineFollowsTheSelectionAndOkGivesTheFolder) {
     ASSERT_TRUE(picker.Browse());
     EXPECT_EQ(statusLines, (std::vector<QString>{QString::fromStdString(a), QString::fromStdString(b)}));
     EXPECT_EQ(picker.GetFolderPath(), b);
-    EXPECT_EQ(picker.ChosenPath(), b);
 }
 
 TEST_F(FolderPicker, WithoutAnInitialPathTheStatusLineShowsTheFirstSelection) {
@@ -254,20 +252,21 @@ TEST_F(FolderPicker, CancelAfterASuccessfulBrowseKeepsTheFirstFolder) {
     const std::string second = tree.Folder("second");
     ProbePicker picker(nullptr, IDS_FOLDER_PROMPT);
     picker.SetFlags(kFolderFlags);
-    picker.m_strInitialPath = first;
-    WhenBrowserOpens([](FolderBrowser& browser) { OkButton(browser)->click(); });
+    WhenBrowserOpens([&](FolderBrowser& browser) {
+        ASSERT_TRUE(browser.SelectPath(first));
+        OkButton(browser)->click();
+    });
     ASSERT_TRUE(picker.Browse());
     ASSERT_EQ(picker.GetFolderPath(), first);
 
-    picker.m_strInitialPath = second;
     std::string selectedWhenCancelled;
     WhenBrowserOpens([&](FolderBrowser& browser) {
+        ASSERT_TRUE(browser.SelectPath(second));
         selectedWhenCancelled = browser.SelectedPath();
         CancelButton(browser)->click();
     });
     EXPECT_FALSE(picker.Browse());
     EXPECT_EQ(selectedWhenCancelled, second);
-    EXPECT_EQ(picker.ChosenPath(), first);
     EXPECT_EQ(picker.GetFolderPath(), first);
     EXPECT_EQ(picker.Title(), "Please, select the directory to erase :");  // kept between browses
 }
@@ -278,15 +277,14 @@ TEST_P(FolderPickerPaths, AChosenFolderComesBackWhole) {
     const std::string folder = tree.Folder(GetParam().name);
     ProbePicker picker(nullptr, IDS_FOLDER_PROMPT);
     picker.SetFlags(kFolderFlags);
-    picker.m_strInitialPath = folder;
     QString status;
     WhenBrowserOpens([&](FolderBrowser& browser) {
+        ASSERT_TRUE(browser.SelectPath(folder));
         status = browser.StatusText();
         OkButton(browser)->click();
     });
     ASSERT_TRUE(picker.Browse());
     EXPECT_EQ(picker.GetFolderPath(), folder);
-    EXPECT_EQ(picker.ChosenPath(), folder);
     EXPECT_EQ(picker.selections.back(), folder);
     EXPECT_EQ(status, QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size())));
 }

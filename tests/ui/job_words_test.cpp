@@ -2,6 +2,8 @@
 // for byte: they are made in one place, and pinned here.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -23,10 +25,12 @@ const StorageFinding kFlashBtrfs{StorageKind::Flash, "btrfs"};
 // added first, so the order of the text is not the order of the job.
 StorageSummary MixedJob() {
     StorageSummary summary;
-    summary.AddTarget({kNfs}, 1);
-    summary.AddTarget({kTmpfs}, 1);
-    for (std::uint64_t links : {2, 1, 3, 1}) summary.AddTarget({kBtrfs, kFlashBtrfs}, links);
-    summary.AddTarget({kOverlay}, 1);
+    summary.AddTarget({kNfs}, 1, "/net/n");
+    summary.AddTarget({kTmpfs}, 1, "/tmp/t");
+    int i = 0;
+    for (std::uint64_t links : {2, 1, 3, 1})
+        summary.AddTarget({kBtrfs, kFlashBtrfs}, links, "/b/" + std::to_string(++i));
+    summary.AddTarget({kOverlay}, 1, "/o/o");
     return summary;
 }
 
@@ -44,27 +48,31 @@ TEST(JobWords, StorageWarningNamesEveryKindTypeAndCountInBothLanguages) {
          "Network or user-space file system (nfs4), 1 file(s) : nobody knows where the data is really "
          "written.\n"
          "Overlay file system (overlay), 1 file(s) : the original file of the lower layer stays untouched.\n"
-         "File system in memory (tmpfs), 1 file(s) : old data may stay in memory or in the swap.\n"
+         "File system in memory (tmpfs), 1 file(s) : old data may stay in memory or in swap.\n"
          "Flash storage (btrfs), 4 file(s) : the disk itself may keep old blocks out of reach.\n"
          "2 file(s) with other names (hard links) : the data is destroyed under those names too, but the "
          "names remain.\n"
+         "/b/1\n"
+         "/b/3\n"
          "\n"
          "Do you want to go on ?"},
         {Language::French,
          "ATTENTION : La réécriture peut ne pas détruire toutes les anciennes données !\n"
          "\n"
-         "Système de fichiers en copie sur écriture ou structuré en journal (btrfs), 4 fichier(s) : "
+         "Système de fichiers en copie sur écriture ou à structure de journal (btrfs), 4 fichier(s) : "
          "d'anciennes copies des données peuvent rester sur le disque.\n"
          "Système de fichiers réseau ou en espace utilisateur (nfs4), 1 fichier(s) : personne ne sait où "
          "les données sont vraiment écrites.\n"
          "Système de fichiers superposé (overlay), 1 fichier(s) : le fichier d'origine de la couche "
          "inférieure reste intact.\n"
          "Système de fichiers en mémoire (tmpfs), 1 fichier(s) : les anciennes données peuvent rester en "
-         "mémoire ou dans le fichier d'échange.\n"
+         "mémoire ou dans l'espace d'échange (swap).\n"
          "Mémoire flash (btrfs), 4 fichier(s) : le disque lui-même peut garder d'anciens blocs hors "
          "d'atteinte.\n"
          "2 fichier(s) avec d'autres noms (liens physiques) : les données sont aussi détruites sous ces "
          "noms, mais les noms restent.\n"
+         "/b/1\n"
+         "/b/3\n"
          "\n"
          "Voulez-vous continuer ?"},
     };
@@ -96,8 +104,8 @@ TEST(JobWords, QuestionsAndEventsInBothLanguages) {
     const Case cases[] = {
         {Language::English,
          {"1 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!",
-          "Impossible to open : /home/ann/100% été.txt !\nDo you want to go on ?",
-          "Do you realy want to stop ?", "Impossible to write to the file :\n/home/ann/100% été.txt !",
+          "Impossible to open : /home/ann/100% été.txt !\nDo you want to go on ?", "Do you realy want to stop ?",
+          "Impossible to write to the file :\n/home/ann/100% été.txt !",
           "Number of destroyed files : 5000000000\nNumber of bytes written : 1055\nElapsed time : 3.25 s",
           "Do not warn me again about flash storage", "Process N 12", "File : /home/ann/100% été.txt",
           "Too many directories to hold open at once !\nPlease, choose the files of fewer directories.\nNothing "
@@ -105,8 +113,8 @@ TEST(JobWords, QuestionsAndEventsInBothLanguages) {
           "Not enough memory to count so many files !\nPlease, choose fewer files.\nNothing has been deleted."}},
         {Language::French,
          {"1 fichiers à détruire !\nVoulez-vous lancer le traitement ?\n\nATTENTION : Pas de retour en arrière !!!",
-          "Impossible d'ouvrir : /home/ann/100% été.txt !\nVoulez-vous continuer ?",
-          "Voulez-vous vraiment arrêter ?", "Impossible d'ecrire dans le fichier :\n/home/ann/100% été.txt !",
+          "Impossible d'ouvrir : /home/ann/100% été.txt !\nVoulez-vous continuer ?", "Voulez-vous vraiment arrêter ?",
+          "Impossible d'ecrire dans le fichier :\n/home/ann/100% été.txt !",
           "Nombre de fichiers détruis : 5000000000\nNombre d'octets ecrits : 1055\nTemps écoulé : 3.25 s",
           "Ne plus m'avertir pour la mémoire flash", "Passe No 12", "Fichier : /home/ann/100% été.txt",
           "Trop de répertoires à garder ouverts en même temps !\nChoisissez les fichiers de moins de "
@@ -155,6 +163,119 @@ TEST(JobWords, LeftAloneNamesTwentyWithTheirReasonsAndCountsTheRest) {
         EXPECT_NE(box.find("/d/missing19 : "), std::string::npos);
         EXPECT_EQ(box.find("/d/missing20"), std::string::npos);
         EXPECT_TRUE(box.ends_with(lang == Language::French ? "\n... et 3 autres." : "\n... and 3 more.")) << box;
+    }
+}
+
+// The system's messages as the C library has them untranslated, for one test.
+class UntranslatedSystemMessages {
+public:
+    UntranslatedSystemMessages() : saved_(std::setlocale(LC_MESSAGES, nullptr)) { std::setlocale(LC_MESSAGES, "C"); }
+    ~UntranslatedSystemMessages() { std::setlocale(LC_MESSAGES, saved_.c_str()); }
+
+private:
+    std::string saved_;
+};
+
+// A reason from a failed call carries the system's own word for it.
+TEST(JobWords, ReasonsCarryTheSystemsWord) {
+    UntranslatedSystemMessages system;
+    const std::vector<LeftAlone> left = {{"/d/locked", LeftReason::CouldNotOpen, EACCES},
+                                         {"/d/full", LeftReason::WriteFailed, ENOSPC},
+                                         {"/d/kept", LeftReason::CouldNotDelete, EPERM},
+                                         {"/d/gone", LeftReason::CouldNotOpen, ENOENT}};
+    {
+        test::ScopedLocale language(Language::English);
+        EXPECT_EQ(LeftAloneText(left),
+                  "These files were not destroyed and are still on the disk :\n\n"
+                  "/d/locked : could not be opened: Permission denied\n"
+                  "/d/full : write failed: No space left on device\n"
+                  "/d/kept : could not be deleted: Operation not permitted\n"
+                  "/d/gone : could not be opened: No such file or directory");
+    }
+    {
+        test::ScopedLocale language(Language::French);
+        EXPECT_EQ(LeftAloneText({left[0]}),
+                  "Ces fichiers n'ont pas été détruits et sont toujours sur le disque :\n\n"
+                  "/d/locked : ouverture impossible : Permission denied");
+    }
+}
+
+// Chosen paths that are no targets are told before the confirmation; with
+// nothing else to destroy, the box says that nothing was.
+TEST(JobWords, NotTargetsWithAndWithoutOthersToDestroy) {
+    UntranslatedSystemMessages system;
+    const std::vector<LeftAlone> chosen = {{"/d/pipe", LeftReason::NotRegular},
+                                           {"/d/gone", LeftReason::CouldNotOpen, ENOENT}};
+    struct Case {
+        Language language;
+        bool targetsRemain;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Language::English, true,
+         "These files will be left as they are, they will not be destroyed :\n\n"
+         "/d/pipe : not a regular file\n/d/gone : could not be opened: No such file or directory"},
+        {Language::English, false,
+         "These files cannot be destroyed :\n\n"
+         "/d/pipe : not a regular file\n/d/gone : could not be opened: No such file or directory\n\n"
+         "Nothing has been deleted."},
+        {Language::French, true,
+         "Ces fichiers seront laissés tels quels, ils ne seront pas détruits :\n\n"
+         "/d/pipe : pas un fichier ordinaire\n/d/gone : ouverture impossible : No such file or directory"},
+        {Language::French, false,
+         "Ces fichiers ne peuvent pas être détruits :\n\n"
+         "/d/pipe : pas un fichier ordinaire\n/d/gone : ouverture impossible : No such file or directory\n\n"
+         "Rien n'a été effacé."},
+    };
+    for (const Case& c : cases) {
+        test::ScopedLocale language(c.language);
+        EXPECT_EQ(NotTargetsText(chosen, c.targetsRemain), c.expected);
+    }
+}
+
+// Under the confirmation: the paths given, then how many more there are.
+TEST(JobWords, ConfirmationDetailsListThePathsAndCountTheRest) {
+    TargetsToConfirm few{2, {"/d/a", "/d/b"}};
+    TargetsToConfirm many{1000, {}};
+    for (std::size_t i = 0; i < TargetsToConfirm::kPathsShown; ++i)
+        many.firstPaths.push_back("/d/" + std::to_string(i));
+    {
+        test::ScopedLocale language(Language::English);
+        EXPECT_EQ(ConfirmDetailsText(few), "/d/a\n/d/b");
+        const std::string details = ConfirmDetailsText(many);
+        EXPECT_TRUE(details.starts_with("/d/0\n/d/1\n")) << details;
+        EXPECT_TRUE(details.ends_with("\n/d/199\n... and 800 more.")) << details;
+    }
+    test::ScopedLocale language(Language::French);
+    EXPECT_TRUE(ConfirmDetailsText(many).ends_with("\n/d/199\n... et 800 autres."));
+}
+
+// Past twenty files with other names, the warning counts the rest.
+TEST(JobWords, StorageWarningCountsTheHardLinkedFilesItDoesNotName) {
+    StorageSummary summary;
+    for (int i = 0; i < 25; ++i) summary.AddTarget({}, 2, "/d/" + std::to_string(i));
+    test::ScopedLocale language(Language::English);
+    const std::string text = StorageWarningText(summary);
+    EXPECT_NE(text.find("25 file(s) with other names"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n/d/19\n... and 5 more.\n\nDo you want to go on ?"), std::string::npos) << text;
+    EXPECT_EQ(text.find("/d/20"), std::string::npos) << text;
+}
+
+// A mount point, and a deletion whose folder commit failed, have words of
+// their own.
+TEST(JobWords, MountPointAndUncommittedDeletionInBothLanguages) {
+    const std::vector<LeftAlone> left = {{"/d/bound", LeftReason::MountPoint}, {"/d/gone", LeftReason::NotCommitted}};
+    {
+        test::ScopedLocale language(Language::English);
+        EXPECT_EQ(LeftAloneText(left),
+                  "These files were not destroyed and are still on the disk :\n\n"
+                  "/d/bound : a mount point\n/d/gone : deletion could not be committed to the disk");
+    }
+    {
+        test::ScopedLocale language(Language::French);
+        EXPECT_EQ(LeftAloneText(left),
+                  "Ces fichiers n'ont pas été détruits et sont toujours sur le disque :\n\n"
+                  "/d/bound : point de montage\n/d/gone : suppression non inscrite sur le disque");
     }
 }
 

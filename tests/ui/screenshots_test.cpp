@@ -148,9 +148,9 @@ TEST_P(JobScreenshots, ConfirmationOfFilesGivenOnTheCommandLine) {
     EXPECT_TRUE(confirmation.startsWith("3 ")) << confirmation.toStdString();
 }
 
-// The boxes that tell what overwriting cannot reach and what was left: a
-// folder in memory warns before the confirmation; a file list with a pipe
-// among the files names it after the summary.
+// The boxes that tell what overwriting cannot reach and what is left alone:
+// a folder in memory warns before the confirmation; a file list with a pipe
+// among the files names it before the confirmation too.
 TEST_P(JobScreenshots, StorageWarningAndWhatWasLeft) {
     const QString dir = PictureFolder();
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
@@ -176,9 +176,9 @@ TEST_P(JobScreenshots, StorageWarningAndWhatWasLeft) {
     EXPECT_TRUE(script.Finished());
 
     test::WindowScript files({
+        test::AnswerBox(left, QMessageBox::Ok, [&] { SaveScreen(dir + "/left-alone-" + lang + ".png"); }),
         test::AnswerBox(confirmation, QMessageBox::Ok),
         test::AnswerBox(summary, QMessageBox::Ok),
-        test::AnswerBox(left, QMessageBox::Ok, [&] { SaveScreen(dir + "/left-alone-" + lang + ".png"); }),
     });
     dlg.RunHandler([&] {
         dlg.ShredFileList({disk.filePath("notes.txt").toStdString(), disk.filePath("pipe").toStdString()});

@@ -82,19 +82,46 @@ protected:
     CShredDlg dlg;
 };
 
-TEST_F(DropTest, RefusesAnythingButLocalFilesOrOneFolder) {
-    const std::string a = tree.File("a"), one = tree.Folder("one"), two = tree.Folder("two");
+TEST_F(DropTest, RefusesAnythingButLocalFiles) {
+    const std::string a = tree.File("a");
     QMimeData text;
     text.setText("/etc/passwd");
     EXPECT_FALSE(Takes(text)) << "no URLs";
     EXPECT_FALSE(Takes(*UrlsOf({QUrl("https://example.org/a")}))) << "not local";
     EXPECT_FALSE(Takes(*UrlsOf({QUrl::fromLocalFile(QString::fromStdString(a)), QUrl("sftp://host/b")})));
-    EXPECT_FALSE(Takes(*FilesOf({one, a}))) << "a folder and a file";
-    EXPECT_FALSE(Takes(*FilesOf({one, two}))) << "two folders";
-    EXPECT_FALSE(Takes(*FilesOf({tree / "missing"})));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(ShownMessages().empty()) << "a refused drop says nothing";
+    EXPECT_TRUE(ShownMessages().empty()) << "nothing the window could take says nothing";
     EXPECT_TRUE(Exists(a));
+}
+
+// Local paths that make no job are refused as on the command line: the box
+// says why, and nothing is touched.
+TEST_F(DropTest, LocalPathsThatMakeNoJobAreRefusedWithTheReason) {
+    const std::string a = tree.File("a"), one = tree.Folder("one"), two = tree.Folder("two");
+    WriteFile(one + "/inside", "keep");
+    struct Case {
+        const char* label;
+        std::vector<std::string> paths;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a folder and a file", {one, a}, "Please, give either some files or one directory !\nNothing has been deleted."},
+        {"two folders", {one, two}, "Please, give either some files or one directory !\nNothing has been deleted."},
+        {"a missing path", {a, tree / "missing"},
+         "Impossible to find : " + (tree / "missing") + " !\nNothing has been deleted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ClearMessageBoxScript();
+        QueueMessageBoxAnswers({MessageAnswer::Ok});
+        EXPECT_TRUE(Takes(*FilesOf(c.paths)));
+        QCoreApplication::processEvents();  // the job's turn, once the drop is over
+        ASSERT_EQ(ShownMessages().size(), 1u);
+        EXPECT_EQ(ShownMessages()[0].text, c.why);
+        EXPECT_EQ(ShownMessages()[0].buttons, MessageButtons::Ok);
+    }
+    EXPECT_EQ(ReadFile(a), "");
+    EXPECT_EQ(ReadFile(one + "/inside"), "keep");
 }
 
 TEST_F(DropTest, DroppedFilesGoThroughTheConfirmationAndAreDestroyedOnOk) {

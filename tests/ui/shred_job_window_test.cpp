@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <linux/magic.h>
 #include <sys/vfs.h>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -56,7 +58,7 @@ protected:
     QTemporaryDir dir;
     fs::path root{dir.path().toStdString()};
     std::unique_ptr<CShredDlg> dlg;
-    QString confirmation, summary, progressAtSummary;
+    QString confirmation, details, summary, progressAtSummary;
     bool mainEnabledAtSummary = true;
 };
 
@@ -67,7 +69,8 @@ TEST_F(ShredJobWindowTest, FileJobFromTheButtonToTheSummary) {
     Open();
     WindowScript script({
         test::ChooseFiles(dir.path(), {"letter.txt", "empty"}),
-        AnswerBox(confirmation, QMessageBox::Ok),
+        AnswerBox(confirmation, QMessageBox::Ok,
+                  [&] { details = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->detailedText(); }),
         AnswerBox(summary, QMessageBox::Ok,
                   [&] {
                       mainEnabledAtSummary = dlg->isEnabled();
@@ -78,6 +81,8 @@ TEST_F(ShredJobWindowTest, FileJobFromTheButtonToTheSummary) {
     Click(IDC_SELECT_FILES);
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(confirmation, "2 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!");
+    // What will be destroyed is listed under "Show Details...".
+    EXPECT_EQ(details, dir.path() + "/letter.txt\n" + dir.path() + "/empty");
     EXPECT_TRUE(std::regex_match(summary.toStdString(),
                                  std::regex("Number of destroyed files : 2\nNumber of bytes written : 1055\n"
                                             "Elapsed time : [0-9]+\\.[0-9]{2} s")))
@@ -142,16 +147,17 @@ TEST_P(LeftAloneWindow, FolderJobNamesTheFileItCouldNotOpen) {
     Click(IDC_SELECT_FOLDER);
     EXPECT_TRUE(script.Finished());
     const QString path = QString::fromStdString((folder / "frozen.txt").string());
+    const QString refused = QString::fromLocal8Bit(std::strerror(EPERM));  // the system's word, in its language
     if (french) {
         EXPECT_EQ(prompt, "Impossible d'ouvrir : " + path + " !\nVoulez-vous continuer ?");
         EXPECT_TRUE(summary.startsWith("Nombre de fichiers détruis : 1\n")) << summary.toStdString();
         EXPECT_EQ(left, "Ces fichiers n'ont pas été détruits et sont toujours sur le disque :\n\n" + path +
-                            " : ouverture impossible");
+                            " : ouverture impossible : " + refused);
     } else {
         EXPECT_EQ(prompt, "Impossible to open : " + path + " !\nDo you want to go on ?");
         EXPECT_TRUE(summary.startsWith("Number of destroyed files : 1\n")) << summary.toStdString();
         EXPECT_EQ(left, "These files were not destroyed and are still on the disk :\n\n" + path +
-                            " : could not be opened");
+                            " : could not be opened: " + refused);
     }
     EXPECT_FALSE(fs::exists(folder / "a.txt"));
     EXPECT_EQ(fs::file_size(folder / "frozen.txt"), 10u);
@@ -238,6 +244,9 @@ TEST_F(ShredJobWindowTest, CancelInTheProgressWindowStopsTheJob) {
     for (int i = 0; i < 3; ++i) WriteFile(root / ("f" + std::to_string(i)), 2 << 20);
     Open();
     QString stopPrompt;
+    QWidget* stopOwner = nullptr;
+    QWidget* summaryOwner = nullptr;
+    QWidget* progressWindow = nullptr;
     WindowScript script({
         test::ChooseFiles(dir.path(), {"f0", "f1", "f2"}),
         AnswerBox(confirmation, QMessageBox::Ok),
@@ -247,12 +256,22 @@ TEST_F(ShredJobWindowTest, CancelInTheProgressWindowStopsTheJob) {
             QTest::mouseClick(progress->findChild<QPushButton*>(ControlName(IDCANCEL)), Qt::LeftButton);
             return true;
         },
+        [&](QWidget* modal) {
+            // The boxes of the job belong to the progress window while it shows.
+            if (!qobject_cast<QMessageBox*>(modal)) return false;
+            stopOwner = modal->parentWidget();
+            progressWindow = ProgressWindow();
+            return true;
+        },
         AnswerBox(stopPrompt, QMessageBox::Yes),
-        AnswerBox(summary, QMessageBox::Ok),
+        AnswerBox(summary, QMessageBox::Ok, [&] { summaryOwner = QApplication::activeModalWidget()->parentWidget(); }),
     });
     Click(IDC_SELECT_FILES);
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(stopPrompt, "Do you realy want to stop ?");
+    EXPECT_NE(progressWindow, nullptr);
+    EXPECT_EQ(stopOwner, progressWindow);
+    EXPECT_EQ(summaryOwner, progressWindow);
     EXPECT_TRUE(summary.startsWith("Number of destroyed files : 0\n")) << summary.toStdString();
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(fs::exists(root / ("f" + std::to_string(i))));
 }

@@ -26,12 +26,12 @@ std::string SettingsFile() { return std::string(std::getenv("XDG_CONFIG_HOME")) 
 // One target on flash storage, or one with other names only.
 StorageSummary Flash() {
     StorageSummary summary;
-    summary.AddTarget({{StorageKind::Flash, "ext4"}}, 1);
+    summary.AddTarget({{StorageKind::Flash, "ext4"}}, 1, "/d/a");
     return summary;
 }
 StorageSummary HardLinks() {
     StorageSummary summary;
-    summary.AddTarget({}, 2);
+    summary.AddTarget({}, 2, "/d/b");
     return summary;
 }
 

@@ -1,0 +1,63 @@
+// What the job says of a failure is what happened: the system's own error,
+// the name a file really has, and no failure made by the job itself.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/faulty_file_system.h"
+#include "support/job_fixture.h"
+
+namespace purgix {
+namespace {
+
+using test::Exists;
+using test::FaultyFileSystem;
+using test::FsCall;
+using test::ReadFile;
+using test::WriteFile;
+
+using FailureWords = test::JobTest;
+
+// A chosen file whose folder's path is longer than the system takes: the
+// log says so, not that the file does not exist.
+TEST_F(FailureWords, OverLongFolderPathIsSaidSo) {
+    std::string path = dir.path();
+    while (path.size() <= 4096) path += "/" + std::string(200, 'd');
+    path += "/file";
+    ::testing::internal::CaptureStderr();
+    const JobReport report = RunFiles({path});
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("cannot look at " + path + ": " + std::strerror(ENAMETOOLONG)), std::string::npos) << log;
+    EXPECT_EQ(log.find(std::strerror(ENOENT)), std::string::npos) << log;
+    // Told before anything is asked, with the system's reason.
+    ASSERT_EQ(report.notTargets.size(), 1u);
+    EXPECT_EQ(report.notTargets[0].reason, LeftReason::CouldNotOpen);
+    EXPECT_EQ(report.notTargets[0].error, ENAMETOOLONG);
+}
+
+// A target that could be deleted neither under the scratch name nor given
+// its own name back is named, and logged, under the name it really has.
+TEST_F(FailureWords, TargetStuckUnderTheScratchNameIsNamedSo) {
+    WriteFile(dir / "a", std::string(10, '.'));
+    WriteFile(dir / "b", std::string(10, '.'));
+    fs.FailFor(FsCall::Unlink, dir / kScratchName, EPERM);
+    fs.FailFor(FsCall::Rename, dir / kScratchName, EROFS);
+    ::testing::internal::CaptureStderr();
+    const JobReport report = RunFiles({dir / "a", dir / "b"});
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("cannot rename back " + (dir / kScratchName) + ": " + std::strerror(EROFS)), std::string::npos)
+        << log;
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_EQ(report.leftAlone[0].path, dir / kScratchName);
+    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::CouldNotDelete);
+    EXPECT_EQ(ReadFile(dir / kScratchName).size(), 20u);  // the overwritten a
+    EXPECT_FALSE(Exists(dir / "a"));
+    EXPECT_FALSE(Exists(dir / "b"));
+    EXPECT_EQ(report.filesDestroyed, 1u);
+}
+
+}  // namespace
+}  // namespace purgix

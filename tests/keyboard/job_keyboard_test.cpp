@@ -1,0 +1,246 @@
+// A whole job with the keyboard only, under a real window manager: keys go
+// through the X server (xdotool) to whichever window has the focus, as a
+// person's do. Run by under_window_manager.sh.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/app_window.h"
+#include "res/resource_ids.h"
+#include "support/immutable_file.h"
+#include "support/scoped_environment.h"
+#include "support/window_script.h"
+#include "ui/job_words.h"
+#include "ui/shred_dlg.h"
+
+namespace purgix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One key, typed into the focused window.
+void Type(const char* key) {
+    const std::string command = std::string("xdotool key ") + key;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The box on top, once it has the keyboard and is laid out on the screen.
+QMessageBox* ActiveBox() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || !box->isActiveWindow()) return nullptr;
+    if (!box->windowHandle() || !box->windowHandle()->isExposed() || box->frameGeometry().width() <= 1) return nullptr;
+    return box;
+}
+
+// A person at the keyboard, taking one step after another, each once the
+// windows are ready for it. A step that waits too long ends the job with the
+// mouse, so that a lost key fails the test instead of hanging it.
+class KeyboardPerson : public QObject {
+public:
+    // True once the step is taken.
+    using Step = std::function<bool(KeyboardPerson&)>;
+
+    explicit KeyboardPerson(std::vector<Step> steps) : steps_(std::move(steps)) {
+        connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+        waited_.start();
+        timer_.start(5);
+    }
+
+    bool Done() const { return next_ == steps_.size(); }
+    bool lostTheKeyboard = false;  // a step waited in vain
+    bool boxesOverTheProgressWindow = true;
+    QString misplaced;  // the boxes that were not, and where they were
+
+    // A box that has the keyboard and was not answered yet.
+    QMessageBox* NewBox() const {
+        QMessageBox* box = ActiveBox();
+        return box == answered_ ? nullptr : box;
+    }
+    // The progress window, when it has the keyboard and no box is up.
+    CShredProgressDlg* FocusedProgress() const {
+        CShredProgressDlg* progress = test::ProgressWindow();
+        if (!progress || QApplication::activeModalWidget() || !progress->isActiveWindow()) return nullptr;
+        return progress;
+    }
+    void Answer(QMessageBox* box, const char* key) {
+        if (test::ProgressWindow()) CheckOwner(box);
+        answered_ = box;
+        Type(key);
+    }
+
+private:
+    void CheckOwner(QMessageBox* box) {
+        CShredProgressDlg* progress = test::ProgressWindow();
+        const QPoint offset = box->frameGeometry().center() - progress->frameGeometry().center();
+        if (box->parentWidget() != progress || offset.manhattanLength() > 40) {
+            boxesOverTheProgressWindow = false;
+            const QRect at = box->frameGeometry();
+            const QRect over = progress->frameGeometry();
+            misplaced += QStringLiteral("\"%1\" at %2,%3 %4x%5 (over the progress window at %6,%7 %8x%9: %10)\n")
+                             .arg(box->text().left(20))
+                             .arg(at.x())
+                             .arg(at.y())
+                             .arg(at.width())
+                             .arg(at.height())
+                             .arg(over.x())
+                             .arg(over.y())
+                             .arg(over.width())
+                             .arg(over.height())
+                             .arg(box->parentWidget() == progress ? "its child" : "not its child");
+        }
+    }
+
+    void Tick() {
+        if (Done() || lostTheKeyboard) return;
+        if (waited_.hasExpired(20'000)) {
+            GiveUp();
+        } else if (steps_[next_](*this)) {
+            ++next_;
+            waited_.restart();
+        }
+    }
+
+    // Ends the job with the mouse: stop, yes, and OK to whatever follows.
+    void GiveUp() {
+        lostTheKeyboard = true;
+        auto* rescue = new QTimer(this);
+        connect(rescue, &QTimer::timeout, this, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                QAbstractButton* button = box->button(QMessageBox::Yes);
+                if (!button) button = box->button(QMessageBox::Ok);
+                if (button) button->click();
+            } else if (CShredProgressDlg* progress = test::ProgressWindow()) {
+                if (auto* cancel = progress->findChild<QPushButton*>(ControlName(IDCANCEL))) cancel->click();
+            }
+        });
+        rescue->start(20);
+    }
+
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    QPointer<QMessageBox> answered_;  // may still be closing
+    QTimer timer_;
+    QElapsedTimer waited_;
+};
+
+using Step = KeyboardPerson::Step;
+
+// Enter to every box before the progress window (the storage warning, if
+// any, and the count), until the progress window shows.
+Step ConfirmEverything() {
+    return [](KeyboardPerson& p) {
+        if (test::ProgressWindow()) return true;
+        if (QMessageBox* box = p.NewBox()) p.Answer(box, "Return");
+        return false;
+    };
+}
+
+// `key` typed in the progress window, once it has the keyboard.
+Step PressInProgress(const char* key) {
+    return [key](KeyboardPerson& p) {
+        if (!p.FocusedProgress()) return false;
+        Type(key);
+        return true;
+    };
+}
+
+// `key` typed into the next box, whose text is kept.
+Step AnswerBox(QString& text, const char* key) {
+    return [&text, key](KeyboardPerson& p) {
+        QMessageBox* box = p.NewBox();
+        if (!box) return false;
+        text = box->text();
+        p.Answer(box, key);
+        return true;
+    };
+}
+
+// A job that only a stop ends: almost endless passes over small files in
+// `folder`, run by the main window as its button would.
+JobReport RunEndlessJob(CShredDlg& dlg, const std::string& folder) {
+    SetApplicationMainWindow(&dlg);
+    dlg.show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.m_nPasses = 4'000'000'000u;
+    JobReport report;
+    dlg.RunHandler([&] { report = dlg.ShredFolder(folder); });
+    SetApplicationMainWindow(nullptr);
+    return report;
+}
+
+// Escape in the progress window asks whether to stop; No goes on, and the
+// next Escape, or Enter, reaches the progress window again and stops the job.
+class KeyboardOnly : public testing::TestWithParam<const char*> {};
+
+TEST_P(KeyboardOnly, JobStopsAtTheSecondKeyAfterANo) {
+    auto lang = test::English();
+    QTemporaryDir dir(fs::exists("/dev/shm") ? "/dev/shm/purgix-keys-XXXXXX" : QString());
+    ASSERT_TRUE(dir.isValid());
+    const fs::path file = fs::path(dir.path().toStdString()) / "letter.txt";
+    std::ofstream(file) << "Dear Ann,";
+
+    QString stopQuestion, again, summary;
+    KeyboardPerson person({ConfirmEverything(), PressInProgress("Escape"), AnswerBox(stopQuestion, "Escape"),
+                           PressInProgress(GetParam()), AnswerBox(again, "y"), AnswerBox(summary, "Return")});
+    CShredDlg dlg;
+    const JobReport report = RunEndlessJob(dlg, dir.path().toStdString());
+
+    EXPECT_FALSE(person.lostTheKeyboard) << "a key did not reach the window the person was in";
+    EXPECT_TRUE(person.Done());
+    EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
+    EXPECT_EQ(stopQuestion, ToQt(StopQuestionText()));
+    EXPECT_EQ(again, ToQt(StopQuestionText()));
+    EXPECT_TRUE(summary.startsWith("Number of destroyed files : 0\n")) << summary.toStdString();
+    EXPECT_TRUE(person.boxesOverTheProgressWindow) << person.misplaced.toStdString();
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(dlg.isEnabled());
+    // With the progress window gone, the keyboard is back in the main window.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.isActiveWindow(); }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyboardOnly, testing::Values("Escape", "Return"));
+
+// OK at "Impossible to open" gives the keyboard back to the progress window
+// too: the next Escape stops the job.
+TEST(KeyboardOnlyAfterAnOpenFailure, EscapeStillStopsTheJob) {
+    auto lang = test::English();
+    // An immutable file, which the disk of the build folder can keep.
+    QTemporaryDir dir(QStringLiteral(PURGIX_BINARY_DIR "/purgix-keys-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const fs::path folder(dir.path().toStdString());
+    std::ofstream(folder / "letter.txt") << "Dear Ann,";
+    std::ofstream(folder / "frozen.txt") << "Cold";
+    test::ImmutableFile frozen((folder / "frozen.txt").string());
+    if (!frozen.made()) GTEST_SKIP() << "this file system or user cannot make a file immutable";
+
+    QString openFailure, stopQuestion, summary;
+    KeyboardPerson person({ConfirmEverything(), AnswerBox(openFailure, "Return"), PressInProgress("Escape"),
+                           AnswerBox(stopQuestion, "y"), AnswerBox(summary, "Return")});
+    CShredDlg dlg;
+    const JobReport report = RunEndlessJob(dlg, folder.string());
+
+    EXPECT_FALSE(person.lostTheKeyboard) << "a key did not reach the window the person was in";
+    EXPECT_TRUE(person.Done());
+    EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
+    EXPECT_EQ(openFailure, ToQt(OpenFailedText((folder / "frozen.txt").string())));
+    EXPECT_EQ(stopQuestion, ToQt(StopQuestionText()));
+    EXPECT_TRUE(person.boxesOverTheProgressWindow) << person.misplaced.toStdString();
+    EXPECT_TRUE(fs::exists(folder / "letter.txt"));
+}
+
+}  // namespace
+}  // namespace purgix
