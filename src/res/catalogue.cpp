@@ -13,7 +13,7 @@ struct Entry {
 
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
-constexpr std::array<Entry, 40> kEntries{{
+constexpr std::array<Entry, 54> kEntries{{
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
     {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
@@ -105,6 +105,35 @@ constexpr std::array<Entry, 40> kEntries{{
      "n'a été effacé."},
     {IDS_TOO_MANY_FILES, "Not enough memory to count so many files !\nPlease, choose fewer files.\nNothing has been deleted.",
      "Pas assez de mémoire pour compter autant de fichiers !\nChoisissez moins de fichiers.\nRien n'a été effacé."},
+    {IDS_CL_USAGE, "Usage: purgix [options] [PATH...]", "Utilisation : purgix [options] [CHEMIN...]"},
+    {IDS_CL_DESCRIPTION, "Overwrites files many times, then renames and deletes them.",
+     "Réécrit des fichiers plusieurs fois, puis les renomme et les supprime."},
+    {IDS_CL_OPTIONS, "Options:", "Options :"},
+    {IDS_CL_HELP, "Show this help and exit.", "Afficher cette aide et quitter."},
+    {IDS_CL_VERSION, "Show the version and exit.", "Afficher la version et quitter."},
+    {IDS_CL_ARGUMENTS, "Arguments:", "Arguments :"},
+    {IDS_CL_PATH_NAME, "PATH", "CHEMIN"},
+    {IDS_CL_PATH, "files to shred, or one folder", "fichiers à détruire, ou un seul répertoire"},
+    {IDS_CL_QT_OPTIONS, "Qt's own options (-platform, -style, -reverse...) are accepted too.",
+     "Les options de Qt (-platform, -style, -reverse...) sont acceptées aussi."},
+    {IDS_CL_UNKNOWN_OPTION, "purgix: unknown option '%s'", "purgix : option inconnue '%s'"},
+    {IDS_CL_TRY_HELP, "Try 'purgix --help' for more information.", "Essayez 'purgix --help' pour en savoir plus."},
+    {IDS_CL_LICENCE,
+     "Copyright (C) 2026 the Purgix developers\n"
+     "License GPLv3+: GNU GPL version 3 or later <https://www.gnu.org/licenses/>.\n"
+     "This is free software: you are free to change and redistribute it.\n"
+     "There is NO WARRANTY, to the extent permitted by law.",
+     "Copyright (C) 2026 les développeurs de Purgix\n"
+     "Licence GPLv3+ : GNU GPL version 3 ou ultérieure <https://www.gnu.org/licenses/>.\n"
+     "Ceci est un logiciel libre : vous êtes libre de le modifier et de le redistribuer.\n"
+     "Il n'y a AUCUNE GARANTIE, dans la mesure permise par la loi."},
+    {IDS_NO_DISPLAY,
+     "Purgix needs a graphical desktop (no display found) : start it from the desktop's menu of applications, or "
+     "from a terminal opened on the desktop.",
+     "Purgix a besoin d'un bureau graphique (aucun affichage trouvé) : lancez-le depuis le menu des applications "
+     "du bureau, ou depuis un terminal ouvert sur le bureau."},
+    {IDS_DISPLAY_UNREACHABLE, "Purgix needs a graphical desktop (the display could not be opened).",
+     "Purgix a besoin d'un bureau graphique (l'affichage n'a pas pu être ouvert)."},
     {AFX_IDP_PARSE_UINT, "", "Veuillez entrer un entier positif."},
 }};
 

@@ -1,5 +1,6 @@
 #include "res/language.h"
 
+#include <optional>
 #include <string_view>
 
 namespace purgix {
@@ -7,9 +8,14 @@ namespace {
 
 // "fr", "fr_CA", "fr_FR.UTF-8", "fr@euro": the language code is what stands
 // before the first '_', '.' or '@'.
-bool NamesFrench(std::string_view name) {
-    const auto end = name.find_first_of("_.@");
-    return name.substr(0, end) == "fr";
+std::string_view LanguageCode(std::string_view name) { return name.substr(0, name.find_first_of("_.@")); }
+
+// The language Purgix has for `name`, if it has one.
+std::optional<Language> KnownLanguage(std::string_view name) {
+    const std::string_view code = LanguageCode(name);
+    if (code == "fr") return Language::French;
+    if (code == "en") return Language::English;
+    return std::nullopt;
 }
 
 // gettext ignores LANGUAGE when the locale is the C locale (C.UTF-8 is the C
@@ -31,17 +37,18 @@ Language InterfaceLanguage(const EnvLookup& env) {
         locale = Get(env, name);
         if (!locale.empty()) break;
     }
+    // As gettext does, the first entry of LANGUAGE that Purgix has a
+    // language for wins; the others are skipped.
     if (!IsCLocale(locale)) {
         std::string_view list = Get(env, "LANGUAGE");
         while (!list.empty()) {
             const auto colon = list.find(':');
-            const std::string_view first = list.substr(0, colon);
-            if (!first.empty()) return NamesFrench(first) ? Language::French : Language::English;
+            if (const auto known = KnownLanguage(list.substr(0, colon))) return *known;
             if (colon == std::string_view::npos) break;
             list.remove_prefix(colon + 1);
         }
     }
-    return NamesFrench(locale) ? Language::French : Language::English;
+    return KnownLanguage(locale).value_or(Language::English);
 }
 
 Language InterfaceLanguage() { return InterfaceLanguage(ProcessEnvironment); }

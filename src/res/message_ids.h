@@ -48,9 +48,25 @@ enum MessageId : unsigned {
     IDS_STORAGE_FLASH = 145,
     IDS_STORAGE_HARD_LINKS = 146,
     IDS_FLASH_OPT_OUT = 147,
+    // The command line: its help, --version, its mistakes, and the lines
+    // printed when there is no desktop to show the window on.
+    IDS_CL_USAGE = 150,
+    IDS_CL_DESCRIPTION = 151,
+    IDS_CL_OPTIONS = 152,
+    IDS_CL_HELP = 153,
+    IDS_CL_VERSION = 154,
+    IDS_CL_ARGUMENTS = 155,
+    IDS_CL_PATH = 156,
+    IDS_CL_QT_OPTIONS = 157,
+    IDS_CL_UNKNOWN_OPTION = 158,
+    IDS_CL_TRY_HELP = 159,
+    IDS_CL_LICENCE = 160,
+    IDS_NO_DISPLAY = 161,
+    IDS_DISPLAY_UNREACHABLE = 162,
+    IDS_CL_PATH_NAME = 163,
     // Before the confirmation: what a job of that size cannot do here.
-    IDS_TOO_MANY_FOLDERS = 150,
-    IDS_TOO_MANY_FILES = 151,
+    IDS_TOO_MANY_FOLDERS = 170,
+    IDS_TOO_MANY_FILES = 171,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

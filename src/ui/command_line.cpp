@@ -3,21 +3,62 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
+#include <algorithm>
 #include <string_view>
 
+#include "res/catalogue.h"
 #include "res/version.h"
 
 namespace purgix {
 namespace {
 
-constexpr const char* kProgram = "purgix";
+// The program's own options, in the order the help lists them. A new one
+// is a row here (its help text in the catalogue) and what it sets in
+// ParseCommandLine.
+struct OptionSpec {
+    const char* shortName;  // "" when there is none
+    const char* longName;
+    MessageId help;
+    bool endsWithText;  // --help, --version: print, and end, needing no display
+};
+constexpr OptionSpec kOptions[] = {
+    {"h", "help", IDS_CL_HELP, true},
+    {"v", "version", IDS_CL_VERSION, true},
+};
 
-// Qt's help starts with a usage line naming the running application, which
-// does not exist yet: name the program instead.
-std::string HelpText(const QCommandLineParser& parser) {
-    const QString text = parser.helpText();
-    return std::string("Usage: ") + kProgram + " [options] [PATH...]" +
-           text.mid(text.indexOf(QLatin1Char('\n'))).toStdString();
+QStringList Names(const OptionSpec& spec) {
+    QStringList names;
+    if (*spec.shortName) names << QString::fromLatin1(spec.shortName);
+    names << QString::fromLatin1(spec.longName);
+    return names;
+}
+
+// "  -h, --help     Show this help and exit.": the usual layout, the
+// descriptions lined up after the longest names.
+std::string HelpText() {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const OptionSpec& spec : kOptions) {
+        std::string names = *spec.shortName ? std::string("-") + spec.shortName + ", " : std::string("    ");
+        rows.emplace_back(names + "--" + spec.longName, LoadString(spec.help));
+    }
+    rows.emplace_back(LoadString(IDS_CL_PATH_NAME), LoadString(IDS_CL_PATH));
+    std::size_t width = 0;
+    for (const auto& row : rows) width = std::max(width, row.first.size());
+    const auto line = [&](const std::pair<std::string, std::string>& row) {
+        return "  " + row.first + std::string(width - row.first.size() + 2, ' ') + row.second + "\n";
+    };
+    std::string text = LoadString(IDS_CL_USAGE) + "\n" + LoadString(IDS_CL_DESCRIPTION) + "\n\n" +
+                       LoadString(IDS_CL_OPTIONS) + "\n";
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) text += line(rows[i]);
+    text += "\n" + LoadString(IDS_CL_ARGUMENTS) + "\n" + line(rows.back());
+    return text + "\n" + LoadString(IDS_CL_QT_OPTIONS) + "\n";
+}
+
+std::string MistakeText(const QCommandLineParser& parser) {
+    const QStringList unknown = parser.unknownOptionNames();
+    const std::string first = unknown.isEmpty() ? std::string("purgix: ") + parser.errorText().toStdString()
+                                                : Format(IDS_CL_UNKNOWN_OPTION, {unknown.front().toStdString()});
+    return first + "\n" + LoadString(IDS_CL_TRY_HELP) + "\n";
 }
 
 // The arguments the parser takes as positional, taken from argv itself:
@@ -39,34 +80,50 @@ std::vector<std::string> RawPositionals(int argc, const char* const* argv) {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Overwrites files many times, then renames and deletes them."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Shows this help and ends."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Shows the version and ends."));
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("files to shred, or one folder"),
-                                 QStringLiteral("[PATH...]"));
-
+    for (const OptionSpec& spec : kOptions) parser.addOption(QCommandLineOption(Names(spec)));
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
     CommandLine result;
     if (!parser.parse(arguments)) {
         result.exitStatus = 1;
-        result.text = std::string(kProgram) + ": " + parser.errorText().toStdString() + "\nTry '" + kProgram +
-                      " --help' for more information.\n";
-    } else if (parser.isSet(help)) {
+        result.text = MistakeText(parser);
+    } else if (parser.isSet(QStringLiteral("help"))) {
         result.exitStatus = 0;
-        result.text = HelpText(parser);
-    } else if (parser.isSet(version)) {
+        result.text = HelpText();
+    } else if (parser.isSet(QStringLiteral("version"))) {
         result.exitStatus = 0;
-        result.text = std::string(kProgram) + " " + ProgramVersion() + "\n";
+        result.text = std::string("purgix ") + ProgramVersion() + "\n" + LoadString(IDS_CL_LICENCE) + "\n";
     } else {
         result.paths = RawPositionals(argc, argv);
     }
     return result;
+}
+
+int OptionsEnd(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--") return i;
+    return argc;
+}
+
+bool AsksForTextOnly(int argc, const char* const* argv) {
+    for (int i = 1; i < OptionsEnd(argc, argv); ++i) {
+        const std::string_view arg = argv[i];
+        for (const OptionSpec& spec : kOptions)
+            if (spec.endsWithText && ((*spec.shortName && arg == std::string("-") + spec.shortName) ||
+                                      arg == std::string("--") + spec.longName))
+                return true;
+    }
+    return false;
+}
+
+std::string PlatformArgument(int argc, const char* const* argv) {
+    std::string platform;
+    for (int i = 1; i + 1 < OptionsEnd(argc, argv); ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-platform" || arg == "--platform") platform = argv[++i];
+    }
+    return platform;
 }
 
 }  // namespace purgix

@@ -1,5 +1,8 @@
-// The command line: purgix [--help] [--version] [PATH...]. Read before the
-// toolkit starts, so --help and --version answer without a display.
+// The command line: purgix [options] [PATH...], with Qt's own options
+// (-platform, -style, -reverse...) anywhere among them. It is read once the
+// application object exists, which takes Qt's options out of argv; --help,
+// --version and a mistake need no display, the toolkit then starting
+// offscreen only to read them.
 #pragma once
 
 #include <optional>
@@ -18,6 +21,19 @@ struct CommandLine {
     std::vector<std::string> paths;
 };
 
+// Reads argv as the application object left it (Qt's options taken out).
+// Texts are in the interface language.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// Whether argv, before Qt has seen it, asks for a text only (--help,
+// --version): the program then needs no display.
+bool AsksForTextOnly(int argc, const char* const* argv);
+
+// The platform named by Qt's -platform option in argv before "--" (the
+// last one, as Qt takes it), or an empty text when there is none.
+std::string PlatformArgument(int argc, const char* const* argv);
+
+// The index of the first "--" in argv, or argc: where the options end.
+int OptionsEnd(int argc, const char* const* argv);
 
 }  // namespace purgix

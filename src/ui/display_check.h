@@ -13,7 +13,4 @@ namespace purgix {
 bool HasDisplay(const EnvLookup& env);
 bool HasDisplay();
 
-// The one line printed when there is none.
-inline constexpr const char* kNoDisplayLine = "Purgix needs a graphical desktop (no display found).";
-
 }  // namespace purgix

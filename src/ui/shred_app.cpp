@@ -7,11 +7,14 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/open_file_limit.h"
 #include "platform/app_window.h"
+#include "res/catalogue.h"
 #include "res/language.h"
 #include "ui/command_line.h"
 #include "ui/display_check.h"
@@ -30,7 +33,7 @@ std::vector<std::pair<QtMsgType, QString>>& HeldMessages() {
 
 void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "Purgix needs a graphical desktop (the display could not be opened).\n");
+        std::fprintf(stderr, "%s\n", LoadString(IDS_DISPLAY_UNREACHABLE).c_str());
         std::_Exit(EXIT_FAILURE);
     }
     HeldMessages().emplace_back(type, message);
@@ -46,33 +49,59 @@ void ReplayHeldMessages(QtMessageHandler previous) {
 }  // namespace
 
 int CShredApp::Run(int argc, char** argv) {
-    CommandLine commandLine = ParseCommandLine(argc, argv);
-    if (commandLine.exitStatus) {
-        std::fputs(commandLine.text.c_str(), *commandLine.exitStatus == 0 ? stdout : stderr);
-        return *commandLine.exitStatus;
-    }
-    // A folder job holds its targets open and commits them together.
-    RaiseOpenFileLimit();
-    if (!HasDisplay()) {
-        std::fprintf(stderr, "%s\n", kNoDisplayLine);
-        return EXIT_FAILURE;
-    }
+    // Qt's -platform beats QT_QPA_PLATFORM, as Qt itself takes them.
+    const std::string platform = PlatformArgument(argc, argv);
+    const bool display = HasDisplay([&](const char* name) {
+        return !platform.empty() && std::string_view(name) == "QT_QPA_PLATFORM" ? platform.c_str()
+                                                                                : ProcessEnvironment(name);
+    });
+    // The application object takes Qt's own options out of argv, so the
+    // command line is read after it exists. For a text only (--help,
+    // --version), or with no display to show the window on, it starts
+    // offscreen: a -platform given last is the one Qt takes.
+    static char platformOption[] = "-platform", offscreen[] = "offscreen";
+    // Qt takes its options wherever they stand, even after "--": it is
+    // shown only what comes before, so every argument after "--" stays a path.
+    const int optionsEnd = OptionsEnd(argc, argv);
+    std::vector<char*> args(argv, argv + optionsEnd);
+    const bool textOnly = !display || AsksForTextOnly(argc, argv);
+    if (textOnly) args.insert(args.end(), {platformOption, offscreen});
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
     const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
-    QApplication app(argc, argv);
+    QApplication app(count, args.data());
     qInstallMessageHandler(previous);
+    // Started offscreen only to read the command line, the toolkit's own
+    // warnings (a missing runtime folder...) concern no window: only the
+    // text asked for is printed.
+    if (textOnly) HeldMessages().clear();
     ReplayHeldMessages(previous);
     // Lets a Wayland desktop match the window to the desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.purgix.Purgix"));
-    m_givenPaths = std::move(commandLine.paths);
 
-    // Qt's own texts (file dialog, standard buttons) in the interface language.
+    // Qt's own texts (file dialog, standard buttons, some command-line
+    // mistakes) in the interface language.
     QTranslator qtTexts;
     if (InterfaceLanguage() == Language::French &&
         qtTexts.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
+    std::vector<const char*> ours(args.begin(), args.begin() + count);  // what Qt left
+    ours.insert(ours.end(), argv + optionsEnd, argv + argc);
+    CommandLine commandLine = ParseCommandLine(static_cast<int>(ours.size()), ours.data());
+    if (commandLine.exitStatus) {
+        std::fputs(commandLine.text.c_str(), *commandLine.exitStatus == 0 ? stdout : stderr);
+        return *commandLine.exitStatus;
+    }
+    if (textOnly) {
+        std::fprintf(stderr, "%s\n", LoadString(IDS_NO_DISPLAY).c_str());
+        return EXIT_FAILURE;
+    }
+    // A folder job holds its targets open and commits them together.
+    RaiseOpenFileLimit();
+    m_givenPaths = std::move(commandLine.paths);
     InitInstance();
-    return EXIT_SUCCESS;
+    return m_nExitStatus;
 }
 
 bool CShredApp::InitInstance() {
@@ -80,7 +109,9 @@ bool CShredApp::InitInstance() {
     SetApplicationMainWindow(&dialog);
     // The first turn of the window's own loop comes once it is shown.
     if (!m_givenPaths.empty())
-        QTimer::singleShot(0, &dialog, [this, &dialog] { dialog.ShredGivenPaths(m_givenPaths); });
+        QTimer::singleShot(0, &dialog, [this, &dialog] {
+            if (!dialog.ShredGivenPaths(m_givenPaths)) m_nExitStatus = EXIT_FAILURE;
+        });
     dialog.DoModal();
     SetApplicationMainWindow(nullptr);
     return false;

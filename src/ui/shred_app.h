@@ -10,17 +10,19 @@ namespace purgix {
 class CShredApp {
 public:
     // The whole program; returns the process's exit status: 0, or 1 when
-    // the command line is wrong or there is no desktop to show the window on.
-    // --help and --version print and end before looking for a desktop.
+    // the command line is wrong, when there is no desktop to show the window
+    // on, or when the paths it gave were refused (once the window closes).
+    // --help and --version print and end without a desktop.
     int Run(int argc, char** argv);
 
     // Runs the main window as a modal dialog, recorded as the application's
     // main window while it exists; once it is shown, the job over
-    // m_givenPaths starts, if any were given. Returns false: the program
-    // then ends.
+    // m_givenPaths starts, if any were given (m_nExitStatus becomes 1 when
+    // they are refused). Returns false: the program then ends.
     bool InitInstance();
 
     std::vector<std::string> m_givenPaths;  // from the command line, bytes as given
+    int m_nExitStatus = 0;                    // 1 once the given paths were refused
 };
 
 }  // namespace purgix

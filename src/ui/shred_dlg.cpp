@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
 
 #include "engine/shred_job.h"
 #include "platform/message_box.h"
@@ -222,17 +223,21 @@ JobReport CShredDlg::ShredFolder(const std::string& folderPath) {
     return report;
 }
 
-void CShredDlg::ShredGivenPaths(const std::vector<std::string>& paths) {
+bool CShredDlg::ShredGivenPaths(const std::vector<std::string>& paths) {
+    bool taken = true;
+    // A refusal is told on standard error too: a caller from a script or a
+    // file manager learns of it, with the exit status.
+    const auto refuse = [&](const std::string& text) {
+        taken = false;
+        std::fprintf(stderr, "purgix: %s\n", text.c_str());
+        ShowMessage(text, MessageButtons::Ok);
+    };
     RunHandler([&] {
         const GivenPaths given = ClassifyPaths(paths);
         switch (given.kind) {
             case GivenPaths::Kind::None: return;
-            case GivenPaths::Kind::Missing:
-                ShowMessage(Format(IDS_PATH_MISSING, {given.missing}), MessageButtons::Ok);
-                return;
-            case GivenPaths::Kind::Mixed:
-                ShowMessage(LoadString(IDS_PATHS_MIXED), MessageButtons::Ok);
-                return;
+            case GivenPaths::Kind::Missing: refuse(Format(IDS_PATH_MISSING, {given.missing})); return;
+            case GivenPaths::Kind::Mixed: refuse(LoadString(IDS_PATHS_MIXED)); return;
             case GivenPaths::Kind::Files:
                 UpdateData(true);
                 ShredFileList(paths);
@@ -243,6 +248,7 @@ void CShredDlg::ShredGivenPaths(const std::vector<std::string>& paths) {
                 return;
         }
     });
+    return taken;
 }
 
 std::optional<std::vector<std::string>> CShredDlg::DroppablePaths(const QMimeData* data) const {

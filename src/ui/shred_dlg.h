@@ -62,9 +62,9 @@ public:
 
     // The job over paths handed to the program (command line, drop): files
     // make the file job, one folder the folder job, with the pass count read
-    // as the buttons read it. Anything else is refused with a message, and
-    // nothing is touched.
-    void ShredGivenPaths(const std::vector<std::string>& paths);
+    // as the buttons read it. Anything else is refused with a message, in
+    // a box and on standard error, and nothing is touched: false then.
+    bool ShredGivenPaths(const std::vector<std::string>& paths);
 
     // A message box of this window with the warning icon, over the progress
     // window (brought up to date) while it shows, with `details` under "Show

@@ -1,30 +1,60 @@
 #!/usr/bin/env bash
-# `cpack -G DEB` makes purgix_VERSION_ARCH.deb holding every installed file,
-# depending on the Qt 6 libraries and recommending the Wayland plugin and Qt's
-# translations; its program runs: deb_test.sh BUILD_DIR VERSION
+# dpkg-buildpackage builds purgix_VERSION_ARCH.deb from a copy of the source
+# tree; lintian finds no error or warning in it, even pedantic; it holds
+# every installed file, its program is hardened and answers --version, and
+# its Depends name the package of every library the program loads:
+# deb_test.sh SOURCE_DIR OUT_DIR VERSION (the .deb is left in OUT_DIR)
 set -euo pipefail
 source "$(dirname "$0")/tree_checks.sh"
-build=$1 version=$2
+source=$1 out=$2 version=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/out" >"$tmp/cpack.log" 2>&1 ||
-  { cat "$tmp/cpack.log" >&2; fail "cpack"; }
-deb=$tmp/out/purgix_${version}_$(dpkg --print-architecture).deb
-[[ -f $deb ]] || fail "no $(basename "$deb"); cpack made: $(ls "$tmp/out")"
+# What a clone holds, with the files not yet committed: no build folder.
+mkdir "$tmp/src"
+if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+  git -C "$source" ls-files -z --cached --others --exclude-standard | (cd "$source" && tar --null -T - -cf -) |
+    tar -xf - -C "$tmp/src"
+else
+  tar -C "$source" --exclude='./build*' --exclude='./obj-*' -cf - . | tar -xf - -C "$tmp/src"
+fi
+(cd "$tmp/src" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b >"$tmp/build.log" 2>&1) ||
+  { tail -40 "$tmp/build.log" >&2; fail "dpkg-buildpackage"; }
+deb=$tmp/purgix_${version}_$(dpkg --print-architecture).deb
+[[ -f $deb ]] || fail "no $(basename "$deb"); dpkg-buildpackage made: $(ls "$tmp")"
+
+lintian -E --pedantic --fail-on error,warning "$deb" >&2 || fail "lintian: errors or warnings"
 
 dpkg-deb -x "$deb" "$tmp/root"
-check_tree "$tmp/root/usr"
+check_tree "$tmp/root/usr" deb
+# Debian's own start files (Scrt1.o, crtbeginS.o) carry no control-flow
+# mark on Debian 12, so no program linked there has it: not asked for.
+hardening-check --nocfprotection "$tmp/root/usr/bin/purgix" >&2 || fail "hardening-check"
 check_version "$tmp/root/usr/bin/purgix" "$version"
+zcat "$tmp/root/usr/share/doc/purgix/changelog.gz" | grep -q "^purgix ($version)" ||
+  fail "the changelog has no entry for $version"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 names=", $(sed 's/ ([^)]*)//g' <<<"$depends"), "
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
-  [[ $names == *", $lib, "* ]] || fail "Depends lacks $lib: $depends"
+# Every library the program needs, found where the loader finds it here,
+# is owned by a package that Depends names.
+declare -A found
+while read -r soname arrow path _; do
+  [[ $arrow == "=>" ]] && found[$soname]=$path
+done < <(ldd "$tmp/root/usr/bin/purgix")
+for soname in $(readelf -d "$tmp/root/usr/bin/purgix" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+  path=${found[$soname]:-}
+  [[ -n $path ]] || fail "the loader does not find $soname"
+  owner=$( (dpkg -S "$path" || dpkg -S "$(readlink -f "$path")") 2>/dev/null | head -1 | cut -d: -f1)
+  [[ -n $owner ]] || fail "no package here owns $soname ($path)"
+  [[ $names == *", $owner, "* ]] || fail "Depends lacks $owner, which holds $soname: $depends"
 done
-[[ $(field Recommends) == "qt6-wayland, qt6-translations-l10n" ]] || fail "Recommends: $(field Recommends)"
+[[ $(field Recommends) == "python3-nautilus, qt6-translations-l10n, qt6-wayland" ]] ||
+  fail "Recommends: $(field Recommends)"
 [[ $(field Section) == utils ]] || fail "Section: $(field Section)"
-[[ $(field Maintainer) == *"<"*"@"*">" ]] || fail "Maintainer: $(field Maintainer)"
 [[ $(field Package) == purgix && $(field Version) == "$version" ]] || fail "not purgix $version"
+
+mkdir -p "$out"
+cp "$deb" "$out/"
 echo "deb ok"

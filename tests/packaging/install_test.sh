@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# `cmake --install --strip` into a temporary prefix puts every file in place,
-# and the installed program answers --help, --version and a wrong option
-# without a display: install_test.sh BUILD_DIR VERSION
+# `cmake --install --strip` into a temporary prefix puts every file in place;
+# the installed program is hardened, answers --help, --version and a wrong
+# option without a display and in the interface language, takes Qt's own
+# options, and its window carries the class the desktop entry names:
+# install_test.sh BUILD_DIR VERSION
 set -euo pipefail
 source "$(dirname "$0")/tree_checks.sh"
 build=$1 version=$2
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+xvfb=
+trap '[[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
 
 cmake --install "$build" --prefix "$tmp/usr" --strip >/dev/null
 check_tree "$tmp/usr"
@@ -14,10 +17,47 @@ check_tree "$tmp/usr"
 appstreamcli validate-tree --strict --no-net "$tmp" >&2 || fail "appstreamcli validate-tree"
 
 purgix=$tmp/usr/bin/purgix
+# The start files of Debian 12 carry no control-flow mark (see deb_test.sh).
+hardening-check --nocfprotection "$purgix" >&2 || fail "hardening-check on the program cmake builds"
 check_version "$purgix" "$version"
-help=$(headless "$purgix" --help) || fail "--help failed without a display"
+
+english() { LC_ALL=C.UTF-8 headless "$@"; }
+help=$(english "$purgix" --help) || fail "--help failed without a display"
 grep -q '^Usage: purgix \[options\] \[PATH\.\.\.\]$' <<<"$help" || fail "--help has no usage line: $help"
-grep -q 'files to shred, or one folder' <<<"$help" || fail "--help does not explain PATH: $help"
-if err=$(headless "$purgix" --no-such-option 2>&1); then fail "a wrong option was accepted"; fi
+grep -q '^  PATH  *files to shred, or one folder$' <<<"$help" || fail "--help does not explain PATH: $help"
+if err=$(english "$purgix" --no-such-option 2>&1); then fail "a wrong option was accepted"; fi
 grep -q "no-such-option" <<<"$err" || fail "a wrong option is not named: $err"
+
+# Qt's own options, with or without a value, wherever they stand.
+out=$(english "$purgix" -platform xcb -style Fusion -reverse --version 2>&1) || fail "Qt's options refused: $out"
+[[ $(head -1 <<<"$out") == "purgix $version" ]] || fail "--version after Qt's options printed: $out"
+# Without any display, the one line, in the interface language.
+if out=$(LC_ALL= LANG=fr_FR.UTF-8 LANGUAGE=de:fr headless "$purgix" -reverse 2>&1); then fail "ran without a display"; fi
+[[ $out == "Purgix a besoin d'un bureau graphique"* && $out != *$'\n'* ]] || fail "no display, in French: $out"
+out=$(LC_ALL= LANG=fr_FR.UTF-8 headless "$purgix" --help) || fail "--help in French"
+[[ $(head -1 <<<"$out") == "Utilisation : purgix [options] [CHEMIN...]" ]] || fail "--help is not French: $out"
+
+# The window's class under a real X server is the desktop entry's
+# StartupWMClass, so an X11 desktop groups the window under its entry.
+wmclass=$(sed -n 's/^StartupWMClass=//p' "$tmp/usr/share/applications/org.purgix.Purgix.desktop")
+[[ -n $wmclass ]] || fail "the desktop entry has no StartupWMClass"
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+read -r -u "$fd" display || fail "Xvfb did not start"
+mkdir -m 700 "$tmp/runtime"
+LC_ALL=C.UTF-8 DISPLAY=:$display XDG_RUNTIME_DIR=$tmp/runtime XDG_CONFIG_HOME=$tmp/config QT_QPA_PLATFORM= \
+  "$purgix" -platform xcb >"$tmp/purgix.log" 2>&1 &
+program=$!
+classes=
+for _ in $(seq 200); do
+  classes=$(DISPLAY=:$display xwininfo -root -tree 2>/dev/null | sed -n 's/.*"Purgix by the Purgix developers": (\(.*\)).*/\1/p')
+  [[ -n $classes ]] && break
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.05
+done
+kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
+[[ -n $classes ]] || fail "the main window did not show under Xvfb: $(cat "$tmp/purgix.log")"
+[[ $classes == *"\"$wmclass\""* ]] || fail "WM_CLASS is ($classes), the desktop entry says $wmclass"
 echo "install ok"

@@ -7,8 +7,12 @@ dir=$1 version=$2
 
 out=$(desktop-file-validate "$dir/org.purgix.Purgix.desktop" 2>&1) || fail "desktop-file-validate: $out"
 grep -E 'error|warning' <<<"$out" && fail "desktop-file-validate complains"
-appstreamcli validate --strict --no-net "$dir/org.purgix.Purgix.metainfo.xml" >&2 ||
-  fail "appstreamcli validate --strict"
+out=$(appstreamcli validate --pedantic --strict --no-net "$dir/org.purgix.Purgix.metainfo.xml" 2>&1) ||
+  fail "appstreamcli validate --strict: $out"
+# Pedantic notes are all fixed but one: the id keeps its capital, which the
+# desktop entry, the icons and the Wayland app id share.
+grep -E '^[A-Z]:' <<<"$out" | grep -v '^P: org.purgix.Purgix:[0-9]*: cid-contains-uppercase-letter' &&
+  fail "appstreamcli validate --pedantic complains"
 out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$dir/purgix.1" 2>&1 >/dev/null)
 [[ -z $out ]] || fail "man page warnings: $out"
 

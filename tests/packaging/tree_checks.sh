@@ -3,12 +3,19 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The files under an installed prefix are exactly those of installed-files.txt,
-# the program is stripped, and the icons have the size their folder says.
-check_tree() {  # prefix
-  local prefix=$1 found size
+# The files under an installed prefix are exactly those of installed-files.txt
+# (in a Debian package: the man page compressed, and the package's own
+# documents), the program is stripped, and the icons have the size their
+# folder says.
+check_tree() {  # prefix [deb]
+  local prefix=$1 found size expected
   found=$(cd "$prefix" && find . -type f -printf '%P\n' | LC_ALL=C sort)
-  diff <(LC_ALL=C sort "$here/installed-files.txt") <(echo "$found") >&2 ||
+  expected=$(cat "$here/installed-files.txt")
+  if [[ ${2:-} == deb ]]; then
+    expected=$(sed 's|^share/man/man1/purgix\.1$|&.gz|' <<<"$expected"
+               printf 'share/doc/purgix/%s\n' README.md.gz changelog.gz copyright)
+  fi
+  diff <(LC_ALL=C sort <<<"$expected") <(echo "$found") >&2 ||
     fail "installed files differ from installed-files.txt (< expected, > installed)"
   readelf -S "$prefix/bin/purgix" | grep -Eq '\.(symtab|debug_info)' && fail "bin/purgix is not stripped"
   for size in 16 32 48 64 128 256; do
@@ -24,8 +31,10 @@ check_tree() {  # prefix
 # Runs a program with no desktop at all.
 headless() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
 
+# --version names the version, then the licence of LICENSE.
 check_version() {  # program version
   local out
-  out=$(headless "$1" --version) || fail "$1 --version failed without a display"
-  [[ $out == "purgix $2" ]] || fail "$1 --version printed '$out', not 'purgix $2'"
+  out=$(LC_ALL=C.UTF-8 headless "$1" --version) || fail "$1 --version failed without a display"
+  [[ $(head -1 <<<"$out") == "purgix $2" ]] || fail "$1 --version printed '$out', not 'purgix $2' first"
+  grep -q '^License GPLv3+: GNU GPL version 3 or later' <<<"$out" || fail "$1 --version has no licence line: $out"
 }

@@ -42,6 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                     LanguageCase{{{"LANGUAGE", "fr:en"}, {"LANG", "en_US.UTF-8"}}, Fr},
                     LanguageCase{{{"LANGUAGE", "en:fr"}, {"LANG", "fr_FR.UTF-8"}}, En},
                     LanguageCase{{{"LANGUAGE", ":fr_CA"}, {"LANG", "en_US.UTF-8"}}, Fr},
+                    // entries in languages Purgix does not have are passed over
+                    LanguageCase{{{"LANGUAGE", "de:fr"}, {"LANG", "en_US.UTF-8"}}, Fr},
+                    LanguageCase{{{"LANGUAGE", "de_AT:es::en_GB:fr"}, {"LANG", "fr_FR.UTF-8"}}, En},
+                    LanguageCase{{{"LANGUAGE", "de:it"}, {"LANG", "fr_FR.UTF-8"}}, Fr},
+                    LanguageCase{{{"LANGUAGE", "frr:fr_BE"}, {"LANG", "en_US.UTF-8"}}, Fr},
                     LanguageCase{{{"LANGUAGE", ""}, {"LANG", "fr_FR.UTF-8"}}, Fr},
                     LanguageCase{{{"LANGUAGE", "fr"}, {"LC_ALL", "C"}}, En},
                     LanguageCase{{{"LANGUAGE", "fr"}, {"LANG", "C.UTF-8"}}, En},

@@ -20,7 +20,9 @@ public:
     MountedFolder() = default;
     ~MountedFolder() {
         Unmount();
-        if (!loopDevice_.empty()) (void)std::system(("losetup -d '" + loopDevice_ + "' 2>/dev/null").c_str());
+        // A cast to void does not quiet the fortified system()'s unused-result warning.
+        if (!loopDevice_.empty() && std::system(("losetup -d '" + loopDevice_ + "' 2>/dev/null").c_str()) != 0) {
+        }
     }
     MountedFolder(const MountedFolder&) = delete;
     MountedFolder& operator=(const MountedFolder&) = delete;

@@ -2,13 +2,22 @@
 
 #include <optional>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ui/command_line.h"
+#include "support/scoped_environment.h"
 
 namespace purgix {
 namespace {
+
+// Whether `text` has the help line of `names`, its description lined up
+// with the others after two spaces at least.
+bool HasHelpLine(const std::string& text, const std::string& names, const std::string& description) {
+    return std::regex_search(text, std::regex("\n  " + names + "  +" + description + "\n"));
+}
 
 CommandLine Parse(std::vector<std::string> args) {
     args.insert(args.begin(), "/usr/bin/purgix");
@@ -41,22 +50,77 @@ TEST(CommandLine, PathsArriveAsTheBytesGiven) {
 }
 
 TEST(CommandLine, HelpAndVersionPrintAndEnd) {
+    auto language = test::English();
     for (const char* option : {"--help", "-h"}) {
         const CommandLine line = Parse({"file", option});
         EXPECT_EQ(line.exitStatus, 0) << option;
         EXPECT_TRUE(line.text.starts_with("Usage: purgix [options] [PATH...]\n")) << line.text;
-        EXPECT_NE(line.text.find("files to shred, or one folder"), std::string::npos) << line.text;
-        EXPECT_NE(line.text.find("--version"), std::string::npos) << line.text;
+        EXPECT_TRUE(HasHelpLine(line.text, "PATH", "files to shred, or one folder")) << line.text;
+        EXPECT_TRUE(HasHelpLine(line.text, "-h, --help", "Show this help and exit\\.")) << line.text;
+        EXPECT_TRUE(HasHelpLine(line.text, "-v, --version", "Show the version and exit\\.")) << line.text;
+        // every description starts in the same column
+        std::set<std::size_t> columns;
+        std::istringstream lines(line.text);
+        for (std::string row; std::getline(lines, row);)
+            if (row.starts_with("  ")) columns.insert(row.find_first_not_of(' ', row.find("  ", 2)));
+        EXPECT_EQ(columns.size(), 1u) << line.text;
         EXPECT_TRUE(line.paths.empty()) << "nothing is to be shredded when only help is asked";
     }
     for (const char* option : {"--version", "-v"}) {
         const CommandLine line = Parse({option});
         EXPECT_EQ(line.exitStatus, 0) << option;
-        EXPECT_TRUE(std::regex_match(line.text, std::regex("purgix [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << line.text;
+        EXPECT_TRUE(std::regex_search(line.text, std::regex("^purgix [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << line.text;
+        EXPECT_NE(line.text.find("\nLicense GPLv3+: GNU GPL version 3 or later"), std::string::npos) << line.text;
+        EXPECT_TRUE(line.text.ends_with("There is NO WARRANTY, to the extent permitted by law.\n")) << line.text;
+    }
+}
+
+TEST(CommandLine, SpeaksTheInterfaceLanguage) {
+    auto language = test::French();
+    const std::string help = Parse({"--help"}).text;
+    EXPECT_TRUE(help.starts_with("Utilisation : purgix [options] [CHEMIN...]\n")) << help;
+    EXPECT_TRUE(HasHelpLine(help, "-h, --help", "Afficher cette aide et quitter\\.")) << help;
+    EXPECT_TRUE(HasHelpLine(help, "CHEMIN", "fichiers à détruire, ou un seul répertoire")) << help;
+    EXPECT_NE(Parse({"-v"}).text.find("\nLicence GPLv3+ : GNU GPL version 3 ou ultérieure"), std::string::npos);
+    const CommandLine mistake = Parse({"--tout"});
+    EXPECT_EQ(mistake.exitStatus, 1);
+    EXPECT_EQ(mistake.text, "purgix : option inconnue 'tout'\nEssayez 'purgix --help' pour en savoir plus.\n");
+}
+
+// Before Qt takes its options out: what decides between a window and a text.
+TEST(CommandLine, TextOnlyAndThePlatformAreSeenInTheRawArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        bool textOnly;
+        std::string platform;
+        int optionsEnd = -1;  // the index of "--" in args, when there is one
+    };
+    const Case cases[] = {
+        {{}, false, ""},
+        {{"a", "--version"}, true, ""},
+        {{"-platform", "offscreen", "-h"}, true, "offscreen"},
+        {{"--", "--help"}, false, "", 0},
+        // after "--" nothing is an option, Qt's included
+        {{"-reverse", "--", "-platform", "vnc", "-v"}, false, "", 1},
+        {{"--help-me"}, false, ""},
+        {{"-platform", "xcb", "-style", "Fusion", "--platform", "wayland", "f"}, false, "wayland"},
+        {{"-reverse", "-platform"}, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "purgix");
+        std::vector<const char*> argv;
+        for (const std::string& arg : args) argv.push_back(arg.c_str());
+        EXPECT_EQ(AsksForTextOnly(static_cast<int>(argv.size()), argv.data()), c.textOnly) << args.size();
+        EXPECT_EQ(PlatformArgument(static_cast<int>(argv.size()), argv.data()), c.platform) << args.size();
+        EXPECT_EQ(OptionsEnd(static_cast<int>(argv.size()), argv.data()),
+                  c.optionsEnd < 0 ? static_cast<int>(argv.size()) : c.optionsEnd + 1)
+            << args.size();
     }
 }
 
 TEST(CommandLine, AMistakeIsNamedAndEndsWithStatusOne) {
+    auto language = test::English();
     struct Case {
         std::vector<std::string> args;
         std::string named;

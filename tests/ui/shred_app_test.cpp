@@ -39,8 +39,9 @@ TEST(ShredApp, RunsTheMainWindowModallyAsTheApplicationsMainWindow) {
 class GivenPathsApp : public testing::Test {
 protected:
     // Runs the application over `paths`, answering the message boxes with
-    // `answers` in turn (their texts go to `shown`), then quits.
-    void Run(std::vector<std::string> paths, std::vector<QMessageBox::StandardButton> answers) {
+    // `answers` in turn (their texts go to `shown`), then quits. Returns
+    // the exit status the program would end with.
+    int Run(std::vector<std::string> paths, std::vector<QMessageBox::StandardButton> answers) {
         shown.assign(answers.size(), QString());
         std::vector<test::WindowScript::Step> steps;
         for (std::size_t i = 0; i < answers.size(); ++i) steps.push_back(test::AnswerBox(shown[i], answers[i]));
@@ -55,6 +56,7 @@ protected:
         app.m_givenPaths = std::move(paths);
         EXPECT_FALSE(app.InitInstance());
         EXPECT_TRUE(script.Finished());
+        return app.m_nExitStatus;
     }
 
     test::ScopedLocale language = test::English();
@@ -66,7 +68,7 @@ TEST_F(GivenPathsApp, FilesGoThroughTheConfirmationAndTheJob) {
     const std::string a = tree / "a.txt", odd = tree / "bad\xff\xfe name";
     test::WriteFile(a, "letter");
     test::WriteFile(odd, "odd");
-    Run({a, odd}, {QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_EQ(Run({a, odd}, {QMessageBox::Ok, QMessageBox::Ok}), 0);
     EXPECT_EQ(shown[0], "2 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!");
     EXPECT_TRUE(shown[1].startsWith("Number of destroyed files : 2\n")) << shown[1].toStdString();
     EXPECT_FALSE(test::Exists(a));
@@ -87,7 +89,7 @@ TEST_F(GivenPathsApp, OneFolderLosesTheFilesDirectlyInItAndCancelTouchesNothing)
     EXPECT_EQ(test::ReadFile(tree / "caf\xe9/sub/kept"), "kept");
 }
 
-TEST_F(GivenPathsApp, AMixOrAMissingPathIsRefusedWithAMessageAndNothingIsTouched) {
+TEST_F(GivenPathsApp, AMixOrAMissingPathIsRefusedWithAMessageOnStandardErrorAndStatusOne) {
     const std::string a = tree / "a", folder = tree.Folder("folder"), other = tree.Folder("other");
     test::WriteFile(a, "keep me");
     test::WriteFile(folder + "/inside", "me too");
@@ -109,10 +111,18 @@ TEST_F(GivenPathsApp, AMixOrAMissingPathIsRefusedWithAMessageAndNothingIsTouched
     for (const Case& c : cases)
         for (const bool french : {false, true}) {
             auto lang = french ? test::French() : test::English();
-            Run(c.paths, {QMessageBox::Ok});
+            testing::internal::CaptureStderr();
+            const int status = Run(c.paths, {QMessageBox::Ok});
+            const std::string stderrText = testing::internal::GetCapturedStderr();
             QString expected = QString::fromUtf8(french ? c.french : c.english);
             expected.replace("@", QString::fromStdString(missingShown));
             EXPECT_EQ(shown[0], expected);
+            // told on standard error too (where the offscreen platform adds
+            // its own lines), and the program ends with 1
+            std::string bytes = french ? c.french : c.english;
+            if (const auto at = bytes.find('@'); at != std::string::npos) bytes.replace(at, 1, missing);
+            EXPECT_NE(stderrText.find("purgix: " + bytes + "\n"), std::string::npos) << stderrText;
+            EXPECT_EQ(status, 1);
         }
     EXPECT_EQ(test::ReadFile(a), "keep me");
     EXPECT_EQ(test::ReadFile(folder + "/inside"), "me too");
