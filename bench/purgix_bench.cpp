@@ -7,7 +7,7 @@
 // boxes answered the same way without being shown.
 //
 //   purgix-bench [--passes N] [--commit group|file | --window] [--timings] [--decline] [--threads T]
-//                FILE... | FOLDER
+//                [--no-verify] FILE... | FOLDER
 //
 // With --timings it also prints on standard error, last, the seconds from
 // its start to the confirmation, the job's own seconds, and the peak memory
@@ -49,14 +49,15 @@ enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 
 constexpr const char kUsage[] =
     "usage: purgix-bench [--passes N] [--commit group|file | --window] [--timings] [--decline]\n"
-    "                    [--threads T] FILE... | FOLDER\n"
+    "                    [--threads T] [--no-verify] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n"
     "  --window runs the job through the program's windows (needs a display).\n"
     "  --timings prints the seconds to the confirmation and of the job on standard error.\n"
     "  --decline answers Cancel to the confirmation: the count alone, nothing touched.\n"
-    "  --threads T writes the small files of a pass on T threads (0: on the job's own).\n";
+    "  --threads T writes the small files of a pass on T threads (0: on the job's own).\n"
+    "  --no-verify does not read the last pass back before the files are removed.\n";
 
 // The process's peak resident memory so far, in KiB (VmHWM), 0 when unknown.
 long PeakKib() {
@@ -178,6 +179,8 @@ int main(int argc, char** argv) {
             host.decline = true;
         } else if (arg == "--threads" && i + 1 < argc) {
             options.writerThreads = std::strtoul(argv[++i], nullptr, 10);
+        } else if (arg == "--no-verify") {
+            options.readBack = false;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) paths.emplace_back(argv[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -199,7 +202,7 @@ int main(int argc, char** argv) {
     }
     WindowRun& run = host.run;
     if (inWindow)
-        run = RunJobInWindow(argc, argv, folder, paths, passes);
+        run = RunJobInWindow(argc, argv, folder, paths, passes, options.readBack);
     else if (!folder.empty())
         run.report = ShredFolder(host, RealFileSystem(), folder, passes, options);
     else

@@ -68,7 +68,7 @@ void KeepCriticalOnly(QtMsgType type, const QMessageLogContext&, const QString& 
 }  // namespace
 
 WindowRun RunJobInWindow(int argc, char** argv, const std::string& folder, const std::vector<std::string>& files,
-                         std::uint32_t passes) {
+                         std::uint32_t passes, bool readBack) {
     qInstallMessageHandler(KeepCriticalOnly);
     QApplication app(argc, argv);
     AnsweringWindow window;
@@ -80,6 +80,7 @@ WindowRun RunJobInWindow(int argc, char** argv, const std::string& folder, const
     while (!(window.windowHandle() && window.windowHandle()->isExposed()) && !waited.hasExpired(5000))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     window.m_nPasses = passes;
+    window.m_bReadBack = readBack;
     WindowRun run;
     window.RunHandler([&] {
         run.report = folder.empty() ? window.ShredFileList(files) : window.ShredFolder(folder);

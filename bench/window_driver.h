@@ -19,11 +19,12 @@ struct WindowRun {
 };
 
 // Runs the job of the main window over `files`, or over `folder` when it is
-// not empty, with `passes` passes, as its buttons do once the files are
-// chosen; every box is answered by its kind as the headless driver answers
-// it, without being shown. Returns the texts of the boxes in order (the
-// confirmation first), the summary apart, and what the job reported.
+// not empty, with `passes` passes (and the read back when `readBack`), as its
+// buttons do once the files are chosen; every box is answered by its kind as
+// the headless driver answers it, without being shown. Returns the texts of
+// the boxes in order (the confirmation first), the summary apart, and what
+// the job reported.
 WindowRun RunJobInWindow(int argc, char** argv, const std::string& folder, const std::vector<std::string>& files,
-                         std::uint32_t passes);
+                         std::uint32_t passes, bool readBack);
 
 }  // namespace purgix

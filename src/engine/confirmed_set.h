@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/file_system.h"
+#include "engine/letter_generator.h"
 
 namespace purgix {
 
@@ -31,6 +32,7 @@ enum class LeftReason {
     NotRegular,      // a link, folder, pipe, socket or device
     MountPoint,      // another file system, or a file, is mounted on the name
     NotCommitted,    // deleted, but the folder's commit failed: the name may come back
+    ReadBack,        // the device did not give the last pass back
 };
 
 // What keeps a count from taking in every chosen file.
@@ -70,7 +72,8 @@ struct Target {
     // On such a file system without a pin: the file is the one whose length
     // and time are those above, whatever its inode number.
     bool knownByState = false;
-    bool left = false;  // left alone from now on; its reason is in `leftAlone`
+    WrittenLetters lastPass;  // what its latest pass wrote, for the read back
+    bool left = false;        // left alone from now on; its reason is in `leftAlone`
 };
 
 // Other names of one file that were chosen too (a file list that names one

@@ -10,5 +10,7 @@ namespace purgix {
 
 // Prints "purgix: cannot <action> <path>: <system text>" on standard error.
 void LogFailure(const char* action, const std::string& path, SysError error);
+// The same with the program's own word: "purgix: cannot <action> <path>: <why>".
+void LogFailure(const char* action, const std::string& path, const std::string& why);
 
 }  // namespace purgix

@@ -180,6 +180,22 @@ public:
         return 0;
     }
 
+    SysError ReadAt(int fd, char* data, std::size_t size, std::uint64_t offset, std::size_t& read) override {
+        read = 0;
+        const ssize_t n = Retried([&] { return ::pread(fd, data, size, static_cast<off_t>(offset)); });
+        if (n < 0) return errno;
+        read = static_cast<std::size_t>(n);
+        return 0;
+    }
+
+    SysError SetDirectReads(int fd, bool direct) override {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0) return errno;
+        return ErrnoOf(::fcntl(fd, F_SETFL, direct ? flags | O_DIRECT : flags & ~O_DIRECT));
+    }
+
+    SysError DropCachedPages(int fd) override { return ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); }
+
     SysError SyncData(int fd) override { return ErrnoOf(Retried([&] { return ::fdatasync(fd); })); }
     SysError SyncFileSystem(int fd) override { return ErrnoOf(Retried([&] { return ::syncfs(fd); })); }
 

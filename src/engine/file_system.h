@@ -18,6 +18,10 @@
 
 namespace purgix {
 
+// What direct reads are aligned to: the largest logical block of the
+// devices in use, and a multiple of every smaller one.
+inline constexpr std::size_t kDirectAlignment = 4096;
+
 // Owns one open descriptor; closes it when destroyed.
 class UniqueFd {
 public:
@@ -100,6 +104,17 @@ public:
     // One positional write; `written` is what the system accepted.
     [[nodiscard]] virtual SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
                                            std::size_t& written) = 0;
+    // One positional read; `read` is what the system gave, 0 at the end.
+    [[nodiscard]] virtual SysError ReadAt(int fd, char* data, std::size_t size, std::uint64_t offset,
+                                          std::size_t& read) = 0;
+    // Makes the reads of `fd` come from the device past the page cache
+    // (O_DIRECT), or through it again; direct reads need buffers, offsets and
+    // sizes aligned to kDirectAlignment. EINVAL where the file system does
+    // not read directly.
+    [[nodiscard]] virtual SysError SetDirectReads(int fd, bool direct) = 0;
+    // Drops the file's pages from the page cache, so that the next reads
+    // fetch them from the device; only pages already committed can go.
+    [[nodiscard]] virtual SysError DropCachedPages(int fd) = 0;
     // Commits the file's data to the device (fdatasync).
     [[nodiscard]] virtual SysError SyncData(int fd) = 0;
     // Commits the whole file system that holds `fd` (syncfs).

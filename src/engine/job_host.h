@@ -24,8 +24,11 @@ namespace purgix {
 
 // Where the passes are, as the progress window shows it.
 struct JobPosition {
+    // Writing pass `pass`, or reading the last pass back from the device.
+    enum class Stage { Pass, ReadBack };
     std::uint64_t pass = 1;
     std::string_view file;  // the last target shown; empty before the first
+    Stage stage = Stage::Pass;
 };
 
 // The targets the person is asked to confirm: how many, and the paths of

@@ -44,6 +44,13 @@ bool Avx2Available();
 // AVX2 (see Avx2Available) it falls back to the plain loop.
 void FillLettersAvx2(std::uint32_t& state, char* out, std::size_t count);
 
+// The letters one pass wrote over a file from position 0: the first `count`
+// of the stream seeded with `seed`.
+struct WrittenLetters {
+    std::uint32_t seed = 0;
+    std::uint64_t count = 0;
+};
+
 class LetterGenerator {
 public:
     explicit LetterGenerator(std::uint32_t seed) : state_(seed) {}

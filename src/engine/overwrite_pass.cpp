@@ -47,9 +47,9 @@ LetterStreamResult WriteLetterStream(FileSystem& fs, int fd, std::uint64_t lengt
 }
 
 OverwriteResult FileOverwriter::WriteLetters(int fd, std::uint64_t length, const std::string& path) {
-    const LetterStreamResult stream = WriteLetterStream(
-        fs_, fd, length, static_cast<std::uint32_t>(clock_.CalendarSeconds()), buffer_, betweenBlocks_);
     OverwriteResult result;
+    result.seed = static_cast<std::uint32_t>(clock_.CalendarSeconds());
+    const LetterStreamResult stream = WriteLetterStream(fs_, fd, length, result.seed, buffer_, betweenBlocks_);
     result.written = stream.written;
     if (stream.error != 0) {
         LogFailure("write", path, stream.error);

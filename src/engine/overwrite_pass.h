@@ -25,6 +25,8 @@ struct OverwriteResult {
     // Characters written by this call and accepted by the system. 0 when the
     // file was skipped or empty.
     std::uint64_t written = 0;
+    // The seed of the letters written.
+    std::uint32_t seed = 0;
     // A write inside the file's length failed (already told): part of the
     // file may hold its old data. 0 when none did.
     SysError error = 0;

@@ -1,6 +1,7 @@
 #include "engine/shred_job.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -11,6 +12,7 @@
 #include "engine/open_file_limit.h"
 #include "engine/overwrite_pass.h"
 #include "engine/pass_writers.h"
+#include "engine/read_back_workers.h"
 #include "engine/release_pool.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
@@ -128,6 +130,7 @@ public:
 
         CStopwatch stopwatch(clock_);
         report_.ending = RunPasses(progress);
+        if (report_.ending == Ending::Completed && options_.readBack) report_.ending = ReadBackTargets(progress);
         if (report_.ending == Ending::Completed) RemoveTargets(progress);
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
@@ -176,15 +179,10 @@ private:
     // False when the target is not to be written this pass.
     bool OpenTarget(Target& target, bool& cancelled) {
         if (target.fd.valid()) return true;
-        const int folder = FolderOf(target);
         UniqueFd fd;
         FileStatus status;
-        SysError error = fs_.OpenRegularForUpdate(folder, target.name, fd, status);
-        LeftReason reason = LeftReason::CouldNotOpen;
-        if (error == ELOOP || error == EINVAL || (error == 0 && !IsTheTarget(status, target))) {
-            reason = LeftReason::Changed;
-            if (error == 0) error = ESTALE;
-        }
+        LeftReason reason;
+        const SysError error = OpenAgain(target, fd, status, reason);
         if (error == 0) {
             target.fd = std::move(fd);
             target.length = status.length;
@@ -199,6 +197,18 @@ private:
         cancelled = !GoOnWithout(host_, "open", set_.PathOf(target), error);
         set_.Leave(target, reason, reason == LeftReason::Changed ? 0 : error);
         return false;
+    }
+
+    // Opens the target's name again, for a target not held open, checking
+    // that it still holds the target; `reason` says why it failed.
+    SysError OpenAgain(const Target& target, UniqueFd& fd, FileStatus& status, LeftReason& reason) {
+        SysError error = fs_.OpenRegularForUpdate(FolderOf(target), target.name, fd, status);
+        reason = LeftReason::CouldNotOpen;
+        if (error == ELOOP || error == EINVAL || (error == 0 && !IsTheTarget(status, target))) {
+            reason = LeftReason::Changed;
+            if (error == 0) error = ESTALE;
+        }
+        return error;
     }
 
     // A target whose pass did not wholly reach the device: its characters of
@@ -234,6 +244,7 @@ private:
             report_.charactersWritten += done.result.written;
             target.length = done.length;
             NotePassLeft(target, done.result.written, done.modified);
+            target.lastPass.count = done.result.written;
             if (done.result.error != 0) {
                 LogFailure("write", set_.PathOf(target), done.result.error);
                 host_.TellWriteFailure(set_.PathOf(target));
@@ -281,7 +292,7 @@ private:
             lastDrain = now;
         });
 
-        JobPosition position;  // a new pass keeps the last file of the pass before
+        JobPosition& position = position_;  // a new pass keeps the last file of the pass before
         for (std::uint64_t pass = 1; pass <= report_.passes; ++pass) {
             lastPass_ = pass == report_.passes;
             position.pass = pass;
@@ -338,6 +349,7 @@ private:
             target.length = now.length;
         }
         if (target.length == 0) {  // nothing to cover; the generator is not even seeded
+            target.lastPass = {};
             if (!target.heldOpen) target.fd.Reset();
             return;
         }
@@ -347,14 +359,15 @@ private:
         if (toWriters) {
             // The seed is the calendar second of the file's turn, as when
             // written here; the writers hand the files over side by side.
-            tools.writers.Submit({target.fd.get(), index, target.length,
-                                  static_cast<std::uint32_t>(clock_.CalendarSeconds()), lastPass_});
+            target.lastPass = {static_cast<std::uint32_t>(clock_.CalendarSeconds()), 0};
+            tools.writers.Submit({target.fd.get(), index, target.length, target.lastPass.seed, lastPass_});
             return;
         }
         const OverwriteResult result = tools.overwriter.WriteLetters(target.fd.get(), target.length, set_.PathOf(target));
         report_.charactersWritten += result.written;
         // What the pass left is looked at where it is compared: after the
         // last pass, and at every pass where the file is known by its state.
+        target.lastPass = {result.seed, result.written};
         FileStatus now;
         const bool look = lastPass_ || target.knownByState;
         NotePassLeft(target, result.written, look && fs_.StatOpen(target.fd.get(), now) == 0 ? now.modified : 0);
@@ -375,6 +388,94 @@ private:
             return;
         }
         if (!target.heldOpen) target.fd.Reset();
+    }
+
+    // Reads every target's last pass back from the device, before any name
+    // changes; a target whose device does not give it back is left alone.
+    // The targets are visited in order, as in a pass: the stop question is
+    // taken before each (and between the blocks of a large one), its path
+    // shown, and it is read here, or on a thread that has read the small held
+    // files ahead. The bar stays where the passes left it.
+    Ending ReadBackTargets(JobProgress& progress) {
+        position_.stage = JobPosition::Stage::ReadBack;
+        progress.ShowPosition(position_);
+        std::vector<ReadBackWorkers::Work> ahead;
+        std::vector<bool> readAhead(set_.targets.size(), false);
+        for (std::size_t i = 0; i < set_.targets.size(); ++i) {
+            const Target& target = set_.targets[i];
+            if (target.left || !target.fd.valid() || target.lastPass.count == 0 ||
+                target.lastPass.count >= options_.groupCommitLimits.fileBytesBelow)
+                continue;
+            ahead.push_back({target.fd.get(), target.lastPass});
+            readAhead[i] = true;
+        }
+        ReadBackWorkers workers(fs_, std::move(ahead), options_.readBackThreads);
+        auto lastLook = clock_.SteadyNow();
+        bool stopped = false;
+        const auto stopAnswered = [&] {
+            lastLook = clock_.SteadyNow();
+            stopped = progress.TakeStopRequest() && host_.ConfirmStop();
+            return stopped;
+        };
+        const std::function<bool()> betweenBlocks = [&] {
+            return clock_.SteadyNow() - lastLook < options_.drainInterval || !stopAnswered();
+        };
+        ReadBackBuffers buffers;
+        std::vector<ReadBackResult> results(set_.targets.size());
+        std::size_t position = 0;  // in the files read ahead
+        for (std::size_t i = 0; i < set_.targets.size(); ++i) {
+            Target& target = set_.targets[i];
+            if (target.left || target.lastPass.count == 0) continue;
+            if (stopAnswered()) return Ending::Stopped;
+            shownFile_.assign(set_.folderPrefixes[target.folder]).append(target.name);
+            position_.file = shownFile_;
+            progress.ShowPosition(position_);
+            results[i] = readAhead[i] ? workers.Result(position++) : ReadBackTarget(target, buffers, betweenBlocks);
+            if (stopped) return Ending::Stopped;
+        }
+        for (std::size_t i = 0; i < set_.targets.size(); ++i) JudgeReadBack(set_.targets[i], results[i]);
+        return Ending::Completed;
+    }
+
+    // Reads one target back on this thread, opening it again when it is not
+    // held; a name that holds another file now leaves it alone at once.
+    ReadBackResult ReadBackTarget(Target& target, ReadBackBuffers& buffers, const std::function<bool()>& betweenBlocks) {
+        if (target.fd.valid()) return ReadBackLetters(fs_, target.fd.get(), target.lastPass, buffers, betweenBlocks);
+        UniqueFd fd;
+        FileStatus status;
+        LeftReason reason;
+        if (const SysError error = OpenAgain(target, fd, status, reason)) {
+            if (reason != LeftReason::Changed) return {ReadBackResult::Outcome::Failed, 0, error};
+            LogFailure("open", set_.PathOf(target), error);
+            set_.Leave(target, reason);
+            return {};
+        }
+        return ReadBackLetters(fs_, fd.get(), target.lastPass, buffers, betweenBlocks);
+    }
+
+    // A target that did not read back: one that someone changed since its
+    // last pass is left as changed; otherwise the device lost the pass: the
+    // cause goes to standard error, the last pass's characters are taken
+    // back (they are not on the device), and the target is left alone.
+    void JudgeReadBack(Target& target, const ReadBackResult& result) {
+        if (result.outcome == ReadBackResult::Outcome::Matches || result.outcome == ReadBackResult::Outcome::Abandoned)
+            return;
+        if (!Unchanged(FolderOf(target), target.name, target)) {
+            set_.Leave(target, LeftReason::Changed);
+            return;
+        }
+        switch (result.outcome) {
+            case ReadBackResult::Outcome::Matches:
+            case ReadBackResult::Outcome::Abandoned: return;
+            case ReadBackResult::Outcome::Differs:
+                LogFailure("read back", set_.PathOf(target),
+                           "the device gives other bytes from offset " + std::to_string(result.offset));
+                break;
+            case ReadBackResult::Outcome::Failed: LogFailure("read back", set_.PathOf(target), result.error); break;
+        }
+        report_.charactersWritten -= target.lastPass.count;
+        set_.Leave(target, LeftReason::ReadBack,
+                   result.outcome == ReadBackResult::Outcome::Failed ? result.error : 0);
     }
 
     // Renames every wholly overwritten target to the scratch name in its own
@@ -491,6 +592,7 @@ private:
     JobHost& host_;
     FileSystem& fs_;
     ConfirmedSet set_;
+    JobPosition position_;  // as the progress window last showed it
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
     // The path of the file shown last, made again for each file in the same
     // room; the window reads it until the job ends.

@@ -46,6 +46,15 @@ struct JobOptions {
     // every file is written on the job's own thread). Eight did better than
     // four and two for 2,000 small files, in batches of 32.
     std::size_t writerThreads = 8;
+    // After the last pass and before any name changes, every target is read
+    // back from the device; one that does not give its last pass back is
+    // left alone.
+    bool readBack = true;
+    // Threads that read the small held files back side by side (0: every
+    // file is read on the job's own thread). A small direct read waits for
+    // the device: 2,000 files of 4 KiB took 0.06-0.10 s on four threads,
+    // 0.05-0.08 s on eight, measured apart.
+    std::size_t readBackThreads = 8;
     // Where the targets' data lies, for the warning before the confirmation.
     StorageProbe* storage = &RealStorageProbe();
 };

@@ -13,7 +13,7 @@ struct Entry {
 
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
-constexpr std::array<Entry, 54> kEntries{{
+constexpr std::array<Entry, 57> kEntries{{
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
     {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
@@ -46,6 +46,7 @@ constexpr std::array<Entry, 54> kEntries{{
     {IDS_CONFIRM_STOP, "Do you realy want to stop ?", "Voulez-vous vraiment arrêter ?"},
     {IDS_STATUS_FILE, "File : %s", "Fichier : %s"},
     {IDS_STATUS_PASS, "Process N %d", "Passe No %d"},
+    {IDS_STATUS_CHECKING, "Checking the last pass", "Vérification de la dernière passe"},
     {IDS_SUMMARY, "Number of destroyed files : %ld\nNumber of bytes written : %ld\nElapsed time : %.2f s",
      "Nombre de fichiers détruis : %ld\nNombre d'octets ecrits : %ld\nTemps écoulé : %.2f s"},
     {IDS_FOLDER_PROMPT, "Please, select the directory to erase :", "Choisisez le répertoire à effacer :"},
@@ -72,6 +73,7 @@ constexpr std::array<Entry, 54> kEntries{{
     {IDS_REASON_MOUNT_POINT, "a mount point", "point de montage"},
     {IDS_REASON_NOT_COMMITTED, "deletion could not be committed to the disk",
      "suppression non inscrite sur le disque"},
+    {IDS_REASON_READ_BACK, "the last pass did not read back", "la dernière passe ne se relit pas à l'identique"},
     {IDS_STORAGE_WARNING,
      "ATTENTION : Overwriting may not destroy all the old data !\n\n%s\n\nDo you want to go on ?",
      "ATTENTION : La réécriture peut ne pas détruire toutes les anciennes données !\n\n%s\n\nVoulez-vous continuer ?"},
@@ -111,6 +113,8 @@ constexpr std::array<Entry, 54> kEntries{{
     {IDS_CL_OPTIONS, "Options:", "Options :"},
     {IDS_CL_HELP, "Show this help and exit.", "Afficher cette aide et quitter."},
     {IDS_CL_VERSION, "Show the version and exit.", "Afficher la version et quitter."},
+    {IDS_CL_NO_VERIFY, "Do not read the last pass back before the files are removed.",
+     "Ne pas relire la dernière passe avant de supprimer les fichiers."},
     {IDS_CL_ARGUMENTS, "Arguments:", "Arguments :"},
     {IDS_CL_PATH_NAME, "PATH", "CHEMIN"},
     {IDS_CL_PATH, "files to shred, or one folder", "fichiers à détruire, ou un seul répertoire"},

@@ -27,6 +27,7 @@ enum MessageId : unsigned {
     // A reason followed by the system's own word for the failure.
     IDS_REASON_SYSTEM = 125,
     IDS_PROGRESS_BAR_NAME = 126,  // the progress bar's name for screen readers
+    IDS_STATUS_CHECKING = 127,   // the pass line while the last pass is read back
     // After the summary: the targets that are still on the disk, and why.
     IDS_LEFT_ALONE = 130,
     IDS_LEFT_LINE = 131,
@@ -48,6 +49,8 @@ enum MessageId : unsigned {
     IDS_STORAGE_FLASH = 145,
     IDS_STORAGE_HARD_LINKS = 146,
     IDS_FLASH_OPT_OUT = 147,
+    // One more reason after the summary, past the block of the others.
+    IDS_REASON_READ_BACK = 148,
     // The command line: its help, --version, its mistakes, and the lines
     // printed when there is no desktop to show the window on.
     IDS_CL_USAGE = 150,
@@ -67,6 +70,7 @@ enum MessageId : unsigned {
     // Before the confirmation: what a job of that size cannot do here.
     IDS_TOO_MANY_FOLDERS = 170,
     IDS_TOO_MANY_FILES = 171,
+    IDS_CL_NO_VERIFY = 164,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

@@ -24,6 +24,7 @@ struct OptionSpec {
 constexpr OptionSpec kOptions[] = {
     {"h", "help", IDS_CL_HELP, true},
     {"v", "version", IDS_CL_VERSION, true},
+    {"", "no-verify", IDS_CL_NO_VERIFY, false},
 };
 
 QStringList Names(const OptionSpec& spec) {
@@ -96,6 +97,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         result.text = std::string("purgix ") + ProgramVersion() + "\n" + LoadString(IDS_CL_LICENCE) + "\n";
     } else {
         result.paths = RawPositionals(argc, argv);
+        result.readBack = !parser.isSet(QStringLiteral("no-verify"));
     }
     return result;
 }

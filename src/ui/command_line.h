@@ -19,6 +19,9 @@ struct CommandLine {
     // The PATH arguments as the bytes given, so that a name which is not
     // valid UTF-8 arrives whole.
     std::vector<std::string> paths;
+    // False with --no-verify: the jobs of this run do not read the last pass
+    // back from the device before removing the files.
+    bool readBack = true;
 };
 
 // Reads argv as the application object left it (Qt's options taken out).

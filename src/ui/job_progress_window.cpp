@@ -42,6 +42,7 @@ void JobProgressWindow::SetBarStep(std::int64_t step) {
 void JobProgressWindow::ShowPosition(const JobPosition& position) {
     m_pass = position.pass;
     m_file = position.file;
+    m_stage = position.stage;
     m_linesPending = true;
     if (Due()) Flush();
 }
@@ -79,7 +80,7 @@ void JobProgressWindow::Served() {
 
 void JobProgressWindow::Push() {
     if (m_linesPending) {
-        const JobPosition position{m_pass, m_file};
+        const JobPosition position{m_pass, m_file, m_stage};
         m_window->m_strPassLine = ToQt(PassLineText(position));
         m_window->m_strFileLine = ToQt(FileLineText(position));
         m_window->UpdateData(false);

@@ -69,6 +69,7 @@ private:
     bool m_everServed = false;
     std::uint64_t m_pass = 1;
     std::string m_file;  // the position's file, kept until it is shown
+    JobPosition::Stage m_stage = JobPosition::Stage::Pass;
     bool m_linesPending = false;
     std::int64_t m_pendingSteps = 0;
 };

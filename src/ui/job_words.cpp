@@ -30,6 +30,7 @@ unsigned LeftReasonId(LeftReason reason) {
         case LeftReason::NotRegular: return IDS_REASON_NOT_REGULAR;
         case LeftReason::MountPoint: return IDS_REASON_MOUNT_POINT;
         case LeftReason::NotCommitted: return IDS_REASON_NOT_COMMITTED;
+        case LeftReason::ReadBack: return IDS_REASON_READ_BACK;
     }
     return IDS_REASON_OPEN;
 }
@@ -104,7 +105,10 @@ std::string SummaryText(const JobReport& report) {
 
 std::string LeftAloneText(const std::vector<LeftAlone>& left) { return Format(IDS_LEFT_ALONE, {LeftLines(left)}); }
 
-std::string PassLineText(const JobPosition& position) { return Format(IDS_STATUS_PASS, {position.pass}); }
+std::string PassLineText(const JobPosition& position) {
+    if (position.stage == JobPosition::Stage::ReadBack) return LoadString(IDS_STATUS_CHECKING);
+    return Format(IDS_STATUS_PASS, {position.pass});
+}
 
 std::string FileLineText(const JobPosition& position) {
     return position.file.empty() ? std::string() : Format(IDS_STATUS_FILE, {position.file});

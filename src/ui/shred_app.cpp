@@ -100,12 +100,14 @@ int CShredApp::Run(int argc, char** argv) {
     // A folder job holds its targets open and commits them together.
     RaiseOpenFileLimit();
     m_givenPaths = std::move(commandLine.paths);
+    m_bReadBack = commandLine.readBack;
     InitInstance();
     return m_nExitStatus;
 }
 
 bool CShredApp::InitInstance() {
     CShredDlg dialog;
+    dialog.m_bReadBack = m_bReadBack;
     SetApplicationMainWindow(&dialog);
     // The first turn of the window's own loop comes once it is shown.
     if (!m_givenPaths.empty())

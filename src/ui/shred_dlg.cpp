@@ -212,15 +212,21 @@ void CShredDlg::OnSelectFolder() {
 }
 
 JobReport CShredDlg::ShredFileList(const std::vector<std::string>& paths) {
-    const JobReport report = purgix::ShredFileList(*this, RealFileSystem(), paths, m_nPasses);
+    const JobReport report = purgix::ShredFileList(*this, RealFileSystem(), paths, m_nPasses, JobOptionsOfWindow());
     m_nPasses = report.passes;
     return report;
 }
 
 JobReport CShredDlg::ShredFolder(const std::string& folderPath) {
-    const JobReport report = purgix::ShredFolder(*this, RealFileSystem(), folderPath, m_nPasses);
+    const JobReport report = purgix::ShredFolder(*this, RealFileSystem(), folderPath, m_nPasses, JobOptionsOfWindow());
     m_nPasses = report.passes;
     return report;
+}
+
+JobOptions CShredDlg::JobOptionsOfWindow() const {
+    JobOptions options;
+    options.readBack = m_bReadBack;
+    return options;
 }
 
 bool CShredDlg::ShredGivenPaths(const std::vector<std::string>& paths) {

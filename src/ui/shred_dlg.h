@@ -86,6 +86,8 @@ public:
     std::unique_ptr<JobProgress> CreateProgress() override;
 
     std::uint32_t m_nPasses = 10;  // passes of a job; a job raises it to 10
+    // Whether a job reads the last pass back before removing anything.
+    bool m_bReadBack = true;
 
 public slots:
     void OnAbout();
@@ -107,6 +109,7 @@ private:
     // it shows, else over this window; and the keyboard back to it after.
     QWidget* BoxOwner();
     void GiveFocusBack(QWidget* owner);
+    JobOptions JobOptionsOfWindow() const;
     void OnInitDialog();
     void NameControlsForScreenReaders();
     // The local paths of a drop, or nothing.

@@ -13,6 +13,7 @@
 #include <regex>
 #include <string>
 
+#include "support/losing_writes_mount.h"
 #include "support/mounted_folder.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
@@ -98,6 +99,35 @@ TEST(BenchDriver, NamesWhatWasLeftAndFails) {
     const std::string left = NotTargetsText({{dir / "pipe", LeftReason::NotRegular}}, true);
     EXPECT_EQ(err.find(left), 0u) << err;
     EXPECT_NE(err.find(ConfirmCountText(1)), std::string::npos) << err;
+}
+
+// A file whose writes the file system lost is named with its reason, the
+// first byte that differs goes to standard error, and the run fails; with
+// --no-verify nothing is read back, and the run says all was destroyed.
+TEST(BenchDriver, AFileThatDoesNotReadBackFailsTheRunUnlessNotVerified) {
+    for (const char* option : {"", "--no-verify "}) {
+        SCOPED_TRACE(option);
+        test::LosingWritesMount mount;
+        if (!mount.Mount("lost")) GTEST_SKIP() << mount.refusal();
+        TempFolder logs;
+        WriteFile(mount.root() + "/lost", std::string(8182, '.'));
+        WriteFile(mount.root() + "/kept", std::string(100, '.'));
+        const DriverRun run = RunDriver(option + ("'" + mount.path() + "'"), logs / "err");
+        const std::string err = test::ReadFile(logs / "err");
+        EXPECT_FALSE(Exists(mount.root() + "/kept"));
+        const std::string left = LeftAloneText({{mount.path() + "/lost", LeftReason::ReadBack}});
+        const std::string cause = "purgix: cannot read back " + mount.path() + "/lost: the device gives other bytes from offset 0\n";
+        if (*option == 0) {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(err.find(left), std::string::npos) << err;
+            EXPECT_NE(err.find(cause), std::string::npos) << err;
+            EXPECT_EQ(test::ReadFile(mount.root() + "/lost"), std::string(8182, '.'));
+        } else {
+            EXPECT_EQ(run.status, 0) << err;
+            EXPECT_EQ(err.find(left), std::string::npos) << err;
+            EXPECT_FALSE(Exists(mount.root() + "/lost")) << "removed with its old bytes never overwritten";
+        }
+    }
 }
 
 // Where overwriting cannot reach the old data, the driver says so before the

@@ -108,7 +108,9 @@ TEST_F(ShredJobTest, TwoFilesAtThreePassesRunTenPasses) {
     EXPECT_EQ(host.progress.high, 20);
     EXPECT_EQ(host.progress.step, 1);
     EXPECT_EQ(host.progress.steps, 20);
-    EXPECT_EQ(host.progress.stopChecks, 20);
+    // One look for a stop before each target of each pass, and before the
+    // read back of "a" ("b" has nothing to read).
+    EXPECT_EQ(host.progress.stopChecks, 21);
     EXPECT_EQ(host.progress.created, 1);
     EXPECT_EQ(host.progress.destroyed, 1);
     EXPECT_FALSE(Exists(a));
@@ -121,7 +123,7 @@ TEST_F(ShredJobTest, TwoFilesAtThreePassesRunTenPasses) {
 }
 
 // The phases in order, and per file: the stop check, the two lines, the step,
-// then the overwrite.
+// then the overwrite; after the passes, the read back, as a pass without steps.
 TEST_F(ShredJobTest, PhasesComeInOrder) {
     const std::string a = MakeFile("a", 10);
     // Stepped before the overwrite: at step k, pass k has not written yet.
@@ -132,16 +134,23 @@ TEST_F(ShredJobTest, PhasesComeInOrder) {
     std::vector<std::string> expected = {"wait on", "wait off", "count", "progress"};
     for (int pass = 0; pass < 10; ++pass)
         for (const char* event : {"position", "check", "position", "step"}) expected.push_back(event);
+    for (const char* event : {"position", "check", "position"}) expected.push_back(event);
     for (const char* event : {"wait on", "wait off", "end", "progress destroyed"}) expected.push_back(event);
     EXPECT_EQ(host.transcript, expected);
     EXPECT_EQ(host.ConfirmedCount(), 1u);
 
     // A new pass is shown with the file of the pass before.
     using Position = std::pair<std::uint64_t, std::string>;
-    ASSERT_EQ(host.progress.positions.size(), 20u);
+    ASSERT_EQ(host.progress.positions.size(), 22u);
     EXPECT_EQ(host.progress.positions[0], Position(1, ""));
     EXPECT_EQ(host.progress.positions[1], Position(1, a));
     EXPECT_EQ(host.progress.positions[2], Position(2, a));
+    // Then the read back, shown as its own stage with the file it reads.
+    EXPECT_EQ(host.progress.positions[20], Position(10, a));
+    EXPECT_EQ(host.progress.positions[21], Position(10, a));
+    EXPECT_EQ(host.progress.stages[19], JobPosition::Stage::Pass);
+    EXPECT_EQ(host.progress.stages[20], JobPosition::Stage::ReadBack);
+    EXPECT_EQ(host.progress.stages[21], JobPosition::Stage::ReadBack);
 }
 
 // An empty file has nothing to cover: no letters, no seed, and it goes.
@@ -163,6 +172,7 @@ TEST_F(ShredJobTest, PassCountAboveTheMinimumIsKept) {
     std::vector<std::uint64_t> expected;
     for (std::uint64_t p = 1; p <= 25; ++p) expected.push_back(p);
     EXPECT_EQ(host.progress.Passes(), expected);
+    EXPECT_EQ(host.progress.stages.back(), JobPosition::Stage::ReadBack);
     EXPECT_EQ(host.progress.high, 25);
     EXPECT_EQ(report.charactersWritten, CharactersOver(5, 25));
 }
@@ -207,7 +217,7 @@ TEST_F(ShredJobTest, FolderJobTakesOnlyTheFilesDirectlyInIt) {
     const JobReport report = RunFolder();
     EXPECT_EQ(host.ConfirmedCount(), 2u);
     EXPECT_EQ(host.progress.steps, 20);
-    EXPECT_EQ(host.progress.stopChecks, 2 * 10);
+    EXPECT_EQ(host.progress.stopChecks, 2 * 10 + 2);
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_FALSE(Exists(dir / ".hidden"));
     EXPECT_EQ(ReadFile(dir / "sub/deep"), "keep");
@@ -295,6 +305,7 @@ TEST_F(ShredJobTest, CancelDuringTheLastFileGetsNoPrompt) {
     host.onStep = [&](int step) {
         if (step == 20) host.stopRequested = true;
     };
+    options.readBack = false;  // with it, the read back asks (see ReadBackJobTest)
     const JobReport report = RunFiles({a, b});
     EXPECT_EQ(host.CountOf(HostCall::Stop), 0);
     EXPECT_EQ(report.ending, JobReport::Ending::Completed);
@@ -469,7 +480,7 @@ TEST_F(ShredJobTest, RemovalKeepsTheWindowServed) {
     EXPECT_EQ(report.filesDestroyed, 40u);
     EXPECT_GE(stepsAtDrain.size(), 5u);
     for (const int steps : stepsAtDrain) EXPECT_EQ(steps, 40 * 10) << "small files: no drain during the passes";
-    EXPECT_EQ(host.progress.stopChecks, 40 * 10);
+    EXPECT_EQ(host.progress.stopChecks, 40 * 10 + 40) << "one before each read back, none while removing";
 }
 
 TEST_F(ShredJobTest, LargeFileKeepsTheWindowsServed) {
@@ -489,7 +500,7 @@ TEST_F(ShredJobTest, LargeFileKeepsTheWindowsServed) {
     ShredFileList(served, fs, {b}, passes, options);
     EXPECT_EQ(served.progress.drains, 3 * 10);  // between the 4 blocks of every pass
     EXPECT_EQ(served.Kinds(), (std::vector{HostCall::Count, HostCall::Stop, HostCall::End}));
-    EXPECT_EQ(served.progress.stopChecks, 10);
+    EXPECT_EQ(served.progress.stopChecks, 10 + 1);  // and once before its read back
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // several threads at once, as the job's writers do.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <array>
 #include <cstddef>
@@ -32,8 +35,11 @@ enum class FsCall {
     List,
     OpenFolder,
     StatAt,
+    Read,
+    DirectReads,
+    DropCache,
 };
-inline constexpr std::size_t kFsCallKinds = 11;
+inline constexpr std::size_t kFsCallKinds = 14;
 
 class FaultyFileSystem final : public FileSystem {
 public:
@@ -50,6 +56,14 @@ public:
     // Files opened from now on report `length` and take writes without
     // writing anything: a cheap way through lengths no test disk can hold.
     void PretendLength(std::uint64_t length) { pretendLength_ = length; }
+    // Writes to the file at `path` report every byte accepted and write
+    // nothing: the file keeps its old bytes, as on a device that loses
+    // writes. Its length grows as the writes say (with zeros), as the file
+    // system's own record of it would.
+    void KeepOldBytesFor(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        keepingOldBytes_.insert(path);
+    }
 
     // Told of every call, before it is forwarded or failed.
     std::function<void(FsCall)> onCall;
@@ -111,12 +125,34 @@ public:
         written = 0;
         if (SysError e = Injected(FsCall::Write, OpenedPath(fd))) return e;
         SysError e = 0;
-        if (Pretending(fd)) written = size;
-        else e = inner_.WriteAt(fd, data, size, offset, written);
+        if (Pretending(fd)) {
+            written = size;
+        } else if (KeepsOldBytes(fd)) {
+            written = size;
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) < offset + size &&
+                ::ftruncate(fd, static_cast<off_t>(offset + size)) != 0)
+                e = errno;
+        } else {
+            e = inner_.WriteAt(fd, data, size, offset, written);
+        }
         std::lock_guard lock(mutex_);
         bytesWritten_ += written;
         if (written > 0 && offset + written > highestOffset_) highestOffset_ = offset + written;
         return e;
+    }
+    SysError ReadAt(int fd, char* data, std::size_t size, std::uint64_t offset, std::size_t& read) override {
+        read = 0;
+        if (SysError e = Injected(FsCall::Read, OpenedPath(fd))) return e;
+        return inner_.ReadAt(fd, data, size, offset, read);
+    }
+    SysError SetDirectReads(int fd, bool direct) override {
+        if (SysError e = Injected(FsCall::DirectReads, OpenedPath(fd))) return e;
+        return inner_.SetDirectReads(fd, direct);
+    }
+    SysError DropCachedPages(int fd) override {
+        if (SysError e = Injected(FsCall::DropCache, OpenedPath(fd))) return e;
+        return inner_.DropCachedPages(fd);
     }
     SysError SyncData(int fd) override {
         if (SysError e = Injected(FsCall::SyncData, OpenedPath(fd))) return e;
@@ -165,6 +201,11 @@ private:
         std::lock_guard lock(mutex_);
         return pretending_.count(fd) != 0;
     }
+    bool KeepsOldBytes(int fd) const {
+        const std::string path = OpenedPath(fd);
+        std::lock_guard lock(mutex_);
+        return keepingOldBytes_.count(path) != 0;
+    }
     std::string OpenedPath(int fd) const {
         std::lock_guard lock(mutex_);
         auto it = opened_.find(fd);
@@ -193,6 +234,7 @@ private:
     std::map<std::pair<FsCall, std::string>, SysError> pathFaults_;
     std::optional<std::uint64_t> pretendLength_;
     std::set<int> pretending_;
+    std::set<std::string> keepingOldBytes_;
     std::uint64_t bytesWritten_ = 0;
     std::uint64_t highestOffset_ = 0;
 };

@@ -39,8 +39,9 @@ public:
         int steps = 0;
         int stopChecks = 0;
         int drains = 0;  // DrainMessages calls only
-        // Every position shown, the file copied.
+        // Every position shown, the file copied, and the stage of each.
         std::vector<std::pair<std::uint64_t, std::string>> positions;
+        std::vector<JobPosition::Stage> stages;
 
         // The passes shown, each change once.
         std::vector<std::uint64_t> Passes() const {
@@ -182,6 +183,7 @@ private:
         void SetBarStep(std::int64_t step) override { host_.progress.step = step; }
         void ShowPosition(const JobPosition& position) override {
             host_.progress.positions.emplace_back(position.pass, std::string(position.file));
+            host_.progress.stages.push_back(position.stage);
             host_.transcript.push_back("position");
         }
         void StepBar() override {

@@ -62,6 +62,12 @@ public:
         written = 0;
         return ENOSYS;
     }
+    SysError ReadAt(int, char*, std::size_t, std::uint64_t, std::size_t& read) override {
+        read = 0;
+        return ENOSYS;
+    }
+    SysError SetDirectReads(int, bool) override { return ENOSYS; }
+    SysError DropCachedPages(int) override { return ENOSYS; }
     SysError SyncData(int) override { return ENOSYS; }
     SysError SyncFileSystem(int) override { return ENOSYS; }
     SysError RenameNoReplace(int, const std::string&, const std::string&) override { return ENOSYS; }

@@ -58,11 +58,14 @@ TEST(CommandLine, HelpAndVersionPrintAndEnd) {
         EXPECT_TRUE(HasHelpLine(line.text, "PATH", "files to shred, or one folder")) << line.text;
         EXPECT_TRUE(HasHelpLine(line.text, "-h, --help", "Show this help and exit\\.")) << line.text;
         EXPECT_TRUE(HasHelpLine(line.text, "-v, --version", "Show the version and exit\\.")) << line.text;
+        EXPECT_TRUE(HasHelpLine(line.text, "    --no-verify", "Do not read the last pass back before the files are removed\\."))
+            << line.text;
         // every description starts in the same column
         std::set<std::size_t> columns;
         std::istringstream lines(line.text);
         for (std::string row; std::getline(lines, row);)
-            if (row.starts_with("  ")) columns.insert(row.find_first_not_of(' ', row.find("  ", 2)));
+            if (row.starts_with("  "))  // past the names, which an option without a short one indents
+                columns.insert(row.find_first_not_of(' ', row.find("  ", row.find_first_not_of(' '))));
         EXPECT_EQ(columns.size(), 1u) << line.text;
         EXPECT_TRUE(line.paths.empty()) << "nothing is to be shredded when only help is asked";
     }
@@ -117,6 +120,22 @@ TEST(CommandLine, TextOnlyAndThePlatformAreSeenInTheRawArguments) {
                   c.optionsEnd < 0 ? static_cast<int>(argv.size()) : c.optionsEnd + 1)
             << args.size();
     }
+}
+
+TEST(CommandLine, NoVerifyTurnsTheReadBackOffForTheRun) {
+    EXPECT_TRUE(Parse({"file"}).readBack);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--no-verify", "file"},
+                                                 std::vector<std::string>{"file", "--no-verify"}}) {
+        const CommandLine line = Parse(args);
+        EXPECT_EQ(line.exitStatus, std::nullopt) << line.text;
+        EXPECT_FALSE(line.readBack);
+        EXPECT_EQ(line.paths, std::vector<std::string>{"file"});
+    }
+    // After "--" it is a name like any other.
+    const CommandLine named = Parse({"--", "--no-verify"});
+    EXPECT_TRUE(named.readBack);
+    EXPECT_EQ(named.paths, std::vector<std::string>{"--no-verify"});
+    EXPECT_NE(Parse({"--help"}).text.find("--no-verify"), std::string::npos);
 }
 
 TEST(CommandLine, AMistakeIsNamedAndEndsWithStatusOne) {

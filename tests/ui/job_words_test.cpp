@@ -110,7 +110,8 @@ TEST(JobWords, QuestionsAndEventsInBothLanguages) {
           "Do not warn me again about flash storage", "Process N 12", "File : /home/ann/100% été.txt",
           "Too many directories to hold open at once !\nPlease, choose the files of fewer directories.\nNothing "
           "has been deleted.",
-          "Not enough memory to count so many files !\nPlease, choose fewer files.\nNothing has been deleted."}},
+          "Not enough memory to count so many files !\nPlease, choose fewer files.\nNothing has been deleted.",
+          "Checking the last pass"}},
         {Language::French,
          {"1 fichiers à détruire !\nVoulez-vous lancer le traitement ?\n\nATTENTION : Pas de retour en arrière !!!",
           "Impossible d'ouvrir : /home/ann/100% été.txt !\nVoulez-vous continuer ?", "Voulez-vous vraiment arrêter ?",
@@ -120,14 +121,16 @@ TEST(JobWords, QuestionsAndEventsInBothLanguages) {
           "Trop de répertoires à garder ouverts en même temps !\nChoisissez les fichiers de moins de "
           "répertoires.\nRien n'a été effacé.",
           "Pas assez de mémoire pour compter autant de fichiers !\nChoisissez moins de fichiers.\nRien n'a été "
-          "effacé."}},
+          "effacé.",
+          "Vérification de la dernière passe"}},
     };
     for (const Case& c : cases) {
         test::ScopedLocale language(c.language);
         const std::vector<std::string> made = {
             ConfirmCountText(1), OpenFailedText(path),         StopQuestionText(),         WriteFailedText(path),
             SummaryText(report), FlashOptOutText(),            PassLineText({12, path}),   FileLineText({12, path}),
-            CountFailureText(CountFailure::TooManyFolders),     CountFailureText(CountFailure::OutOfMemory)};
+            CountFailureText(CountFailure::TooManyFolders),     CountFailureText(CountFailure::OutOfMemory),
+            PassLineText({12, path, JobPosition::Stage::ReadBack})};
         EXPECT_EQ(made, c.expected);
         EXPECT_EQ(FileLineText({1, ""}), "") << "no file line before the first file";
     }
@@ -140,20 +143,23 @@ TEST(JobWords, LeftAloneNamesTwentyWithTheirReasonsAndCountsTheRest) {
                                    {"/d/write", LeftReason::WriteFailed},
                                    {"/d/delete", LeftReason::CouldNotDelete},
                                    {"/d/changed", LeftReason::Changed},
-                                   {"/d/pipe", LeftReason::NotRegular}};
+                                   {"/d/pipe", LeftReason::NotRegular},
+                                   {"/d/lost", LeftReason::ReadBack}};
     {
         test::ScopedLocale language(Language::English);
         EXPECT_EQ(LeftAloneText(left),
                   "These files were not destroyed and are still on the disk :\n\n"
                   "/d/open : could not be opened\n/d/write : write failed\n/d/delete : could not be deleted\n"
-                  "/d/changed : changed during the job\n/d/pipe : not a regular file");
+                  "/d/changed : changed during the job\n/d/pipe : not a regular file\n"
+                  "/d/lost : the last pass did not read back");
     }
     {
         test::ScopedLocale language(Language::French);
         EXPECT_EQ(LeftAloneText(left),
                   "Ces fichiers n'ont pas été détruits et sont toujours sur le disque :\n\n"
                   "/d/open : ouverture impossible\n/d/write : écriture impossible\n/d/delete : suppression "
-                  "impossible\n/d/changed : modifié pendant le traitement\n/d/pipe : pas un fichier ordinaire");
+                  "impossible\n/d/changed : modifié pendant le traitement\n/d/pipe : pas un fichier ordinaire\n"
+                  "/d/lost : la dernière passe ne se relit pas à l'identique");
     }
     std::vector<LeftAlone> many;
     for (int i = 0; i < 23; ++i) many.push_back({"/d/missing" + std::to_string(i), LeftReason::CouldNotOpen});

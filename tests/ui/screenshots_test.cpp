@@ -111,7 +111,14 @@ TEST_P(JobScreenshots, ConfirmationProgressAndSummary) {
             SaveScreen(out.arg("progress"));
             return true;
         },
-        test::AnswerBox(summary, QMessageBox::Ok, [&] { SaveScreen(out.arg("summary")); }),
+        test::AnswerBox(summary, QMessageBox::Ok,
+                        [&] {
+                            SaveScreen(out.arg("summary"));
+                            // The progress window behind the box, as the read back left it.
+                            if (CShredProgressDlg* progress = test::ProgressWindow()) {
+                                EXPECT_TRUE(progress->grab().save(out.arg("checking")));
+                            }
+                        }),
     });
     QTest::mouseClick(dlg.findChild<QPushButton*>(ControlName(IDC_SELECT_FILES)), Qt::LeftButton);
     EXPECT_TRUE(script.Finished());

@@ -167,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, LeftAloneWindow, testing::Values("en", "fr")
 
 // The window is painted at a human pace, yet the summary finds it showing
 // the last file of the last pass and the full bar.
+// The read back shows in the pass line, with the file it reads, and leaves
+// the bar full; without it, the last pass stays in the pass line.
 TEST_F(ShredJobWindowTest, SummaryFindsTheLastFileAndTheFullBar) {
     auto lang = test::English();
     std::vector<std::string> paths;
@@ -174,31 +176,36 @@ TEST_F(ShredJobWindowTest, SummaryFindsTheLastFileAndTheFullBar) {
         paths.push_back((root / ("f" + std::to_string(i))).string());
         WriteFile(paths.back(), 10);
     }
-    Open();
-    QString passLine, fileLine;
-    int barValue = -1, barMaximum = 0;
-    WindowScript script({
-        AnswerBox(confirmation, QMessageBox::Ok),
-        AnswerBox(summary, QMessageBox::Ok,
-                  [&] {
-                      CShredProgressDlg* p = ProgressWindow();
-                      if (!p) return;
-                      passLine = p->findChild<QLabel*>(ControlName(IDC_PASS_LINE))->text();
-                      fileLine = p->findChild<QLabel*>(ControlName(IDC_FILE_LINE))->text();
-                      progressAtSummary = p->findChild<QLabel*>(ControlName(IDC_PERCENT))->text();
-                      auto* bar = p->findChild<QProgressBar*>(ControlName(IDC_BAR));
-                      barValue = bar->value();
-                      barMaximum = bar->maximum();
-                  }),
-    });
-    dlg->RunHandler([&] { dlg->ShredFileList(paths); });
-    EXPECT_TRUE(script.Finished());
-    EXPECT_TRUE(summary.startsWith("Number of destroyed files : 300\n")) << summary.toStdString();
-    EXPECT_EQ(passLine, "Process N 10");
-    EXPECT_EQ(fileLine, QString::fromStdString("File : " + paths.back()));
-    EXPECT_EQ(progressAtSummary, "100%");
-    EXPECT_EQ(barMaximum, 3000);
-    EXPECT_EQ(barValue, 3000);
+    for (const bool readBack : {true, false}) {
+        for (const std::string& path : paths) WriteFile(path, 10);
+        Open();
+        dlg->m_bReadBack = readBack;
+        QString passLine, fileLine;
+        int barValue = -1, barMaximum = 0;
+        WindowScript script({
+            AnswerBox(confirmation, QMessageBox::Ok),
+            AnswerBox(summary, QMessageBox::Ok,
+                      [&] {
+                          CShredProgressDlg* p = ProgressWindow();
+                          if (!p) return;
+                          passLine = p->findChild<QLabel*>(ControlName(IDC_PASS_LINE))->text();
+                          fileLine = p->findChild<QLabel*>(ControlName(IDC_FILE_LINE))->text();
+                          progressAtSummary = p->findChild<QLabel*>(ControlName(IDC_PERCENT))->text();
+                          auto* bar = p->findChild<QProgressBar*>(ControlName(IDC_BAR));
+                          barValue = bar->value();
+                          barMaximum = bar->maximum();
+                      }),
+        });
+        dlg->RunHandler([&] { dlg->ShredFileList(paths); });
+        EXPECT_TRUE(script.Finished());
+        EXPECT_TRUE(summary.startsWith("Number of destroyed files : 300\n")) << summary.toStdString();
+        EXPECT_EQ(passLine, readBack ? "Checking the last pass" : "Process N 10");
+        EXPECT_EQ(fileLine, QString::fromStdString("File : " + paths.back()));
+        EXPECT_EQ(progressAtSummary, "100%");
+        EXPECT_EQ(barMaximum, 3000);
+        EXPECT_EQ(barValue, 3000);
+        SetApplicationMainWindow(nullptr);
+    }
 }
 
 // A folder in memory: the warning comes before the confirmation, names the

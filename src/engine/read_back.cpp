@@ -1,0 +1,122 @@
+#include "engine/read_back.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "engine/overwrite_pass.h"
+
+namespace purgix {
+namespace {
+
+using Outcome = ReadBackResult::Outcome;
+
+constexpr std::uint64_t RoundUp(std::uint64_t n) {
+    return (n + kDirectAlignment - 1) / kDirectAlignment * kDirectAlignment;
+}
+
+ReadBackResult Failed(SysError error) { return {Outcome::Failed, 0, error}; }
+ReadBackResult Differs(std::uint64_t offset) { return {Outcome::Differs, offset, 0}; }
+
+// Fills `data` with up to `size` bytes from `offset`; `filled` falls short
+// only at the end of the file. A direct read that ends off the alignment has
+// reached the end too.
+SysError ReadBlock(FileSystem& fs, int fd, char* data, std::size_t size, std::uint64_t offset, bool direct,
+                   std::size_t& filled) {
+    filled = 0;
+    while (filled < size) {
+        std::size_t got = 0;
+        if (const SysError e = fs.ReadAt(fd, data + filled, size - filled, offset + filled, got)) return e;
+        if (got == 0) break;
+        filled += got;
+        if (direct && filled % kDirectAlignment != 0) break;
+    }
+    return 0;
+}
+
+// Where the next `size` letters of `letters` first differ from `data`, if
+// they do; `scratch` holds the letters a slice at a time.
+std::optional<std::size_t> FirstDifference(LetterGenerator& letters, const char* data, std::size_t size,
+                                           std::vector<char>& scratch) {
+    scratch.resize(std::min(size, kOverwriteBlockSize));
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t slice = std::min(size - done, scratch.size());
+        letters.Fill(scratch.data(), slice);
+        if (std::memcmp(scratch.data(), data + done, slice) != 0)
+            return done + static_cast<std::size_t>(std::mismatch(scratch.data(), scratch.data() + slice, data + done).first -
+                                                   scratch.data());
+        done += slice;
+    }
+    return std::nullopt;
+}
+
+// Reads through the page cache again, with the file's pages dropped first.
+SysError ReadThroughDroppedCache(FileSystem& fs, int fd) {
+    (void)fs.SetDirectReads(fd, false);
+    return fs.DropCachedPages(fd);
+}
+
+}  // namespace
+
+void ReadBackBuffers::Free::operator()(char* p) const { std::free(p); }
+
+char* ReadBackBuffers::Block(std::size_t size) {
+    if (size > blockSize_) {
+        block_.reset(static_cast<char*>(std::aligned_alloc(kDirectAlignment, RoundUp(size))));
+        blockSize_ = block_ ? RoundUp(size) : 0;
+    }
+    return block_.get();
+}
+
+ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pass, ReadBackBuffers& buffers,
+                               const std::function<bool()>& betweenBlocks) {
+    if (pass.count == 0) return {};
+    bool direct = fs.SetDirectReads(fd, true) == 0;
+    if (!direct)
+        if (const SysError e = fs.DropCachedPages(fd)) return Failed(e);
+    const auto block = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBackBlockSize, RoundUp(pass.count)));
+    char* data = buffers.Block(block);
+    if (data == nullptr) return Failed(ENOMEM);
+
+    ReadBackResult result;
+    LetterGenerator letters(pass.seed);
+    std::uint64_t checked = 0;
+    while (checked < pass.count) {
+        const std::uint64_t left = pass.count - checked;
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block, RoundUp(left)));
+        std::size_t filled = 0;
+        SysError error = ReadBlock(fs, fd, data, want, checked, direct, filled);
+        if (error == EINVAL && direct && checked == 0) {
+            // The file system took the flag but refuses the read (a device
+            // with larger blocks than our alignment): through the cache.
+            direct = false;
+            error = ReadThroughDroppedCache(fs, fd);
+            if (error == 0) error = ReadBlock(fs, fd, data, want, checked, direct, filled);
+        }
+        if (error != 0) {
+            result = Failed(error);
+            break;
+        }
+        const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(want, left));
+        const std::size_t compared = std::min(filled, expected);
+        if (const auto at = FirstDifference(letters, data, compared, buffers.letters())) {
+            result = Differs(checked + *at);
+            break;
+        }
+        checked += compared;
+        if (compared < expected) {  // the file ends before the pass did
+            result = Differs(checked);
+            break;
+        }
+        if (checked < pass.count && betweenBlocks && !betweenBlocks()) {
+            result.outcome = Outcome::Abandoned;
+            break;
+        }
+    }
+    if (direct) (void)fs.SetDirectReads(fd, false);
+    return result;
+}
+
+}  // namespace purgix

@@ -1,0 +1,47 @@
+#include "engine/read_back_workers.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace purgix {
+
+ReadBackWorkers::ReadBackWorkers(FileSystem& fs, std::vector<Work> work, std::size_t threads)
+    : fs_(fs), work_(std::move(work)), results_(work_.size()) {
+    threads = std::min(threads, work_.size());
+    try {
+        threads_.reserve(threads);
+        for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
+    } catch (...) {
+        // Fewer threads; with none, the caller's thread reads every file.
+    }
+}
+
+ReadBackWorkers::~ReadBackWorkers() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    for (std::thread& thread : threads_) thread.join();
+}
+
+ReadBackResult ReadBackWorkers::Result(std::size_t position) {
+    if (threads_.empty()) return ReadBackLetters(fs_, work_[position].fd, work_[position].pass, callerBuffers_);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return results_[position].has_value(); });
+    return *results_[position];
+}
+
+void ReadBackWorkers::Run() {
+    ReadBackBuffers buffers;  // each thread reads into buffers of its own
+    std::unique_lock lock(mutex_);
+    while (!ending_ && next_ < work_.size()) {
+        const std::size_t position = next_++;
+        lock.unlock();
+        const ReadBackResult result = ReadBackLetters(fs_, work_[position].fd, work_[position].pass, buffers);
+        lock.lock();
+        results_[position] = result;
+        changed_.notify_all();
+    }
+}
+
+}  // namespace purgix

@@ -1,0 +1,53 @@
+// Reads the small files of the last pass back on a few threads, as the
+// pass wrote them: one small read after another spends its time waiting for
+// the device, and a few threads wait side by side. The job's thread takes
+// the results in the order of the targets, reading the large files itself
+// in between and serving the windows, while the threads read ahead.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "engine/file_system.h"
+#include "engine/read_back.h"
+
+namespace purgix {
+
+class ReadBackWorkers {
+public:
+    struct Work {
+        int fd;
+        WrittenLetters pass;
+    };
+
+    // Starts reading `work` at once, in its order, on up to `threads`
+    // threads. With none (0, or none could start) Result reads each file on
+    // the caller's thread.
+    ReadBackWorkers(FileSystem& fs, std::vector<Work> work, std::size_t threads);
+    // Leaves the files not started yet, and waits for the others.
+    ~ReadBackWorkers();
+    ReadBackWorkers(const ReadBackWorkers&) = delete;
+    ReadBackWorkers& operator=(const ReadBackWorkers&) = delete;
+
+    // What reading the file at `position` of the work gave, once it is read.
+    ReadBackResult Result(std::size_t position);
+
+private:
+    void Run();
+
+    FileSystem& fs_;
+    const std::vector<Work> work_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t next_ = 0;  // the first file no thread has started
+    std::vector<std::optional<ReadBackResult>> results_;
+    bool ending_ = false;
+    ReadBackBuffers callerBuffers_;  // when there are no threads
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace purgix

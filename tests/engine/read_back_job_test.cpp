@@ -1,0 +1,255 @@
+// The job reads every target's last pass back before any name changes: a
+// target whose file system said the writes were done but kept the old bytes
+// is left alone under its own name, named after the summary and not counted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/read_back.h"
+#include "engine/shred_job.h"
+#include "support/faulty_file_system.h"
+#include "support/losing_writes_mount.h"
+#include "support/scripted_host.h"
+#include "support/temp_folder.h"
+
+namespace purgix {
+namespace {
+
+using test::Exists;
+using test::FaultyFileSystem;
+using test::FsCall;
+using test::HostCall;
+using test::LosingWritesMount;
+using test::ReadFile;
+using test::ScriptedHost;
+using test::TempFolder;
+using test::WriteFile;
+
+// Characters the first nine of ten passes write over a file of `length`.
+std::uint64_t NinePassesOver(std::uint64_t length) { return 9 * length + 45; }
+
+// Whether the file holds nothing but its old dots, and the zeros its
+// length grew by.
+bool OnlyOldBytes(const std::string& path, std::size_t dots) {
+    const std::string data = ReadFile(path);
+    return data.size() > dots && data.substr(0, dots) == std::string(dots, '.') &&
+           data.find_first_not_of('\0', dots) == std::string::npos;
+}
+
+// How the job reads: small held files on threads or on its own thread,
+// files opened again at the read back, large files in several blocks.
+struct Way {
+    const char* label;
+    std::size_t threads;
+    bool held;
+};
+
+class ReadBackJobTest : public testing::TestWithParam<Way> {
+protected:
+    JobReport Run(FileSystem& fs, const std::string& folder) {
+        options.writerThreads = GetParam().threads;
+        options.readBackThreads = GetParam().threads;
+        options.holdTargetsOpen = GetParam().held;
+        std::uint32_t passes = 10;
+        return ShredFolder(host, fs, folder, passes, options);
+    }
+    ScriptedHost host;
+    JobOptions options;
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ReadBackJobTest,
+                         testing::Values(Way{"threads", 4, true}, Way{"one_thread", 0, true},
+                                         Way{"opened_again", 4, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_P(ReadBackJobTest, WritesTheDeviceLostLeaveTheTargetUnderItsName) {
+    TempFolder dir(PURGIX_BINARY_DIR);
+    const std::size_t large = kReadBackBlockSize + 3000;  // read in two blocks, on the job's thread
+    WriteFile(dir / "a", std::string(5000, '.'));
+    WriteFile(dir / "lost", std::string(5000, '.'));
+    WriteFile(dir / "lost large", std::string(large, '.'));
+    WriteFile(dir / "z", std::string(large, '.'));
+    FaultyFileSystem fs;
+    fs.KeepOldBytesFor(dir / "lost");
+    fs.KeepOldBytesFor(dir / "lost large");
+    testing::internal::CaptureStderr();
+    const JobReport report = Run(fs, dir.path());
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(report.ending, JobReport::Ending::Completed);
+    EXPECT_EQ(report.filesDestroyed, 2u);
+    EXPECT_FALSE(Exists(dir / "a"));
+    EXPECT_FALSE(Exists(dir / "z"));
+    EXPECT_TRUE(OnlyOldBytes(dir / "lost", 5000));
+    EXPECT_TRUE(OnlyOldBytes(dir / "lost large", large));
+    // The last pass of each is taken back, as for a failed commit.
+    const std::uint64_t characters = 10 * 5000 + 55 + 10 * large + 55 + NinePassesOver(5000) + NinePassesOver(large);
+    EXPECT_EQ(report.charactersWritten, characters);
+    // The end is told with the same report: the summary counts what was removed.
+    ASSERT_TRUE(host.end.has_value());
+    EXPECT_EQ(host.end->filesDestroyed, 2u);
+    EXPECT_EQ(host.end->charactersWritten, characters);
+    // In the order of the targets, whichever thread read them.
+    std::vector<std::string> left;
+    for (const LeftAlone& l : report.leftAlone) {
+        EXPECT_EQ(l.reason, LeftReason::ReadBack) << l.path;
+        left.push_back(l.path);
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{dir / "lost", dir / "lost large"}));
+    EXPECT_EQ(host.end->leftAlone.size(), 2u);
+    // The first byte that differs is the first of the file.
+    for (const std::string& path : left)
+        EXPECT_NE(stderrText.find("purgix: cannot read back " + path + ": the device gives other bytes from offset 0\n"),
+                  std::string::npos)
+            << stderrText;
+}
+
+TEST_P(ReadBackJobTest, AReadThatFailsGivesTheSystemsWord) {
+    TempFolder dir(PURGIX_BINARY_DIR);
+    WriteFile(dir / "a", std::string(100, '.'));
+    WriteFile(dir / "b", std::string(100, '.'));
+    FaultyFileSystem fs;
+    fs.FailFor(FsCall::Read, dir / "b", EIO);
+    testing::internal::CaptureStderr();
+    const JobReport report = Run(fs, dir.path());
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(report.filesDestroyed, 1u);
+    EXPECT_FALSE(Exists(dir / "a"));
+    EXPECT_EQ(ReadFile(dir / "b").size(), 110u);
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::ReadBack);
+    EXPECT_NE(stderrText.find("purgix: cannot read back " + dir / "b" + ": " + std::strerror(EIO)), std::string::npos)
+        << stderrText;
+}
+
+class ReadBackJobStop : public testing::Test {
+protected:
+    ReadBackJobStop() { options.drainInterval = std::chrono::milliseconds(0); }
+    JobReport Run(const std::vector<std::string>& paths) {
+        std::uint32_t passes = 10;
+        return ShredFileList(host, fs, paths, passes, options);
+    }
+    TempFolder dir{PURGIX_BINARY_DIR};
+    ScriptedHost host;
+    FaultyFileSystem fs;
+    JobOptions options;
+};
+
+// A Cancel during the last file of the last pass is asked before the read
+// back; Yes leaves every name as it is, as a stop during a pass does.
+TEST_F(ReadBackJobStop, CancelDuringTheLastFileIsAskedBeforeTheReadBack) {
+    const std::string a = dir / "a";
+    const std::string b = dir / "b";
+    WriteFile(a, "12345");
+    WriteFile(b, "12345");
+    host.onStep = [&](int step) {
+        if (step == 20) host.stopRequested = true;
+    };
+    host.stopAnswers = {true};
+    const JobReport report = Run({a, b});
+    EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
+    EXPECT_EQ(fs.Calls(FsCall::Rename) + fs.Calls(FsCall::Unlink), 0);
+    EXPECT_EQ(ReadFile(a).size(), 15u);
+    EXPECT_EQ(ReadFile(b).size(), 15u);
+    EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::Stop, HostCall::End}));
+    // Asked with the read back on the screen, the file line kept.
+    ASSERT_FALSE(host.progress.stages.empty());
+    EXPECT_EQ(host.progress.stages.back(), JobPosition::Stage::ReadBack);
+    EXPECT_EQ(host.progress.positions.back().second, b);
+    EXPECT_EQ(report.filesDestroyed, 0u);
+    EXPECT_EQ(report.charactersWritten, 2u * (10 * 5 + 55));
+}
+
+// Between the blocks of a large file the stop question is taken too: Yes
+// abandons the reading and removes nothing; No reads on and removes all.
+TEST_F(ReadBackJobStop, StopBetweenTheBlocksOfALargeFile) {
+    for (const bool answer : {true, false}) {
+        const std::string a = dir / "a";
+        WriteFile(a, std::string(2 * kReadBackBlockSize, '.'));
+        host = ScriptedHost();
+        int reads = 0;
+        fs.onCall = [&](FsCall call) {
+            if (call == FsCall::Read && ++reads == 1) host.stopRequested = true;
+        };
+        host.stopAnswers = {answer};
+        const JobReport report = Run({a});
+        fs.onCall = nullptr;
+        EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::Stop, HostCall::End}));
+        if (answer) {
+            EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
+            EXPECT_EQ(reads, 1) << "the reading stops at the block it was asked in";
+            EXPECT_EQ(ReadFile(a).size(), 2 * kReadBackBlockSize + 10);
+        } else {
+            EXPECT_EQ(report.ending, JobReport::Ending::Completed);
+            EXPECT_GE(reads, 2);
+            EXPECT_FALSE(Exists(a));
+        }
+    }
+}
+
+// Without it nothing is read; the file that lost its writes is then only
+// caught where its length shows it (on a file system that keeps the length
+// the writes gave, it goes unseen: see ReadBackOnFuse).
+TEST_F(ReadBackJobStop, WithoutTheReadBackNothingIsRead) {
+    const std::string lost = dir / "lost";
+    WriteFile(lost, std::string(100, '.'));
+    fs.KeepOldBytesFor(lost);
+    options.readBack = false;
+    const JobReport report = Run({lost});
+    EXPECT_EQ(fs.Calls(FsCall::Read), 0);
+    EXPECT_EQ(fs.Calls(FsCall::DirectReads), 0);
+    for (const LeftAlone& l : report.leftAlone) EXPECT_NE(l.reason, LeftReason::ReadBack);
+}
+
+// The same on a real file system that loses the writes of some files: the
+// kernel keeps the letters in its page cache as written, so only a read that
+// goes past the cache can tell. The last pass ends on a page boundary, so
+// that no page of it is left half cached.
+TEST(ReadBackOnFuse, FilesWhoseWritesWereLostAreLeftAlone) {
+    for (const bool readBack : {true, false}) {
+        LosingWritesMount mount;
+        if (!mount.Mount("lost")) GTEST_SKIP() << mount.refusal();
+        const std::size_t small = 4 * 4096 - 10;
+        const std::size_t large = (std::size_t{3} << 20) - 10;  // read on the job's thread
+        // Made behind the mount: through it, the lost files would be empty.
+        for (const char* name : {"kept", "lost"}) WriteFile(mount.root() + "/" + name, std::string(small, '.'));
+        for (const char* name : {"kept large", "lost large"}) WriteFile(mount.root() + "/" + name, std::string(large, '.'));
+        ScriptedHost host;
+        JobOptions options;
+        options.readBack = readBack;
+        std::uint32_t passes = 10;
+        testing::internal::CaptureStderr();
+        const JobReport report = ShredFolder(host, RealFileSystem(), mount.path(), passes, options);
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(report.ending, JobReport::Ending::Completed) << stderrText;
+        EXPECT_FALSE(Exists(mount.root() + "/kept"));
+        EXPECT_FALSE(Exists(mount.root() + "/kept large"));
+        if (readBack) {
+            EXPECT_EQ(report.filesDestroyed, 2u);
+            EXPECT_EQ(ReadFile(mount.root() + "/lost"), std::string(small, '.'));
+            EXPECT_EQ(ReadFile(mount.root() + "/lost large"), std::string(large, '.'));
+            std::vector<std::string> left;
+            for (const LeftAlone& l : report.leftAlone) {
+                EXPECT_EQ(l.reason, LeftReason::ReadBack);
+                left.push_back(l.path);
+                EXPECT_NE(stderrText.find("cannot read back " + l.path + ": the device gives other bytes from offset 0\n"),
+                          std::string::npos)
+                    << stderrText;
+            }
+            std::sort(left.begin(), left.end());
+            EXPECT_EQ(left, (std::vector<std::string>{mount.path() + "/lost", mount.path() + "/lost large"}));
+        } else {
+            // What the job would say without reading back: all destroyed.
+            EXPECT_EQ(report.filesDestroyed, 4u);
+            EXPECT_TRUE(report.leftAlone.empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace purgix
