@@ -8,9 +8,11 @@
 // system once (syncfs); after the last pass each file is renamed
 // to the scratch name (never replacing anything) and deleted, its
 // descriptor closed on the job's pool of closing threads, and the folder is
-// committed. No prompts, no listing per pass, no checks.
+// committed. No prompts, no listing per pass, no checks. The held files
+// of a pass are written on the job's writer threads (--threads, 0 for
+// none), handed over in batches of --batch files, as the job does.
 //
-//   purgix-floor [--passes N] FOLDER
+//   purgix-floor [--passes N] [--threads T] [--batch B] FOLDER
 //
 // Exit status: 0, or 1 with a message when anything fails.
 #include <dirent.h>
@@ -28,6 +30,7 @@
 
 #include "engine/file_system.h"
 #include "engine/open_file_limit.h"
+#include "engine/pass_writers.h"
 #include "engine/release_pool.h"
 #include "engine/shred_job.h"
 
@@ -53,18 +56,24 @@ int main(int argc, char** argv) {
     const unsigned long limit = RaiseOpenFileLimit();
     const std::size_t holdable = limit > 64 ? limit - 64 : 0;
     unsigned passes = 10;
+    std::size_t threads = JobOptions{}.writerThreads;
+    PassWriterLimits batches;
     const char* folder = nullptr;
+    constexpr const char kUsage[] = "usage: purgix-floor [--passes N] [--threads T] [--batch B] FOLDER\n";
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--passes" && i + 1 < argc) passes = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        const auto number = [&] { return std::strtoul(argv[++i], nullptr, 10); };
+        if (arg == "--passes" && i + 1 < argc) passes = static_cast<unsigned>(number());
+        else if (arg == "--threads" && i + 1 < argc) threads = number();
+        else if (arg == "--batch" && i + 1 < argc) batches.batchFiles = number();
         else if (!arg.starts_with("-") && folder == nullptr) folder = argv[i];
         else {
-            std::fputs("usage: purgix-floor [--passes N] FOLDER\n", stderr);
+            std::fputs(kUsage, stderr);
             return 2;
         }
     }
     if (folder == nullptr) {
-        std::fputs("usage: purgix-floor [--passes N] FOLDER\n", stderr);
+        std::fputs(kUsage, stderr);
         return 2;
     }
 
@@ -91,8 +100,16 @@ int main(int argc, char** argv) {
     std::vector<char> letters(largest + passes);
     for (std::size_t i = 0; i < letters.size(); ++i) letters[i] = static_cast<char>('A' + i % 26);
 
+    PassWriters writers(RealFileSystem(), threads, batches);
     for (unsigned pass = 0; pass < passes; ++pass) {
-        for (FloorFile& t : targets) {
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            FloorFile& t = targets[i];
+            if (writers.threaded() && t.fd.valid()) {
+                // Letters as the job writes them: one more than the length.
+                writers.Submit({t.fd.get(), i, t.size, pass});
+                ++t.size;
+                continue;
+            }
             ++t.size;  // one letter past the end, every pass
             UniqueFd reopened;
             if (!t.fd.valid()) reopened = UniqueFd(::openat(dir.get(), t.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -103,6 +120,11 @@ int main(int argc, char** argv) {
                 done += static_cast<std::size_t>(n);
             }
         }
+        for (const PassWriters::Done& done : writers.Collect())
+            if (done.result.error != 0) {
+                errno = done.result.error;
+                return Fail(targets[done.target].name);
+            }
         if (::syncfs(dir.get()) != 0) return Fail("syncfs");
     }
 

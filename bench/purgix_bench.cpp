@@ -7,7 +7,14 @@
 // the program's main window and progress window (a display is needed), its
 // boxes answered the same way without being shown.
 //
-//   purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--no-verify] FILE... | FOLDER
+//   purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]
+//                [--threads T] [--no-verify] FILE... | FOLDER
+//
+// With --timings it also prints on standard error, last, the seconds from
+// its start to the confirmation, the job's own seconds, and the peak memory
+// up to the confirmation: "timings: confirmation S job S peak-kib-at-confirmation K".
+// --decline answers Cancel to the confirmation (the count alone); --threads
+// sets the job's writer threads. Neither with --window.
 //
 // Exit status: 0 when the job ran without a failure and destroyed every
 // target, 1 when anything was left on the disk or a file could not be opened
@@ -19,8 +26,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,14 +49,30 @@ using namespace purgix;
 enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 
 constexpr const char kUsage[] =
-    "usage: purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--no-verify] FILE... | FOLDER\n"
+    "usage: purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]\n"
+    "                    [--threads T] [--no-verify] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n"
     "  --window runs the job through the program's windows (needs a display).\n"
-    "  --no-verify does not read the last pass back before the files are removed.\n"
     "  --yes-at-stop K answers Yes to the Kth stop question (a Cancel click), No to\n"
-    "    the others; the moment of every one is printed on standard error.\n";
+    "    the others; the moment of every one is printed on standard error.\n"
+    "  --timings prints the seconds to the confirmation and of the job on standard error.\n"
+    "  --decline answers Cancel to the confirmation: the count alone, nothing touched.\n"
+    "  --threads T writes the small files of a pass on T threads (0: on the job's own).\n"
+    "  --no-verify does not read the last pass back before the files are removed.\n";
+
+// The process's peak resident memory so far, in KiB (VmHWM), 0 when unknown.
+long PeakKib() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+    std::fclose(status);
+    return kib;
+}
 
 // Answers every question by its kind, as a person who goes on would: OK to
 // the storage warning, the count and every open failure, No to the stop
@@ -59,7 +85,12 @@ public:
     void TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) override {
         Keep(NotTargetsText(notTargets, targetsRemain), true);
     }
-    bool ConfirmCount(const TargetsToConfirm& targets) override { return Keep(ConfirmCountText(targets.count), true); }
+    bool ConfirmCount(const TargetsToConfirm& targets) override {
+        confirmedAt = std::chrono::steady_clock::now();
+        peakKibAtConfirmation = PeakKib();
+        return Keep(ConfirmCountText(targets.count), !decline);
+    }
+    void TellCountFailure(CountFailure failure) override { Keep(CountFailureText(failure), true); }
     bool GoOnWithout(const std::string& path) override { return Keep(OpenFailedText(path), true); }
     bool ConfirmStop() override { return Keep(StopQuestionText(), false); }
     void TellWriteFailure(const std::string& path) override { Keep(WriteFailedText(path), true); }
@@ -75,6 +106,9 @@ public:
     std::unique_ptr<JobProgress> CreateProgress() override { return nullptr; }
 
     WindowRun run;
+    bool decline = false;  // Cancel to the confirmation
+    std::optional<std::chrono::steady_clock::time_point> confirmedAt;
+    long peakKibAtConfirmation = 0;
 
 private:
     bool Keep(std::string text, bool answer) {
@@ -117,12 +151,15 @@ int BadUsage(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     RaiseOpenFileLimit();  // as the program does when it starts
     std::uint32_t passes = 10;
     JobOptions options;
     std::vector<std::string> paths;
     bool inWindow = false;
     unsigned yesAtStop = 0;
+    bool timings = false;
+    AnswerOk host;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -140,6 +177,12 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--window") {
             inWindow = true;
+        } else if (arg == "--timings") {
+            timings = true;
+        } else if (arg == "--decline") {
+            host.decline = true;
+        } else if (arg == "--threads" && i + 1 < argc) {
+            options.writerThreads = std::strtoul(argv[++i], nullptr, 10);
         } else if (arg == "--yes-at-stop") {
             std::uint32_t k = 0;
             if (i + 1 >= argc || !ParsePasses(argv[i + 1], k)) return BadUsage("--yes-at-stop needs a whole number");
@@ -159,7 +202,6 @@ int main(int argc, char** argv) {
     if (inWindow && !options.groupCommit) return BadUsage("--window runs the job as the program does: no --commit file");
     if (yesAtStop != 0 && !inWindow) return BadUsage("--yes-at-stop needs --window: only the window can be stopped");
 
-    AnswerOk host;
     std::string folder;  // empty for a job over files
     if (paths.size() == 1 && IsFolder(paths[0])) {
         folder = paths[0];
@@ -181,6 +223,10 @@ int main(int argc, char** argv) {
     // folder could not be read) has no summary.
     for (const std::string& box : run.messages) std::fprintf(stderr, "%s\n", box.c_str());
     if (run.summary) std::printf("%s\n", run.summary->c_str());
+    if (timings && host.confirmedAt)
+        std::fprintf(stderr, "timings: confirmation %.3f job %.3f peak-kib-at-confirmation %ld\n",
+                     std::chrono::duration<double>(*host.confirmedAt - started).count(), run.report.seconds,
+                     host.peakKibAtConfirmation);
     // Every problem of the job leaves a target on the disk, or ends it early.
     const bool troubled = run.report.ending != JobReport::Ending::Completed || !run.report.notTargets.empty() ||
                           !run.report.leftAlone.empty();

@@ -46,6 +46,10 @@ public:
         QueueMessageBoxAnswers({++stops_ == yesAtStop_ ? MessageAnswer::Yes : MessageAnswer::No});
         return CShredDlg::ConfirmStop();
     }
+    void TellCountFailure(CountFailure failure) override {
+        QueueMessageBoxAnswers({MessageAnswer::Ok});
+        CShredDlg::TellCountFailure(failure);
+    }
     void TellWriteFailure(const std::string& path) override {
         QueueMessageBoxAnswers({MessageAnswer::Ok});
         CShredDlg::TellWriteFailure(path);

@@ -76,6 +76,9 @@ public:
     virtual bool GoOnWithout(const std::string& path) = 0;
     // The person asked to stop the passes. True stops them.
     virtual bool ConfirmStop() = 0;
+    // The count could not take in every chosen file: the job ends before
+    // the confirmation, nothing touched.
+    virtual void TellCountFailure(CountFailure failure) = 0;
     // A pass could not be written, or committed, over the target at `path`.
     virtual void TellWriteFailure(const std::string& path) = 0;
     // Every job ends here, whatever its ending, while its progress window

@@ -1,11 +1,13 @@
 #include "engine/pass_writers.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <utility>
 
 namespace purgix {
 
-PassWriters::PassWriters(FileSystem& fs, std::size_t threads) : fs_(fs) {
+PassWriters::PassWriters(FileSystem& fs, std::size_t threads, PassWriterLimits limits)
+    : fs_(fs), limits_(limits) {
+    limits_.batchFiles = std::max<std::size_t>(1, limits_.batchFiles);
     try {
         threads_.reserve(threads);
         for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
@@ -20,33 +22,48 @@ PassWriters::~PassWriters() {
         std::lock_guard lock(mutex_);
         ending_ = true;
     }
-    changed_.notify_all();
+    workWaiting_.notify_all();
     for (std::thread& thread : threads_) thread.join();
 }
 
 void PassWriters::Submit(const Work& work) {
     pendingBytes_ += work.length + 1;
-    order_.push_back(work.target);
+    fillingBytes_ += work.length + 1;
+    filling_.work.push_back(work);
+    if (filling_.work.size() >= limits_.batchFiles || fillingBytes_ >= limits_.batchBytes) HandOver();
+}
+
+void PassWriters::HandOver() {
+    if (filling_.work.empty()) return;
     {
         std::lock_guard lock(mutex_);
-        waiting_.push_back(work);
+        batches_.push_back(std::move(filling_));
     }
-    changed_.notify_one();
+    workWaiting_.notify_one();
+    filling_ = {};
+    filling_.work.reserve(limits_.batchFiles);
+    fillingBytes_ = 0;
 }
 
 std::vector<PassWriters::Done> PassWriters::Collect() {
+    HandOver();
     std::vector<Done> done;
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return waiting_.empty() && busy_ == 0; });
-        done.swap(done_);
-    }
-    // Back into the order of submission, which is the order of the targets.
-    std::unordered_map<std::size_t, std::size_t> position;
-    for (std::size_t i = 0; i < order_.size(); ++i) position[order_[i]] = i;
-    std::sort(done.begin(), done.end(),
-              [&](const Done& a, const Done& b) { return position[a.target] < position[b.target]; });
-    order_.clear();
+    std::unique_lock lock(mutex_);
+    collecting_ = true;
+    allWritten_.wait(lock, [this] { return batchesDone_ == batches_.size(); });
+    collecting_ = false;
+    // The batches are in the order of submission, which is the order of the targets.
+    std::size_t files = 0;
+    for (const Batch& batch : batches_) files += batch.work.size();
+    done.reserve(files);
+    for (const Batch& batch : batches_)
+        for (std::size_t i = 0; i < batch.work.size(); ++i) {
+            const Written& written = batch.results[i];
+            done.push_back({batch.work[i].target, written.result, written.length, written.modified});
+        }
+    batches_.clear();
+    nextBatch_ = 0;
+    batchesDone_ = 0;
     pendingBytes_ = 0;
     return done;
 }
@@ -55,24 +72,25 @@ void PassWriters::Run() {
     std::vector<char> buffer;  // each thread writes from a buffer of its own
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
-        if (waiting_.empty()) return;  // ending, and nothing left
-        const Work work = waiting_.front();
-        waiting_.pop_front();
-        ++busy_;
+        workWaiting_.wait(lock, [this] { return ending_ || nextBatch_ < batches_.size(); });
+        if (nextBatch_ == batches_.size()) return;  // ending, and nothing left
+        Batch& batch = batches_[nextBatch_++];
         lock.unlock();
-        // The length at this pass, and what the pass left, are looked at
-        // here, beside the write, not one after another on the job's thread.
-        FileStatus status;
-        const std::uint64_t length = fs_.StatOpen(work.fd, status) == 0 ? status.length : work.length;
-        // An emptied file has nothing to cover, as on the job's thread.
-        const LetterStreamResult result =
-            length == 0 ? LetterStreamResult{} : WriteLetterStream(fs_, work.fd, length, work.seed, buffer);
-        const std::int64_t modified = work.lookAfter && fs_.StatOpen(work.fd, status) == 0 ? status.modified : 0;
+        batch.results.reserve(batch.work.size());
+        for (const Work& work : batch.work) {
+            // The length at this pass, and what the pass left, are looked at
+            // here, beside the write, not one after another on the job's thread.
+            FileStatus status;
+            const std::uint64_t length = fs_.StatOpen(work.fd, status) == 0 ? status.length : work.length;
+            // An emptied file has nothing to cover, as on the job's thread.
+            const LetterStreamResult result =
+                length == 0 ? LetterStreamResult{} : WriteLetterStream(fs_, work.fd, length, work.seed, buffer);
+            const std::int64_t modified = work.lookAfter && fs_.StatOpen(work.fd, status) == 0 ? status.modified : 0;
+            batch.results.push_back({result, length, modified});
+        }
         lock.lock();
-        done_.push_back({work.target, result, length, modified});
-        --busy_;
-        changed_.notify_all();
+        ++batchesDone_;
+        if (collecting_ && batchesDone_ == batches_.size()) allWritten_.notify_one();
     }
 }
 

@@ -6,6 +6,10 @@
 // seed from the calendar second in the order of the targets, as a pass on
 // one thread would (so the bytes are the same), asks the person what is to
 // be asked, and commits the pass once every write has been collected.
+//
+// Files are handed to the threads in batches, so that the job's thread takes
+// no lock and wakes no thread for most files; a round of files, from the
+// first Submit to Collect, may be followed by any number of others.
 #pragma once
 
 #include <condition_variable>
@@ -20,6 +24,13 @@
 #include "engine/overwrite_pass.h"
 
 namespace purgix {
+
+struct PassWriterLimits {
+    // A batch goes to the threads when it holds this many files, or this
+    // many bytes, whichever comes first.
+    std::size_t batchFiles = 32;
+    std::uint64_t batchBytes = std::uint64_t{1} << 20;
+};
 
 class PassWriters {
 public:
@@ -38,13 +49,13 @@ public:
     };
 
     // With no threads (0, or none could start) nothing is to be submitted.
-    PassWriters(FileSystem& fs, std::size_t threads);
+    PassWriters(FileSystem& fs, std::size_t threads, PassWriterLimits limits = {});
     // Collects what is still under way.
     ~PassWriters();
     PassWriters(const PassWriters&) = delete;
     PassWriters& operator=(const PassWriters&) = delete;
 
-    // Only while threaded().
+    // Only while threaded(). Only from the thread that collects.
     void Submit(const Work& work);
     // Waits for every file submitted so far; returns them in the order they
     // were submitted.
@@ -55,17 +66,36 @@ public:
     std::uint64_t pendingBytes() const { return pendingBytes_; }
 
 private:
+    struct Written {
+        LetterStreamResult result;
+        std::uint64_t length;
+        std::int64_t modified;
+    };
+    struct Batch {
+        std::vector<Work> work;
+        std::vector<Written> results;  // filled by the thread that wrote it
+    };
+
+    void HandOver();
     void Run();
 
     FileSystem& fs_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Work> waiting_;
-    std::vector<Done> done_;
-    std::vector<std::size_t> order_;  // targets in the order submitted
-    std::size_t busy_ = 0;
-    bool ending_ = false;
+    PassWriterLimits limits_;
+    // The submitting thread's own: the batch being filled.
+    Batch filling_;
+    std::uint64_t fillingBytes_ = 0;
     std::uint64_t pendingBytes_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable workWaiting_;  // for the threads
+    std::condition_variable allWritten_;   // for Collect
+    // Every batch of the round, in the order handed over (a deque, so that
+    // a thread's batch stays where it is while more are added).
+    std::deque<Batch> batches_;
+    std::size_t nextBatch_ = 0;     // the first batch no thread has taken
+    std::size_t batchesDone_ = 0;
+    bool collecting_ = false;
+    bool ending_ = false;
     std::vector<std::thread> threads_;
 };
 

@@ -7,7 +7,9 @@ namespace purgix {
 
 ReleasePool::ReleasePool(std::size_t workers, std::size_t maxWaiting)
     // Room for one at least: with none, Release would wait for ever.
-    : maxWaiting_(std::max<std::size_t>(1, maxWaiting)) {
+    : maxWaiting_(std::max<std::size_t>(1, maxWaiting)),
+      // Enough batches within the bound for every worker to have one.
+      batchSize_(std::max<std::size_t>(1, maxWaiting_ / std::max<std::size_t>(1, workers))) {
     try {
         workers_.reserve(workers);
         for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
@@ -24,18 +26,32 @@ void ReleasePool::Release(UniqueFd fd) {
         fd.Reset();
         return;
     }
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_.size() < maxWaiting_; });
-    waiting_.push_back(std::move(fd));
-    changed_.notify_all();
+    filling_.push_back(std::move(fd));
+    if (filling_.size() >= batchSize_) HandOver();
+}
+
+void ReleasePool::HandOver() {
+    if (filling_.empty()) return;
+    {
+        std::unique_lock lock(mutex_);
+        releaseWaiting_ = true;
+        room_.wait(lock, [this] { return open_ == 0 || open_ + filling_.size() <= maxWaiting_; });
+        releaseWaiting_ = false;
+        open_ += filling_.size();
+        waiting_.push_back(std::move(filling_));
+    }
+    workWaiting_.notify_one();
+    filling_.clear();  // moved from: empty, and valid again
+    filling_.reserve(batchSize_);
 }
 
 void ReleasePool::Finish() {
+    HandOver();
     {
         std::lock_guard lock(mutex_);
         finishing_ = true;
     }
-    changed_.notify_all();
+    workWaiting_.notify_all();
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
 }
@@ -43,14 +59,15 @@ void ReleasePool::Finish() {
 void ReleasePool::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return finishing_ || !waiting_.empty(); });
+        workWaiting_.wait(lock, [this] { return finishing_ || !waiting_.empty(); });
         if (waiting_.empty()) return;  // finishing, and nothing left
-        UniqueFd fd = std::move(waiting_.front());
+        std::vector<UniqueFd> batch = std::move(waiting_.front());
         waiting_.pop_front();
-        changed_.notify_all();
         lock.unlock();
-        fd.Reset();  // the slow part, outside the lock
+        for (UniqueFd& fd : batch) fd.Reset();  // the slow part, outside the lock
         lock.lock();
+        open_ -= batch.size();
+        if (releaseWaiting_) room_.notify_one();
     }
 }
 

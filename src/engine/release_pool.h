@@ -5,6 +5,8 @@
 // once per file. The job holds each target open (without reading or writing
 // it) while it renames and deletes it, and hands the handle here: the blocks
 // of many files are then freed side by side instead of one after another.
+// Handles go to the workers a few at a time, so that the job's thread takes
+// a lock and wakes a worker once per few files, not once per file.
 #pragma once
 
 #include <condition_variable>
@@ -29,17 +31,24 @@ public:
     ReleasePool& operator=(const ReleasePool&) = delete;
 
     // Closes `fd` on a worker; at once on this thread when there is none.
+    // Only from one thread.
     void Release(UniqueFd fd);
     // Returns when every handle released so far is closed; the workers end.
     void Finish();
 
 private:
+    void HandOver();
     void Work();
 
     std::size_t maxWaiting_;
+    std::size_t batchSize_;
+    std::vector<UniqueFd> filling_;  // the releasing thread's own
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<UniqueFd> waiting_;
+    std::condition_variable workWaiting_;  // for the workers
+    std::condition_variable room_;         // for Release
+    std::deque<std::vector<UniqueFd>> waiting_;
+    std::size_t open_ = 0;  // handed over and not closed yet
+    bool releaseWaiting_ = false;
     bool finishing_ = false;
     std::vector<std::thread> workers_;
 };

@@ -4,6 +4,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <set>
 #include <utility>
 
@@ -98,6 +99,12 @@ public:
     // the end, while the progress window still shows.
     JobReport Run() {
         report_.targetCount = set_.targets.size();
+        if (set_.countFailure != CountFailure::None) {
+            // The count could not take every chosen file in: nothing is asked or touched.
+            host_.TellCountFailure(set_.countFailure);
+            host_.TellEnd(report_);
+            return report_;
+        }
         report_.notTargets = set_.notTargets;
         // Chosen paths that will be left alone are told first; with nothing
         // left to destroy, that is all.
@@ -127,10 +134,10 @@ public:
         report_.ending = RunPasses(progress);
         if (report_.ending == Ending::Completed && options_.readBack) report_.ending = ReadBackTargets(progress);
         progress_ = nullptr;
-        if (report_.ending == Ending::Completed) RemoveTargets();
+        if (report_.ending == Ending::Completed) RemoveTargets(progress);
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
-        if (report_.ending == Ending::Completed) report_.leftAlone = set_.leftAlone;
+        if (report_.ending == Ending::Completed) report_.leftAlone = std::move(set_.leftAlone);  // the job ends here
         host_.TellEnd(report_);
         return report_;  // the progress window closes here, after the boxes
     }
@@ -143,7 +150,7 @@ private:
         TargetsToConfirm targets;
         targets.count = set_.targets.size();
         for (std::size_t i = 0; i < set_.targets.size() && i < targets.kPathsShown; ++i)
-            targets.firstPaths.push_back(set_.targets[i].path);
+            targets.firstPaths.push_back(set_.PathOf(set_.targets[i]));
         return targets;
     }
 
@@ -161,9 +168,10 @@ private:
             }
             // Its other names chosen in this job are removed with it: only the
             // names nobody chose stay behind, holding the overwritten data.
-            const std::uint64_t chosen = 1 + target.otherChosenNames.size();
+            const OtherNames* others = set_.OtherNamesOf(&target - set_.targets.data());
+            const std::uint64_t chosen = 1 + (others ? others->size() : 0);
             summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1,
-                              target.path);
+                              set_.PathOf(target));
         }
         return summary;
     }
@@ -189,7 +197,7 @@ private:
             }
             return true;
         }
-        cancelled = !GoOnWithout(host_, "open", target.path, error);
+        cancelled = !GoOnWithout(host_, "open", set_.PathOf(target), error);
         set_.Leave(target, reason, reason == LeftReason::Changed ? 0 : error);
         return false;
     }
@@ -272,8 +280,8 @@ private:
             NotePassLeft(target, done.result.written, done.modified);
             target.lastPass.count = done.result.written;
             if (done.result.error != 0) {
-                LogFailure("write", target.path, done.result.error);
-                host_.TellWriteFailure(target.path);
+                LogFailure("write", set_.PathOf(target), done.result.error);
+                host_.TellWriteFailure(set_.PathOf(target));
                 WritingFailed(target, done.result.error, done.result.written);
                 continue;
             }
@@ -290,8 +298,8 @@ private:
         if (tools.group.pending() > 0) WhileServing([&] { failures = tools.group.Commit(); });
         for (const GroupCommit::Pending& failed : failures) {
             Target& target = set_.targets[failed.target];
-            LogFailure("commit", target.path, failed.error);
-            host_.TellWriteFailure(target.path);
+            LogFailure("commit", set_.PathOf(target), failed.error);
+            host_.TellWriteFailure(set_.PathOf(target));
             WriteFailed(target, failed.written, failed.error);
         }
         // Files opened for this pass only are closed once committed.
@@ -333,7 +341,8 @@ private:
                 // and opened; if that fails, the open fails and says so.
                 if (!target.left && !target.fd.valid() && !target.ownerWritable)
                     (void)fs_.ClearReadOnly(FolderOf(target), target.name, target.id);
-                position.file = target.path;
+                shownFile_.assign(set_.folderPrefixes[target.folder]).append(target.name);
+                position.file = shownFile_;
                 progress.ShowPosition(position);
                 progress.StepBar();
                 lastDrain_ = clock_.SteadyNow();
@@ -367,7 +376,7 @@ private:
         if (target.heldOpen && !toWriters) {
             FileStatus now;
             if (const SysError e = fs_.StatOpen(target.fd.get(), now)) {
-                LogFailure("look at", target.path, e);
+                LogFailure("look at", set_.PathOf(target), e);
                 set_.Leave(target, LeftReason::WriteFailed, e);
                 return;
             }
@@ -391,7 +400,7 @@ private:
             tools.writers.Submit({target.fd.get(), index, target.length, target.lastPass.seed, lastPass_});
             return;
         }
-        const OverwriteResult result = tools.overwriter.WriteLetters(target.fd.get(), target.length, target.path);
+        const OverwriteResult result = tools.overwriter.WriteLetters(target.fd.get(), target.length, set_.PathOf(target));
         report_.charactersWritten += result.written;
         // What the pass left is looked at where it is compared: after the
         // last pass, and at every pass where the file is known by its state.
@@ -413,8 +422,8 @@ private:
         }
         if (const SysError e = CommitFile(target.fd.get(), result.written)) {
             // Nothing of this pass can be said to be on the device.
-            LogFailure("commit", target.path, e);
-            host_.TellWriteFailure(target.path);
+            LogFailure("commit", set_.PathOf(target), e);
+            host_.TellWriteFailure(set_.PathOf(target));
             WriteFailed(target, result.written, e);
             return;
         }
@@ -458,7 +467,8 @@ private:
             Target& target = set_.targets[i];
             if (target.left || target.lastPass.count == 0) continue;
             if (stopAnswered()) return Ending::Stopped;
-            position_.file = target.path;
+            shownFile_.assign(set_.folderPrefixes[target.folder]).append(target.name);
+            position_.file = shownFile_;
             progress.ShowPosition(position_);
             results[i] = readAhead[i] ? workers.Result(position++) : ReadBackTarget(target, buffers, betweenBlocks);
             if (stopped) return Ending::Stopped;
@@ -476,7 +486,7 @@ private:
         LeftReason reason;
         if (const SysError error = OpenAgain(target, fd, status, reason)) {
             if (reason != LeftReason::Changed) return {ReadBackResult::Outcome::Failed, 0, error};
-            LogFailure("open", target.path, error);
+            LogFailure("open", set_.PathOf(target), error);
             set_.Leave(target, reason);
             return {};
         }
@@ -498,10 +508,10 @@ private:
             case ReadBackResult::Outcome::Matches:
             case ReadBackResult::Outcome::Abandoned: return;
             case ReadBackResult::Outcome::Differs:
-                LogFailure("read back", target.path,
+                LogFailure("read back", set_.PathOf(target),
                            "the device gives other bytes from offset " + std::to_string(result.offset));
                 break;
-            case ReadBackResult::Outcome::Failed: LogFailure("read back", target.path, result.error); break;
+            case ReadBackResult::Outcome::Failed: LogFailure("read back", set_.PathOf(target), result.error); break;
         }
         report_.charactersWritten -= target.lastPass.count;
         set_.Leave(target, LeftReason::ReadBack,
@@ -513,15 +523,21 @@ private:
     // cannot be renamed is deleted under its own name. Each step first
     // checks the name still holds the target as its last pass left it. A
     // deletion counts once its folders' commit succeeded. No stop requests
-    // are taken.
-    void RemoveTargets() {
+    // are taken; the window is served all the same, which a million files
+    // take seconds.
+    void RemoveTargets(JobProgress& progress) {
         WaitCursor wait(host_);
+        auto lastDrain = clock_.SteadyNow();
         std::vector<bool> changedFolders(set_.folders.size(), false);
         // The targets deleted, each with the folders its names were in.
         std::vector<std::pair<std::size_t, std::vector<std::size_t>>> deleted;
         ReleasePool release(8, releaseRoom_);
         for (std::size_t index = 0; index < set_.targets.size(); ++index) {
             Target& target = set_.targets[index];
+            if (const auto now = clock_.SteadyNow(); now - lastDrain > options_.drainInterval) {
+                progress.DrainMessages();
+                lastDrain = now;
+            }
             if (target.left) continue;
             const int folder = FolderOf(target);
             if (!Unchanged(folder, target.name, target)) {
@@ -549,14 +565,15 @@ private:
                 error = fs_.Unlink(folder, target.name);
             }
             if (error != 0) {
-                LogFailure("delete", target.path, error);
+                LogFailure("delete", set_.PathOf(target), error);
                 set_.Leave(target, LeftReason::CouldNotDelete, error);
                 continue;
             }
             changedFolders[target.folder] = true;
             std::vector<std::size_t> folders{target.folder};
             // Other chosen names of the same file go too, while they hold it.
-            for (const auto& [otherFolder, otherName] : target.otherChosenNames) {
+            const OtherNames* others = set_.OtherNamesOf(&target - set_.targets.data());
+            for (const auto& [otherFolder, otherName] : others ? *others : OtherNames{}) {
                 const int other = set_.folders[otherFolder].get();
                 if (Unchanged(other, otherName, target) && fs_.Unlink(other, otherName) == 0) {
                     changedFolders[otherFolder] = true;
@@ -572,7 +589,7 @@ private:
         for (std::size_t i = 0; i < set_.folders.size(); ++i)
             if (changedFolders[i])
                 if (const SysError e = fs_.SyncFolder(set_.folders[i].get())) {
-                    LogFailure("commit", set_.folderPaths[i], e);
+                    LogFailure("commit", set_.FolderPath(i), e);
                     uncommitted[i] = e;
                 }
         for (const auto& [index, folders] : deleted) {
@@ -592,8 +609,7 @@ private:
     void GiveNameBack(Target& target) {
         const SysError e = fs_.RenameNoReplace(FolderOf(target), kScratchName, target.name);
         if (e == 0) return;
-        LogFailure("rename back", target.path.substr(0, target.path.size() - target.name.size()) + kScratchName, e);
-        target.path = target.path.substr(0, target.path.size() - target.name.size()) + kScratchName;
+        LogFailure("rename back", set_.folderPrefixes[target.folder] + kScratchName, e);
         target.name = kScratchName;
     }
 
@@ -618,6 +634,9 @@ private:
     ConfirmedSet set_;
     JobPosition position_;  // as the progress window last showed it
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
+    // The path of the file shown last, made again for each file in the same
+    // room; the window reads it until the job ends.
+    std::string shownFile_;
     std::size_t releaseRoom_ = 64;  // descriptors the removal's pool may keep open
     bool lastPass_ = false;         // the pass under way is the last
     JobProgress* progress_ = nullptr;  // while the passes run
@@ -628,6 +647,19 @@ private:
     JobReport report_;
 };
 
+// Runs a count; one that runs out of memory gives a set that says so, and
+// the job ends there.
+template <typename Count>
+ConfirmedSet CountWithinMemory(Count count) {
+    try {
+        return count();
+    } catch (const std::bad_alloc&) {
+        ConfirmedSet set;
+        set.countFailure = CountFailure::OutOfMemory;
+        return set;
+    }
+}
+
 }  // namespace
 
 JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
@@ -637,7 +669,7 @@ JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::st
         WaitCursor wait(host);
         std::set<std::string> folders;
         for (const std::string& path : paths) folders.insert(FolderOf(path));
-        set = ConfirmedSetOfFileList(fs, paths, PinRoom(folders.size(), options));
+        set = CountWithinMemory([&] { return ConfirmedSetOfFileList(fs, paths, PinRoom(folders.size(), options)); });
     }
     return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
@@ -652,9 +684,13 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
     SysError error = 0;
     {
         WaitCursor wait(host);
-        error = fs.OpenFolder(folderPath, folder);
-        if (error == 0) error = fs.ListFolder(folder.get(), entries);
-        if (error == 0) set = ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, entries, PinRoom(1, options));
+        set = CountWithinMemory([&] {
+            error = fs.OpenFolder(folderPath, folder);
+            if (error == 0) error = fs.ListFolder(folder.get(), entries);
+            return error == 0 ? ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
+                                                     PinRoom(1, options))
+                              : ConfirmedSet{};
+        });
     }
     if (error != 0) {
         // A folder that cannot be read is said so, not taken as empty; OK
@@ -667,7 +703,9 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
             return unread;
         }
         WaitCursor wait(host);
-        set = ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, entries, PinRoom(1, options));
+        set = CountWithinMemory([&] {
+            return ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries), PinRoom(1, options));
+        });
     }
     return ShredJob(host, fs, std::move(set), passes, options).Run();
 }

@@ -43,8 +43,9 @@ struct JobOptions {
     // each is opened again, and checked again, at every pass.
     bool holdTargetsOpen = true;
     // Threads that write the small held files of a pass side by side (0:
-    // every file is written on the job's own thread).
-    std::size_t writerThreads = 4;
+    // every file is written on the job's own thread). Eight did better than
+    // four and two for 2,000 small files, in batches of 32.
+    std::size_t writerThreads = 8;
     // After the last pass and before any name changes, every target is read
     // back from the device; one that does not give its last pass back is
     // left alone.

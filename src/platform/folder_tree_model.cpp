@@ -5,6 +5,9 @@
 #include <QCollator>
 #include <QStyle>
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <string_view>
 
 #include "platform/folder_listing.h"
@@ -46,6 +49,32 @@ bool SplitPath(std::string_view path, std::vector<std::string_view>& parts) {
         start = end + 1;
     }
     return true;
+}
+
+// Looks into a folder not read yet for the subfolders it would show.
+void Peek(bool& shown, bool& hidden, const std::string& path) {
+    for (const SubfolderEntry& entry : ReadSubfolders(path)) (IsHiddenName(entry.name) ? hidden : shown) = true;
+}
+
+// The view asks every row of an expanded folder whether it can be expanded
+// in turn, as soon as the folder's rows are laid out: a folder of thousands
+// of subfolders is peeked into, all of them, on a few threads at once.
+template <typename Children, typename PeekOne>
+void PeekAll(const Children& children, PeekOne peekOne) {
+    constexpr std::size_t kThreads = 8;
+    constexpr std::size_t kPerThread = 64;  // fewer are peeked here
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < children.size(); i = next++) peekOne(*children[i]);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t t = 1; t < kThreads && t * kPerThread < children.size(); ++t) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer helpers: this thread peeks at the rest.
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace
@@ -124,8 +153,7 @@ bool FolderTreeModel::hasChildren(const QModelIndex& parent) const {
     // An unread folder offers to expand only when it holds a folder to show.
     if (!node->peeked) {
         node->peeked = true;
-        for (const SubfolderEntry& entry : ReadSubfolders(node->path))
-            (IsHiddenName(entry.name) ? node->peekedHidden : node->peekedShown) = true;
+        Peek(node->peekedShown, node->peekedHidden, node->path);
     }
     return node->peekedShown || (showHidden_ && node->peekedHidden);
 }
@@ -164,15 +192,30 @@ void FolderTreeModel::Load(Node& node) {
         child->parent = &node;
         node.all.push_back(std::move(child));
     }
+    PeekAll(node.all, [](Node& child) {
+        Peek(child.peekedShown, child.peekedHidden, child.path);
+        child.peeked = true;
+    });
     // Sorted as a file manager sorts: by the shown name, digits as numbers,
     // case ignored; the bytes break ties so the order is always the same.
+    // Each name's key is made once: comparing keys is cheap, comparing names
+    // is not, and a folder may hold a hundred thousand.
     QCollator collator;
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(node.all.begin(), node.all.end(), [&](const auto& a, const auto& b) {
-        const int order = collator.compare(a->label, b->label);
-        return order != 0 ? order < 0 : a->name < b->name;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(node.all.size());
+    for (const auto& child : node.all) keys.push_back(collator.sortKey(child->label));
+    std::vector<std::size_t> order(node.all.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int byKey = keys[a].compare(keys[b]);
+        return byKey != 0 ? byKey < 0 : node.all[a]->name < node.all[b]->name;
     });
+    std::vector<std::unique_ptr<Node>> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(node.all[i]));
+    node.all = std::move(sorted);
 
     // A folder out of view (inside a hidden one) is read without notice.
     bool inView = true;

@@ -13,7 +13,7 @@ struct Entry {
 
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
-constexpr std::array<Entry, 55> kEntries{{
+constexpr std::array<Entry, 57> kEntries{{
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
     {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
@@ -100,6 +100,13 @@ constexpr std::array<Entry, 55> kEntries{{
      "%ld fichier(s) avec d'autres noms (liens physiques) : les données sont aussi détruites sous ces noms, mais "
      "les noms restent."},
     {IDS_FLASH_OPT_OUT, "Do not warn me again about flash storage", "Ne plus m'avertir pour la mémoire flash"},
+    {IDS_TOO_MANY_FOLDERS,
+     "Too many directories to hold open at once !\nPlease, choose the files of fewer directories.\nNothing has been "
+     "deleted.",
+     "Trop de répertoires à garder ouverts en même temps !\nChoisissez les fichiers de moins de répertoires.\nRien "
+     "n'a été effacé."},
+    {IDS_TOO_MANY_FILES, "Not enough memory to count so many files !\nPlease, choose fewer files.\nNothing has been deleted.",
+     "Pas assez de mémoire pour compter autant de fichiers !\nChoisissez moins de fichiers.\nRien n'a été effacé."},
     {IDS_CL_USAGE, "Usage: purgix [options] [PATH...]", "Utilisation : purgix [options] [CHEMIN...]"},
     {IDS_CL_DESCRIPTION, "Overwrites files many times, then renames and deletes them.",
      "Réécrit des fichiers plusieurs fois, puis les renomme et les supprime."},

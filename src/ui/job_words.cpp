@@ -95,6 +95,10 @@ std::string StopQuestionText() { return LoadString(IDS_CONFIRM_STOP); }
 
 std::string WriteFailedText(const std::string& path) { return Format(IDS_WRITE_FAILED, {path}); }
 
+std::string CountFailureText(CountFailure failure) {
+    return LoadString(failure == CountFailure::TooManyFolders ? IDS_TOO_MANY_FOLDERS : IDS_TOO_MANY_FILES);
+}
+
 std::string SummaryText(const JobReport& report) {
     return Format(IDS_SUMMARY, {report.filesDestroyed, report.charactersWritten, report.seconds});
 }

@@ -28,6 +28,8 @@ std::string ConfirmDetailsText(const TargetsToConfirm& targets);
 std::string OpenFailedText(const std::string& path);
 std::string StopQuestionText();
 std::string WriteFailedText(const std::string& path);
+// Why the count could not take in every chosen file; nothing was touched.
+std::string CountFailureText(CountFailure failure);
 // The summary of a job whose passes began.
 std::string SummaryText(const JobReport& report);
 // What is still on the disk, and why: the first files, then how many more.

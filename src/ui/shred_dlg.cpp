@@ -392,6 +392,10 @@ bool CShredDlg::GoOnWithout(const std::string& path) {
 
 bool CShredDlg::ConfirmStop() { return ShowMessage(StopQuestionText(), MessageButtons::YesNo) == MessageAnswer::Yes; }
 
+void CShredDlg::TellCountFailure(CountFailure failure) {
+    ShowMessage(CountFailureText(failure), MessageButtons::Ok);
+}
+
 void CShredDlg::TellWriteFailure(const std::string& path) { ShowMessage(WriteFailedText(path), MessageButtons::Ok); }
 
 void CShredDlg::TellEnd(const JobReport& report) {

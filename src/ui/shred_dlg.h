@@ -78,6 +78,7 @@ public:
     bool ConfirmCount(const TargetsToConfirm& targets) override;
     bool GoOnWithout(const std::string& path) override;
     bool ConfirmStop() override;
+    void TellCountFailure(CountFailure failure) override;
     void TellWriteFailure(const std::string& path) override;
     void TellEnd(const JobReport& report) override;
     void BeginWaitCursor() override;

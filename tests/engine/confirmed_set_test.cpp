@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/shred_job.h"
@@ -19,6 +20,7 @@
 #include "support/immutable_file.h"
 #include "support/manifest.h"
 #include "support/scripted_host.h"
+#include "support/synthetic_folder.h"
 #include "support/temp_folder.h"
 
 namespace purgix {
@@ -28,6 +30,7 @@ using test::Exists;
 using test::FakeClock;
 using test::FaultyFileSystem;
 using test::FsCall;
+using test::HostCall;
 using test::Manifest;
 using test::ReadFile;
 using test::ScriptedHost;
@@ -425,6 +428,23 @@ TEST_F(JobFixture, BothNamesChosenLeaveNoOtherName) {
     EXPECT_FALSE(Exists(In("b")));
 }
 
+// Chosen files in more folders than descriptors are left: said so before
+// the confirmation, and nothing touched, rather than most of them left as
+// unopenable after it.
+TEST_F(JobFixture, OutOfDescriptorsForTheFoldersIsSaidBeforeTheConfirmation) {
+    WriteFile(In("a"), kDots);
+    WriteFile(outside + "/b", kDots);
+    fs.Fail(FsCall::OpenFolder, 2, EMFILE);
+    passes = 3;
+    const JobReport report = RunFiles({In("a"), outside + "/b"});
+    EXPECT_EQ(host.Kinds(), (std::vector<HostCall>{HostCall::CountFailure, HostCall::End}));
+    EXPECT_EQ(host.countFailure, CountFailure::TooManyFolders);
+    EXPECT_EQ(report.ending, JobReport::Ending::Declined);
+    EXPECT_EQ(report.passes, 10u);
+    EXPECT_EQ(ReadFile(In("a")), kDots);
+    EXPECT_EQ(host.progress.created, 0);
+}
+
 // The job over `folder` with at most 64 descriptors: 0 when it destroyed all
 // of its 100 files, wrote what it should, and kept below the limit.
 int ShredWithFewDescriptors(const std::string& folder) {
@@ -454,6 +474,78 @@ TEST(FewDescriptors, HoldSomeTargetsAndOpenTheRestAgain) {
     for (int i = 0; i < 100; ++i) WriteFile(dir / ("f" + std::to_string(i)), std::string(10, '.'));
     EXPECT_EXIT(std::_Exit(ShredWithFewDescriptors(dir.path())), ::testing::ExitedWithCode(0), "");
     EXPECT_FALSE(Exists(dir / "f0"));
+}
+
+// A folder of 300,000 entries: subfolders, hard-linked pairs and names gone
+// since the listing. The count looks at every other entry once and at
+// nothing else, and finds each file once, however many names came before it.
+std::vector<test::SyntheticFolder::Entry> LargeListing() {
+    std::vector<test::SyntheticFolder::Entry> entries;
+    for (std::uint64_t i = 0; i < 300000; ++i) {
+        test::SyntheticFolder::Entry e;
+        e.name = "f" + std::to_string(i);
+        e.inode = i % 10 == 5 ? i : i + 1;  // every tenth a second name of the one before
+        e.kind = i % 100 == 99 ? FileKind::Directory : FileKind::Regular;
+        e.gone = i % 1000 == 7;
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+std::uint64_t FilesOf(const std::vector<test::SyntheticFolder::Entry>& entries) {
+    std::unordered_set<std::uint64_t> files;
+    for (const auto& e : entries)
+        if (e.kind == FileKind::Regular && !e.gone) files.insert(e.inode);
+    return files.size();
+}
+
+// A job over the synthetic listing whose confirmation is declined.
+class LargeCount : public ::testing::Test {
+protected:
+    LargeCount() {
+        host.countAnswer = false;
+        options.storage = nullptr;
+    }
+    void ExpectConfirmationOfEveryFile(const JobReport& report) {
+        EXPECT_EQ(report.targetCount, FilesOf(entries));
+        // Names gone since the listing are told first, in a file list.
+        ASSERT_GE(host.calls.size(), 2u);
+        const ScriptedHost::Call& count = host.calls[host.calls.size() - 2];
+        EXPECT_EQ(count.kind, HostCall::Count);
+        EXPECT_EQ(count.count, FilesOf(entries));
+        EXPECT_EQ(host.calls.back().kind, HostCall::End);
+    }
+
+    TempFolder real;
+    const std::vector<test::SyntheticFolder::Entry> entries = LargeListing();
+    test::SyntheticFolder synthetic{real.path(), entries};
+    FaultyFileSystem fs{synthetic};
+    ScriptedHost host;
+    JobOptions options;
+    std::uint32_t passes = 10;
+};
+
+TEST_F(LargeCount, EveryEntryOfAFolderIsLookedAtOnce) {
+    const JobReport report = ShredFolder(host, fs, real.path(), passes, options);
+    const auto looked = std::count_if(entries.begin(), entries.end(),
+                                      [](const auto& e) { return e.kind != FileKind::Directory; });
+    EXPECT_EQ(fs.Calls(FsCall::StatAt), looked);
+    EXPECT_EQ(fs.Calls(FsCall::List), 1);
+    EXPECT_EQ(fs.Calls(FsCall::Open), 0);
+    ExpectConfirmationOfEveryFile(report);
+}
+
+// The same for a list of the names, some of them given twice: one look per
+// name given, one open of their folder.
+TEST_F(LargeCount, EveryPathOfAFileListIsLookedAtOnce) {
+    std::vector<std::string> paths;
+    for (const auto& e : entries)
+        if (e.kind == FileKind::Regular) paths.push_back(real / e.name);
+    for (std::size_t i = 0; i < paths.size(); i += 1000) paths.push_back(paths[i]);
+    const JobReport report = ShredFileList(host, fs, paths, passes, options);
+    EXPECT_EQ(fs.Calls(FsCall::StatAt), static_cast<int>(paths.size()));
+    EXPECT_EQ(fs.Calls(FsCall::OpenFolder), 1);
+    ExpectConfirmationOfEveryFile(report);
 }
 
 }  // namespace

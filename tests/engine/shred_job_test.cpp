@@ -464,6 +464,29 @@ TEST_F(ShredJobTest, BarRangeIsSixtyFourBits) {
 
 // Windows are served while a large file is written, paced by the steady
 // clock; none of this is timed: the test moves the clock itself.
+// Renaming and deleting many files takes a while too: the window is served
+// between files at the drain interval, with no stop request taken.
+TEST_F(ShredJobTest, RemovalKeepsTheWindowServed) {
+    // A millisecond passes at every reading of the steady clock.
+    class Ticking final : public Clock {
+    public:
+        std::int64_t CalendarSeconds() const override { return 1'700'000'000; }
+        WallTime WallNow() const override { return {}; }
+        std::chrono::steady_clock::time_point SteadyNow() const override { return now += std::chrono::milliseconds(1); }
+        mutable std::chrono::steady_clock::time_point now{};
+    } ticking;
+    for (int i = 0; i < 40; ++i) MakeFile("f" + std::to_string(i), 10);
+    options.clock = &ticking;
+    options.drainInterval = std::chrono::milliseconds(5);
+    std::vector<int> stepsAtDrain;
+    host.onDrain = [&](int) { stepsAtDrain.push_back(host.progress.steps); };
+    const JobReport report = RunFolder();
+    EXPECT_EQ(report.filesDestroyed, 40u);
+    EXPECT_GE(stepsAtDrain.size(), 5u);
+    for (const int steps : stepsAtDrain) EXPECT_EQ(steps, 40 * 10) << "small files: no drain during the passes";
+    EXPECT_EQ(host.progress.stopChecks, 40 * 10 + 40) << "one before each read back, none while removing";
+}
+
 TEST_F(ShredJobTest, LargeFileKeepsTheWindowsServed) {
     const std::string a = MakeFile("a", 3 * kOverwriteBlockSize);
     options.drainInterval = std::chrono::milliseconds(50);

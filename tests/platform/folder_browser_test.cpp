@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QTest>
 #include <QTreeView>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "platform/folder_browser.h"
@@ -128,6 +131,33 @@ TEST_F(FolderBrowserTree, AnUnopenedFolderShowsAnExpanderOnlyWhenItHoldsAFolder)
     EXPECT_TRUE(model.canFetchMore(model.index(0, 0, top))) << "asking read nothing into the tree";
     model.SetShowHidden(true);
     EXPECT_TRUE(model.hasChildren(model.IndexOfPath(tree / "top/dotted")));
+}
+
+// A folder of many subfolders: each one's expander is known once the folder
+// is read (the view asks every row at once), and still says what it holds,
+// the same as for a folder of a few.
+TEST_F(FolderBrowserTree, EverySubfolderOfALargeFolderKnowsItsExpanderOnceItIsRead) {
+    constexpr int kFolders = 500;
+    char name[32];
+    for (int i = 0; i < kFolders; ++i) {
+        std::snprintf(name, sizeof name, "many/f%03d", i);
+        tree.Folder(name);
+        if (i % 7 == 0) tree.Folder(std::string(name) + "/inner");
+        if (i % 11 == 0) tree.Folder(std::string(name) + "/.hidden");
+        if (i % 13 == 0) tree.File(std::string(name) + "/note.txt");
+    }
+    FolderTreeModel model(tree / "many");
+    const QModelIndex many = model.index(0, 0);
+    ASSERT_EQ(ShownNames(model, many).size(), static_cast<std::size_t>(kFolders));
+    // Read with their folder: what changes on the disk afterwards is not seen.
+    for (int i = 0; i < kFolders; i += 7) {
+        std::snprintf(name, sizeof name, "many/f%03d/inner", i);
+        ASSERT_EQ(::rmdir((tree / name).c_str()), 0);
+    }
+    for (int i = 0; i < kFolders; ++i) EXPECT_EQ(model.hasChildren(model.index(i, 0, many)), i % 7 == 0) << i;
+    model.SetShowHidden(true);
+    for (int i = 0; i < kFolders; ++i)
+        EXPECT_EQ(model.hasChildren(model.index(i, 0, many)), i % 7 == 0 || i % 11 == 0) << i;
 }
 
 TEST_F(FolderBrowserTree, SelectingAPathInsideADotFolderShowsDotFolders) {

@@ -16,7 +16,7 @@
 namespace purgix::test {
 
 // The questions and events of a job, one per call of the host.
-enum class HostCall { NotTargets, Storage, Count, OpenFailure, Stop, WriteFailure, End };
+enum class HostCall { NotTargets, Storage, Count, OpenFailure, Stop, WriteFailure, End, CountFailure };
 
 class ScriptedHost final : public JobHost {
 public:
@@ -74,7 +74,8 @@ public:
     std::vector<StorageSummary> storageSummaries;  // as ConfirmStorage was given them
     std::optional<JobReport> end;                  // as TellEnd was given it
     int ends = 0;
-    // "not targets", "storage", "count", "open failure", "stop", "write failure", "end",
+    CountFailure countFailure = CountFailure::None;  // as TellCountFailure was given it
+    // "not targets", "storage", "count", "open failure", "stop", "write failure", "end", "count failure",
     // "wait on", "wait off", "progress", "position", "check", "step", ...
     std::vector<std::string> transcript;
     int waitCursorDepth = 0;
@@ -103,6 +104,10 @@ public:
     bool ConfirmStop() override {
         Record(HostCall::Stop, "stop");
         return Next(stopAnswers, false);
+    }
+    void TellCountFailure(CountFailure failure) override {
+        Record(HostCall::CountFailure, "count failure");
+        countFailure = failure;
     }
     void TellWriteFailure(const std::string& path) override {
         Record(HostCall::WriteFailure, "write failure", 0, path);

@@ -108,6 +108,9 @@ TEST(JobWords, QuestionsAndEventsInBothLanguages) {
           "Impossible to write to the file :\n/home/ann/100% été.txt !",
           "Number of destroyed files : 5000000000\nNumber of bytes written : 1055\nElapsed time : 3.25 s",
           "Do not warn me again about flash storage", "Process N 12", "File : /home/ann/100% été.txt",
+          "Too many directories to hold open at once !\nPlease, choose the files of fewer directories.\nNothing "
+          "has been deleted.",
+          "Not enough memory to count so many files !\nPlease, choose fewer files.\nNothing has been deleted.",
           "Checking the last pass"}},
         {Language::French,
          {"1 fichiers à détruire !\nVoulez-vous lancer le traitement ?\n\nATTENTION : Pas de retour en arrière !!!",
@@ -115,14 +118,19 @@ TEST(JobWords, QuestionsAndEventsInBothLanguages) {
           "Impossible d'ecrire dans le fichier :\n/home/ann/100% été.txt !",
           "Nombre de fichiers détruis : 5000000000\nNombre d'octets ecrits : 1055\nTemps écoulé : 3.25 s",
           "Ne plus m'avertir pour la mémoire flash", "Passe No 12", "Fichier : /home/ann/100% été.txt",
+          "Trop de répertoires à garder ouverts en même temps !\nChoisissez les fichiers de moins de "
+          "répertoires.\nRien n'a été effacé.",
+          "Pas assez de mémoire pour compter autant de fichiers !\nChoisissez moins de fichiers.\nRien n'a été "
+          "effacé.",
           "Vérification de la dernière passe"}},
     };
     for (const Case& c : cases) {
         test::ScopedLocale language(c.language);
-        const std::vector<std::string> made = {ConfirmCountText(1),      OpenFailedText(path),    StopQuestionText(),
-                                               WriteFailedText(path),    SummaryText(report),     FlashOptOutText(),
-                                               PassLineText({12, path}), FileLineText({12, path}),
-                                               PassLineText({12, path, JobPosition::Stage::ReadBack})};
+        const std::vector<std::string> made = {
+            ConfirmCountText(1), OpenFailedText(path),         StopQuestionText(),         WriteFailedText(path),
+            SummaryText(report), FlashOptOutText(),            PassLineText({12, path}),   FileLineText({12, path}),
+            CountFailureText(CountFailure::TooManyFolders),     CountFailureText(CountFailure::OutOfMemory),
+            PassLineText({12, path, JobPosition::Stage::ReadBack})};
         EXPECT_EQ(made, c.expected);
         EXPECT_EQ(FileLineText({1, ""}), "") << "no file line before the first file";
     }
