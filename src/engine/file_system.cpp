@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <stdio.h>  // renameat2, RENAME_NOREPLACE
+#include <linux/magic.h>  // XFS_SUPER_MAGIC
 #include <sys/stat.h>
+#include <sys/vfs.h>  // fstatfs
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -236,6 +238,10 @@ public:
         if (const SysError e = ErrnoOf(Retried([&] { return ::fsync(folder); }))) return e;
         // A shut-down xfs says a folder's commit succeeded with its changes
         // never written; the commit of the whole file system says it failed.
+        // Elsewhere (ext4 refuses the folder's commit itself) it is not made:
+        // it would wait for every other program's unwritten data too.
+        struct statfs where {};
+        if (::fstatfs(folder, &where) == 0 && where.f_type != XFS_SUPER_MAGIC) return 0;
         return ErrnoOf(Retried([&] { return ::syncfs(folder); }));
     }
 };

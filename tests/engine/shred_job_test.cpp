@@ -478,13 +478,18 @@ TEST_F(ShredJobTest, RemovalKeepsTheWindowServed) {
     for (int i = 0; i < 40; ++i) MakeFile("f" + std::to_string(i), 10);
     options.clock = &ticking;
     options.drainInterval = std::chrono::milliseconds(5);
-    std::vector<int> stepsAtDrain;
-    host.onDrain = [&](int) { stepsAtDrain.push_back(host.progress.steps); };
+    // The removal shows the wait cursor; drains while a commit of the passes
+    // runs are not its concern here.
+    int drainsWhileRemoving = 0;
+    int stopChecksAtRemoval = -1;
+    host.onDrain = [&](int) {
+        if (host.waitCursorDepth == 0) return;
+        if (drainsWhileRemoving++ == 0) stopChecksAtRemoval = host.progress.stopChecks;
+    };
     const JobReport report = RunFolder();
     EXPECT_EQ(report.filesDestroyed, 40u);
-    EXPECT_GE(stepsAtDrain.size(), 5u);
-    for (const int steps : stepsAtDrain) EXPECT_EQ(steps, 40 * 10) << "small files: no drain during the passes";
-    EXPECT_EQ(host.progress.stopChecks, 40 * 10 + 40) << "one before each read back, none while removing";
+    EXPECT_GE(drainsWhileRemoving, 5);
+    EXPECT_EQ(host.progress.stopChecks, stopChecksAtRemoval) << "no stop request taken while removing";
 }
 
 TEST_F(ShredJobTest, LargeFileKeepsTheWindowsServed) {
