@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/failure_log.h"
@@ -529,8 +530,10 @@ private:
         WaitCursor wait(host_);
         auto lastDrain = clock_.SteadyNow();
         std::vector<bool> changedFolders(set_.folders.size(), false);
-        // The targets deleted, each with the folders its names were in.
-        std::vector<std::pair<std::size_t, std::vector<std::size_t>>> deleted;
+        // The targets deleted; for the few with other chosen names, the
+        // other folders whose names went too.
+        std::vector<std::size_t> deleted;
+        std::unordered_map<std::size_t, std::vector<std::size_t>> otherFolders;
         ReleasePool release(8, releaseRoom_);
         for (std::size_t index = 0; index < set_.targets.size(); ++index) {
             Target& target = set_.targets[index];
@@ -570,17 +573,16 @@ private:
                 continue;
             }
             changedFolders[target.folder] = true;
-            std::vector<std::size_t> folders{target.folder};
             // Other chosen names of the same file go too, while they hold it.
             const OtherNames* others = set_.OtherNamesOf(&target - set_.targets.data());
             for (const auto& [otherFolder, otherName] : others ? *others : OtherNames{}) {
                 const int other = set_.folders[otherFolder].get();
                 if (Unchanged(other, otherName, target) && fs_.Unlink(other, otherName) == 0) {
                     changedFolders[otherFolder] = true;
-                    folders.push_back(otherFolder);
+                    otherFolders[index].push_back(otherFolder);
                 }
             }
-            deleted.emplace_back(index, std::move(folders));
+            deleted.push_back(index);
             if (held.valid()) release.Release(std::move(held));
         }
         // So that the names' changes reach the disk too. Where that fails,
@@ -592,11 +594,14 @@ private:
                     LogFailure("commit", set_.FolderPath(i), e);
                     uncommitted[i] = e;
                 }
-        for (const auto& [index, folders] : deleted) {
-            const auto failed =
-                std::find_if(folders.begin(), folders.end(), [&](std::size_t f) { return uncommitted[f] != 0; });
-            if (failed != folders.end())
-                set_.Leave(set_.targets[index], LeftReason::NotCommitted, uncommitted[*failed]);
+        for (const std::size_t index : deleted) {
+            Target& target = set_.targets[index];
+            SysError failed = uncommitted[target.folder];
+            if (const auto others = otherFolders.find(index); failed == 0 && others != otherFolders.end())
+                for (const std::size_t f : others->second)
+                    if ((failed = uncommitted[f]) != 0) break;
+            if (failed != 0)
+                set_.Leave(target, LeftReason::NotCommitted, failed);
             else
                 ++report_.filesDestroyed;
         }

@@ -12,8 +12,8 @@
 
 #include "engine/overwrite_pass.h"
 #include "engine/shred_job.h"
-#include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
+#include "support/job_fixture.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
 
@@ -21,32 +21,23 @@ namespace purgix {
 namespace {
 
 using test::Exists;
-using test::FakeClock;
 using test::FaultyFileSystem;
 using test::FsCall;
 using test::ScriptedHost;
 using test::TempFolder;
 using test::WriteFile;
 
-class GroupCommitJobTest : public ::testing::Test {
+class GroupCommitJobTest : public test::JobTest {
 protected:
     GroupCommitJobTest() {
-        options.clock = &clock;
         // The tests below follow one way of committing each.
         options.groupCommitLimits.way = CommitWay::WholeFileSystem;
-        clock.wallReadings = {{1000, 0}, {1002, 0}};
         for (const char* name : {"a", "b", "c"}) {
             WriteFile(dir / name, std::string(100, '.'));
             paths.push_back(dir / name);
         }
     }
 
-    TempFolder dir;
-    ScriptedHost host;
-    FakeClock clock;
-    FaultyFileSystem fs;
-    JobOptions options;
-    std::uint32_t passes = 10;
     std::vector<std::string> paths;
 };
 
