@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,12 +39,24 @@ void Type(const char* key) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// Whether the X server sends keys to `window` now. Qt may take a window for
+// active before the window manager has moved the focus there, and a key
+// typed in between goes to the window that had it.
+bool HasXFocus(const QWidget* window) {
+    std::FILE* out = ::popen("xdotool getwindowfocus 2>/dev/null", "r");
+    if (out == nullptr) return false;
+    unsigned long focused = 0;
+    const bool read = std::fscanf(out, "%lu", &focused) == 1;
+    ::pclose(out);
+    return read && focused == static_cast<unsigned long>(window->winId());
+}
+
 // The box on top, once it has the keyboard and is laid out on the screen.
 QMessageBox* ActiveBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible() || !box->isActiveWindow()) return nullptr;
-    if (!box->windowHandle() || !box->windowHandle()->isExposed() || box->frameGeometry().width() <= 1) return nullptr;
-    return box;
+    if (!box->windowHandle() || !box->windowHandle()->isExposed()) return nullptr;
+    return HasXFocus(box) ? box : nullptr;
 }
 
 // A person at the keyboard, taking one step after another, each once the
@@ -62,6 +75,7 @@ public:
 
     bool Done() const { return next_ == steps_.size(); }
     bool lostTheKeyboard = false;  // a step waited in vain
+    std::size_t waitedAt = 0;      // which step (from 0) it was
     bool boxesOverTheProgressWindow = true;
     QString misplaced;  // the boxes that were not, and where they were
 
@@ -74,19 +88,36 @@ public:
     CShredProgressDlg* FocusedProgress() const {
         CShredProgressDlg* progress = test::ProgressWindow();
         if (!progress || QApplication::activeModalWidget() || !progress->isActiveWindow()) return nullptr;
-        return progress;
+        return HasXFocus(progress) ? progress : nullptr;
     }
     void Answer(QMessageBox* box, const char* key) {
-        if (test::ProgressWindow()) CheckOwner(box);
+        if (CShredProgressDlg* progress = test::ProgressWindow()) {
+            // Under load the window manager may place the box a little after
+            // it has the keyboard: its place is looked at once it is settled.
+            answering_ = true;
+            const bool settled =
+                QTest::qWaitFor([&] { return box->frameGeometry().width() > 1 && Centred(box, progress); }, 2000);
+            (void)settled;  // an unsettled box fails below
+            answering_ = false;
+            CheckOwner(box);
+        }
         answered_ = box;
         Type(key);
     }
 
 private:
+    // Centred over the progress window: within 40 px of its centre, or, where
+    // the window manager moved the progress window after the box was placed
+    // on it (seen under load), still over it.
+    static bool Centred(const QMessageBox* box, const QWidget* progress) {
+        const QPoint centre = box->frameGeometry().center();
+        return (centre - progress->frameGeometry().center()).manhattanLength() <= 40 ||
+               progress->frameGeometry().contains(centre);
+    }
+
     void CheckOwner(QMessageBox* box) {
         CShredProgressDlg* progress = test::ProgressWindow();
-        const QPoint offset = box->frameGeometry().center() - progress->frameGeometry().center();
-        if (box->parentWidget() != progress || offset.manhattanLength() > 40) {
+        if (box->parentWidget() != progress || !Centred(box, progress)) {
             boxesOverTheProgressWindow = false;
             const QRect at = box->frameGeometry();
             const QRect over = progress->frameGeometry();
@@ -105,7 +136,7 @@ private:
     }
 
     void Tick() {
-        if (Done() || lostTheKeyboard) return;
+        if (Done() || lostTheKeyboard || answering_) return;
         if (waited_.hasExpired(20'000)) {
             GiveUp();
         } else if (steps_[next_](*this)) {
@@ -117,6 +148,14 @@ private:
     // Ends the job with the mouse: stop, yes, and OK to whatever follows.
     void GiveUp() {
         lostTheKeyboard = true;
+        waitedAt = next_;
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        std::fprintf(stderr, "gave up: box %s, answered %d, exposed %d, width %d, qt-active %d, xfocus %d; progress qt-active %d xfocus %d\n",
+                     box ? qPrintable(box->text().left(20)) : "none", box && box == answered_.data(),
+                     box && box->windowHandle() ? box->windowHandle()->isExposed() : -1, box ? box->frameGeometry().width() : -1,
+                     box ? box->isActiveWindow() : -1,
+                     box ? HasXFocus(box) : -1, test::ProgressWindow() ? test::ProgressWindow()->isActiveWindow() : -1,
+                     test::ProgressWindow() ? HasXFocus(test::ProgressWindow()) : -1);
         auto* rescue = new QTimer(this);
         connect(rescue, &QTimer::timeout, this, [] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -134,6 +173,7 @@ private:
     std::size_t next_ = 0;
     QPointer<QMessageBox> answered_;  // may still be closing
     QTimer timer_;
+    bool answering_ = false;  // waiting for a box to settle; no step meanwhile
     QElapsedTimer waited_;
 };
 
@@ -199,7 +239,8 @@ TEST_P(KeyboardOnly, JobStopsAtTheSecondKeyAfterANo) {
     CShredDlg dlg;
     const JobReport report = RunEndlessJob(dlg, dir.path().toStdString());
 
-    EXPECT_FALSE(person.lostTheKeyboard) << "a key did not reach the window the person was in";
+    EXPECT_FALSE(person.lostTheKeyboard) << "a key did not reach the window the person was in (step "
+                                          << person.waitedAt << ")";
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
     EXPECT_EQ(stopQuestion, ToQt(StopQuestionText()));
@@ -233,7 +274,8 @@ TEST(KeyboardOnlyAfterAnOpenFailure, EscapeStillStopsTheJob) {
     CShredDlg dlg;
     const JobReport report = RunEndlessJob(dlg, folder.string());
 
-    EXPECT_FALSE(person.lostTheKeyboard) << "a key did not reach the window the person was in";
+    EXPECT_FALSE(person.lostTheKeyboard) << "a key did not reach the window the person was in (step "
+                                          << person.waitedAt << ")";
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
     EXPECT_EQ(openFailure, ToQt(OpenFailedText((folder / "frozen.txt").string())));
