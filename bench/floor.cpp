@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
             }
             ++t.size;  // one letter past the end, every pass
             UniqueFd reopened;
-            if (!t.fd.valid()) reopened = UniqueFd(::openat(dir.get(), t.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (!t.fd.valid())
+                reopened = UniqueFd(::openat(dir.get(), t.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
             const int fd = t.fd.valid() ? t.fd.get() : reopened.get();
             for (std::size_t done = 0; done < t.size;) {
                 const ssize_t n = ::pwrite(fd, letters.data() + done, t.size - done, static_cast<off_t>(done));

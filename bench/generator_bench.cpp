@@ -48,8 +48,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }
 
 // One run: refills the buffer until the time is spent; returns GB/s.
-double MeasureRun(FillFunction fill, std::vector<char>& buffer, std::uint32_t& state,
-                  double seconds, unsigned& checksum) {
+double MeasureRun(FillFunction fill, std::vector<char>& buffer, std::uint32_t& state, double seconds,
+                  unsigned& checksum) {
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::duration<double>(seconds);
     std::uint64_t bytes = 0;
@@ -85,17 +85,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     unsigned checksum = 0;
-    std::printf("# buffer %zu bytes, median of %d runs of %.2f s\n", options.bufferBytes,
-                options.runs, options.secondsPerRun);
+    std::printf("# buffer %zu bytes, median of %d runs of %.2f s\n", options.bufferBytes, options.runs,
+                options.secondsPerRun);
     if (purgix::Avx2Available()) {
-        std::printf("generation avx2 %.2f GB/s\n",
-                    MedianGbps(purgix::FillLettersAvx2, options, checksum));
+        std::printf("generation avx2 %.2f GB/s\n", MedianGbps(purgix::FillLettersAvx2, options, checksum));
     } else {
         std::printf("# avx2: not available on this processor\n");
     }
-    std::printf("generation plain %.2f GB/s\n",
-                MedianGbps(purgix::FillLettersPlain, options, checksum));
-    std::printf("# selected path: %s (checksum %u)\n",
-                purgix::Avx2Available() ? "avx2" : "plain", checksum);
+    std::printf("generation plain %.2f GB/s\n", MedianGbps(purgix::FillLettersPlain, options, checksum));
+    std::printf("# selected path: %s (checksum %u)\n", purgix::Avx2Available() ? "avx2" : "plain", checksum);
     return 0;
 }

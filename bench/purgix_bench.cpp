@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
         }
     }
     if (paths.empty()) return BadUsage("name the files, or one folder");
-    if (inWindow && !options.groupCommit) return BadUsage("--window runs the job as the program does: no --commit file");
+    if (inWindow && !options.groupCommit)
+        return BadUsage("--window runs the job as the program does: no --commit file");
     if (yesAtStop != 0 && !inWindow) return BadUsage("--yes-at-stop needs --window: only the window can be stopped");
 
     std::string folder;  // empty for a job over files
@@ -211,12 +212,9 @@ int main(int argc, char** argv) {
             if (IsFolder(path)) return BadUsage("a folder must be named alone: " + path);
     }
     WindowRun& run = host.run;
-    if (inWindow)
-        run = RunJobInWindow(argc, argv, folder, paths, passes, options.readBack, yesAtStop);
-    else if (!folder.empty())
-        run.report = ShredFolder(host, RealFileSystem(), folder, passes, options);
-    else
-        run.report = ShredFileList(host, RealFileSystem(), paths, passes, options);
+    if (inWindow) run = RunJobInWindow(argc, argv, folder, paths, passes, options.readBack, yesAtStop);
+    else if (!folder.empty()) run.report = ShredFolder(host, RealFileSystem(), folder, passes, options);
+    else run.report = ShredFileList(host, RealFileSystem(), paths, passes, options);
     // The summary goes to standard output; every other box, the storage
     // warning, the confirmation, the questions and the list of what was left
     // on the disk, to standard error. A job that was never confirmed (its

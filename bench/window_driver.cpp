@@ -93,9 +93,7 @@ WindowRun RunJobInWindow(int argc, char** argv, const std::string& folder, const
     window.m_nPasses = passes;
     window.m_bReadBack = readBack;
     WindowRun run;
-    window.RunHandler([&] {
-        run.report = folder.empty() ? window.ShredFileList(files) : window.ShredFolder(folder);
-    });
+    window.RunHandler([&] { run.report = folder.empty() ? window.ShredFileList(files) : window.ShredFolder(folder); });
     SetApplicationMainWindow(nullptr);
     const std::vector<ShownMessage>& shown = ShownMessages();
     for (std::size_t i = 0; i < shown.size(); ++i) {

@@ -13,7 +13,7 @@
 namespace purgix {
 
 struct WindowRun {
-    std::vector<std::string> messages;  // the texts of the boxes but the summary, in order
+    std::vector<std::string> messages;   // the texts of the boxes but the summary, in order
     std::optional<std::string> summary;  // when the job's passes began
     JobReport report;
 };

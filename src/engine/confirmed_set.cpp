@@ -78,8 +78,8 @@ struct Look {
 };
 
 // Looks at every regular entry of `entries[begin, end)`, into `looks`.
-void LookAt(FileSystem& fs, int folder, const std::vector<FolderEntry>& entries, std::size_t begin,
-            std::size_t end, std::vector<Look>& looks) {
+void LookAt(FileSystem& fs, int folder, const std::vector<FolderEntry>& entries, std::size_t begin, std::size_t end,
+            std::vector<Look>& looks) {
     looks.assign(end - begin, Look{});
     const auto part = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i)

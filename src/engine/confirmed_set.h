@@ -62,8 +62,8 @@ struct Target {
     // removed was changed by someone else, and is left alone.
     std::uint64_t lengthLeft = 0;
     std::int64_t modifiedLeft = 0;
-    std::uint32_t folder = 0;   // index into ConfirmedSet::folders
-    UniqueFd fd;                // open while it is written; across passes when `heldOpen`
+    std::uint32_t folder = 0;  // index into ConfirmedSet::folders
+    UniqueFd fd;               // open while it is written; across passes when `heldOpen`
     // Keeps the file's inode, and its number, from the count to the end
     // where the file system would number it anew (see InodeNumbersLast).
     UniqueFd pin;

@@ -1,7 +1,7 @@
 #include "engine/file_system.h"
 
 #include <fcntl.h>
-#include <stdio.h>  // renameat2, RENAME_NOREPLACE
+#include <stdio.h>        // renameat2, RENAME_NOREPLACE
 #include <linux/magic.h>  // XFS_SUPER_MAGIC
 #include <sys/stat.h>
 #include <sys/vfs.h>  // fstatfs
@@ -102,9 +102,8 @@ SysError OpenChecked(int folder, const std::string& name, int flags, UniqueFd& f
     struct stat before {};
     if (::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (!S_ISREG(before.st_mode)) return KindError(KindOfMode(before.st_mode));
-    UniqueFd opened(Retried([&] {
-        return ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    }));
+    UniqueFd opened(Retried(
+        [&] { return ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
     if (!opened.valid()) return errno;
     struct stat st {};
     if (::fstat(opened.get(), &st) != 0) return errno;
@@ -173,8 +172,7 @@ public:
         return ErrnoOf(::fchmod(fd.get(), (st.st_mode & 07777) | S_IWUSR));
     }
 
-    SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
-                     std::size_t& written) override {
+    SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset, std::size_t& written) override {
         written = 0;
         const ssize_t n = Retried([&] { return ::pwrite(fd, data, size, static_cast<off_t>(offset)); });
         if (n < 0) return errno;
@@ -201,8 +199,12 @@ public:
 
     SysError DropCachedPages(int fd) override { return ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); }
 
-    SysError SyncData(int fd) override { return ErrnoOf(Retried([&] { return ::fdatasync(fd); })); }
-    SysError SyncFileSystem(int fd) override { return ErrnoOf(Retried([&] { return ::syncfs(fd); })); }
+    SysError SyncData(int fd) override {
+        return ErrnoOf(Retried([&] { return ::fdatasync(fd); }));
+    }
+    SysError SyncFileSystem(int fd) override {
+        return ErrnoOf(Retried([&] { return ::syncfs(fd); }));
+    }
 
     SysError RenameNoReplace(int folder, const std::string& from, const std::string& to) override {
         if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;

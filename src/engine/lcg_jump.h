@@ -17,13 +17,10 @@ struct LcgMap {
     std::uint32_t multiplier = 1;
     std::uint32_t increment = 0;
 
-    constexpr std::uint32_t Apply(std::uint32_t state) const {
-        return state * multiplier + increment;
-    }
+    constexpr std::uint32_t Apply(std::uint32_t state) const { return state * multiplier + increment; }
     // The map that applies `first`, then `second`.
     friend constexpr LcgMap Then(LcgMap first, LcgMap second) {
-        return {first.multiplier * second.multiplier,
-                first.increment * second.multiplier + second.increment};
+        return {first.multiplier * second.multiplier, first.increment * second.multiplier + second.increment};
     }
 };
 

@@ -15,8 +15,8 @@
 
 namespace purgix {
 
-inline constexpr std::uint32_t kLcgMultiplier = 214013;   // 0x343FD
-inline constexpr std::uint32_t kLcgIncrement = 2531011;   // 0x269EC3
+inline constexpr std::uint32_t kLcgMultiplier = 214013;  // 0x343FD
+inline constexpr std::uint32_t kLcgIncrement = 2531011;  // 0x269EC3
 
 // One draw: advances `state` and returns a value 0..32767.
 constexpr std::uint32_t NextDraw(std::uint32_t& state) {
@@ -30,9 +30,7 @@ constexpr char LetterOf(std::uint32_t draw) { return static_cast<char>('A' + dra
 // form the SIMD path uses (16-bit high multiply, then a shift by 3).
 inline constexpr std::uint32_t kDiv26Multiplier = 20165;  // ceil(2^19 / 26)
 inline constexpr unsigned kDiv26Shift = 19;
-constexpr std::uint32_t Div26ByMultiply(std::uint32_t draw) {
-    return (draw * kDiv26Multiplier) >> kDiv26Shift;
-}
+constexpr std::uint32_t Div26ByMultiply(std::uint32_t draw) { return (draw * kDiv26Multiplier) >> kDiv26Shift; }
 
 // The reference loop: one draw per letter.
 void FillLettersPlain(std::uint32_t& state, char* out, std::size_t count);

@@ -38,23 +38,22 @@ constexpr std::size_t PositionOf(std::size_t vector, std::size_t element) {
 }
 
 PURGIX_AVX2 inline __m256i LoadVector(const std::uint32_t* group, std::size_t v) {
-    return _mm256_setr_epi32(
-        static_cast<int>(group[PositionOf(v, 0)]), static_cast<int>(group[PositionOf(v, 1)]),
-        static_cast<int>(group[PositionOf(v, 2)]), static_cast<int>(group[PositionOf(v, 3)]),
-        static_cast<int>(group[PositionOf(v, 4)]), static_cast<int>(group[PositionOf(v, 5)]),
-        static_cast<int>(group[PositionOf(v, 6)]), static_cast<int>(group[PositionOf(v, 7)]));
+    return _mm256_setr_epi32(static_cast<int>(group[PositionOf(v, 0)]), static_cast<int>(group[PositionOf(v, 1)]),
+                             static_cast<int>(group[PositionOf(v, 2)]), static_cast<int>(group[PositionOf(v, 3)]),
+                             static_cast<int>(group[PositionOf(v, 4)]), static_cast<int>(group[PositionOf(v, 5)]),
+                             static_cast<int>(group[PositionOf(v, 6)]), static_cast<int>(group[PositionOf(v, 7)]));
 }
 
 // The constants of the letter step, held in registers across the loop.
 struct LetterConstants {
     __m256i divMultiplier;
     __m256i twentySix;
-    __m256i letterA;      // 'A' in each byte
+    __m256i letterA;  // 'A' in each byte
 };
 
 PURGIX_AVX2 inline LetterConstants MakeLetterConstants() {
-    LetterConstants k{_mm256_set1_epi16(static_cast<short>(kDiv26Multiplier)),
-                      _mm256_set1_epi16(26), _mm256_set1_epi8('A')};
+    LetterConstants k{_mm256_set1_epi16(static_cast<short>(kDiv26Multiplier)), _mm256_set1_epi16(26),
+                      _mm256_set1_epi8('A')};
     // Left visible, g++ turns the multiplication by 26 into five shifts and
     // adds; one multiplication is cheaper.
     __asm__("" : "+x"(k.twentySix));
@@ -63,14 +62,12 @@ PURGIX_AVX2 inline LetterConstants MakeLetterConstants() {
 
 // draw % 26 for sixteen 16-bit draws.
 PURGIX_AVX2 inline __m256i Mod26(__m256i draws, const LetterConstants& k) {
-    const __m256i quotient =
-        _mm256_srli_epi16(_mm256_mulhi_epu16(draws, k.divMultiplier), kDiv26Shift - 16);
+    const __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(draws, k.divMultiplier), kDiv26Shift - 16);
     return _mm256_sub_epi16(draws, _mm256_mullo_epi16(quotient, k.twentySix));
 }
 
 // The 32 letters of one group of lane states.
-PURGIX_AVX2 inline __m256i LettersOf(__m256i a, __m256i b, __m256i c, __m256i d,
-                                     const LetterConstants& k) {
+PURGIX_AVX2 inline __m256i LettersOf(__m256i a, __m256i b, __m256i c, __m256i d, const LetterConstants& k) {
     // The draws, as 16-bit values (each < 32768: no saturation).
     const __m256i ab = _mm256_packus_epi32(_mm256_srli_epi32(a, 17), _mm256_srli_epi32(b, 17));
     const __m256i cd = _mm256_packus_epi32(_mm256_srli_epi32(c, 17), _mm256_srli_epi32(d, 17));
@@ -106,8 +103,7 @@ PURGIX_AVX2 void FillLanes(std::uint32_t& state, char* out, std::size_t count) {
             s1 = Advance(s1, multiplier, increment);
             s2 = Advance(s2, multiplier, increment);
             s3 = Advance(s3, multiplier, increment);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + kGroupLanes),
-                                LettersOf(s4, s5, s6, s7, k));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + kGroupLanes), LettersOf(s4, s5, s6, s7, k));
             s4 = Advance(s4, multiplier, increment);
             s5 = Advance(s5, multiplier, increment);
             s6 = Advance(s6, multiplier, increment);
@@ -130,19 +126,15 @@ bool Avx2Available() {
 }
 
 void FillLettersAvx2(std::uint32_t& state, char* out, std::size_t count) {
-    if (Avx2Available())
-        FillLanes(state, out, count);
-    else
-        FillLettersPlain(state, out, count);  // never an illegal instruction
+    if (Avx2Available()) FillLanes(state, out, count);
+    else FillLettersPlain(state, out, count);  // never an illegal instruction
 }
 
 #else  // no x86: the plain loop serves
 
 bool Avx2Available() { return false; }
 
-void FillLettersAvx2(std::uint32_t& state, char* out, std::size_t count) {
-    FillLettersPlain(state, out, count);
-}
+void FillLettersAvx2(std::uint32_t& state, char* out, std::size_t count) { FillLettersPlain(state, out, count); }
 
 #endif
 

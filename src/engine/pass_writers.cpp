@@ -5,8 +5,7 @@
 
 namespace purgix {
 
-PassWriters::PassWriters(FileSystem& fs, std::size_t threads, PassWriterLimits limits)
-    : fs_(fs), limits_(limits) {
+PassWriters::PassWriters(FileSystem& fs, std::size_t threads, PassWriterLimits limits) : fs_(fs), limits_(limits) {
     limits_.batchFiles = std::max<std::size_t>(1, limits_.batchFiles);
     try {
         threads_.reserve(threads);

@@ -36,7 +36,7 @@ class PassWriters {
 public:
     struct Work {
         int fd;
-        std::size_t target;  // the caller's index of the file
+        std::size_t target;    // the caller's index of the file
         std::uint64_t length;  // as last known: the file is looked at again before it is written
         std::uint32_t seed;
         bool lookAfter = true;  // whether to look at what the write left (the last pass)
@@ -92,7 +92,7 @@ private:
     // Every batch of the round, in the order handed over (a deque, so that
     // a thread's batch stays where it is while more are added).
     std::deque<Batch> batches_;
-    std::size_t nextBatch_ = 0;     // the first batch no thread has taken
+    std::size_t nextBatch_ = 0;  // the first batch no thread has taken
     std::size_t batchesDone_ = 0;
     bool collecting_ = false;
     bool ending_ = false;

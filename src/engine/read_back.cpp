@@ -45,8 +45,9 @@ std::optional<std::size_t> FirstDifference(LetterGenerator& letters, const char*
         const std::size_t slice = std::min(size - done, scratch.size());
         letters.Fill(scratch.data(), slice);
         if (std::memcmp(scratch.data(), data + done, slice) != 0)
-            return done + static_cast<std::size_t>(std::mismatch(scratch.data(), scratch.data() + slice, data + done).first -
-                                                   scratch.data());
+            return done +
+                   static_cast<std::size_t>(std::mismatch(scratch.data(), scratch.data() + slice, data + done).first -
+                                            scratch.data());
         done += slice;
     }
     return std::nullopt;

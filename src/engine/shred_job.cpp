@@ -255,7 +255,8 @@ private:
     // Runs `work` (a commit, or waiting for the writers) on a thread of its
     // own while this one serves the windows.
     void WhileServing(const std::function<void()>& work) {
-        WaitServing(work, [this] { ServeWindows(); }, options_.drainInterval);
+        WaitServing(
+            work, [this] { ServeWindows(); }, options_.drainInterval);
     }
 
     // Commits one file's data; what took more than one block may take long
@@ -401,7 +402,8 @@ private:
             tools.writers.Submit({target.fd.get(), index, target.length, target.lastPass.seed, lastPass_});
             return;
         }
-        const OverwriteResult result = tools.overwriter.WriteLetters(target.fd.get(), target.length, set_.PathOf(target));
+        const OverwriteResult result =
+            tools.overwriter.WriteLetters(target.fd.get(), target.length, set_.PathOf(target));
         report_.charactersWritten += result.written;
         // What the pass left is looked at where it is compared: after the
         // last pass, and at every pass where the file is known by its state.
@@ -480,7 +482,8 @@ private:
 
     // Reads one target back on this thread, opening it again when it is not
     // held; a name that holds another file now leaves it alone at once.
-    ReadBackResult ReadBackTarget(Target& target, ReadBackBuffers& buffers, const std::function<bool()>& betweenBlocks) {
+    ReadBackResult ReadBackTarget(Target& target, ReadBackBuffers& buffers,
+                                  const std::function<bool()>& betweenBlocks) {
         if (target.fd.valid()) return ReadBackLetters(fs_, target.fd.get(), target.lastPass, buffers, betweenBlocks);
         UniqueFd fd;
         FileStatus status;
@@ -515,8 +518,7 @@ private:
             case ReadBackResult::Outcome::Failed: LogFailure("read back", set_.PathOf(target), result.error); break;
         }
         report_.charactersWritten -= target.lastPass.count;
-        set_.Leave(target, LeftReason::ReadBack,
-                   result.outcome == ReadBackResult::Outcome::Failed ? result.error : 0);
+        set_.Leave(target, LeftReason::ReadBack, result.outcome == ReadBackResult::Outcome::Failed ? result.error : 0);
     }
 
     // Renames every wholly overwritten target to the scratch name in its own
@@ -600,10 +602,8 @@ private:
             if (const auto others = otherFolders.find(index); failed == 0 && others != otherFolders.end())
                 for (const std::size_t f : others->second)
                     if ((failed = uncommitted[f]) != 0) break;
-            if (failed != 0)
-                set_.Leave(target, LeftReason::NotCommitted, failed);
-            else
-                ++report_.filesDestroyed;
+            if (failed != 0) set_.Leave(target, LeftReason::NotCommitted, failed);
+            else ++report_.filesDestroyed;
         }
         // The job ends when the files' blocks are free.
         release.Finish();
@@ -637,16 +637,16 @@ private:
     JobHost& host_;
     FileSystem& fs_;
     ConfirmedSet set_;
-    JobPosition position_;  // as the progress window last showed it
+    JobPosition position_;                       // as the progress window last showed it
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
     // The path of the file shown last, made again for each file in the same
     // room; the window reads it until the job ends.
     std::string shownFile_;
-    std::size_t releaseRoom_ = 64;  // descriptors the removal's pool may keep open
-    bool lastPass_ = false;         // the pass under way is the last
-    JobProgress* progress_ = nullptr;  // while the passes run
+    std::size_t releaseRoom_ = 64;                     // descriptors the removal's pool may keep open
+    bool lastPass_ = false;                            // the pass under way is the last
+    JobProgress* progress_ = nullptr;                  // while the passes run
     std::chrono::steady_clock::time_point lastDrain_;  // when the windows were last served
-    bool stopConfirmed_ = false;       // Yes to the stop question
+    bool stopConfirmed_ = false;                       // Yes to the stop question
     const JobOptions& options_;
     const Clock& clock_;
     JobReport report_;

@@ -140,9 +140,7 @@ private:
         return probe_.ReadSysFile(block + "/queue/rotational") == "0";
     }
 
-    static std::string TypeOf(const FileSystemIdentity& fs) {
-        return fs.typeName.empty() ? "?" : fs.typeName;
-    }
+    static std::string TypeOf(const FileSystemIdentity& fs) { return fs.typeName.empty() ? "?" : fs.typeName; }
 
     void Add(const StorageFinding& finding) {
         if (std::find(findings_.begin(), findings_.end(), finding) == findings_.end()) findings_.push_back(finding);

@@ -31,9 +31,9 @@ struct StorageFinding {
 
 // The file system something lies on.
 struct FileSystemIdentity {
-    std::uint32_t magic = 0;  // fstatfs f_type
-    std::string typeName;     // from /proc/self/mountinfo; empty when not found
-    std::uint64_t device = 0; // st_dev
+    std::uint32_t magic = 0;   // fstatfs f_type
+    std::string typeName;      // from /proc/self/mountinfo; empty when not found
+    std::uint64_t device = 0;  // st_dev
 };
 
 class StorageProbe {

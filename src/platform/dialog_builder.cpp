@@ -42,9 +42,7 @@ QRect DialogUnitsToPixels(const QFont& font, int x, int y, int width, int height
 
 namespace {
 
-Qt::Alignment TextAlignment(unsigned style) {
-    return (style & kAlignCenter) ? Qt::AlignHCenter : Qt::AlignLeft;
-}
+Qt::Alignment TextAlignment(unsigned style) { return (style & kAlignCenter) ? Qt::AlignHCenter : Qt::AlignLeft; }
 
 QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c, const QIcon& icon) {
     const QString text = ToQt(c.text);

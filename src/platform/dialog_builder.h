@@ -23,8 +23,8 @@ class QWidget;
 namespace purgix {
 
 struct BuiltDialog {
-    std::map<int, QWidget*> byId;        // controls with an id other than -1
-    std::vector<QWidget*> inOrder;       // every control, template order
+    std::map<int, QWidget*> byId;   // controls with an id other than -1
+    std::vector<QWidget*> inOrder;  // every control, template order
     QPushButton* defaultButton = nullptr;
 
     template <class T>

@@ -34,17 +34,16 @@ enum BrowseEvent : unsigned {
 class FolderBrowser;  // the open browser, as the callback sees it
 
 // Called for every event; `data` is the record's lParam. The result is not used.
-using BrowseCallbackProc = int (*)(FolderBrowser* window, unsigned message, std::intptr_t argument,
-                                   std::intptr_t data);
+using BrowseCallbackProc = int (*)(FolderBrowser* window, unsigned message, std::intptr_t argument, std::intptr_t data);
 
 struct BrowseInfo {
-    QWidget* hwndOwner = nullptr;            // the window the browser is modal over
-    const FolderItem* pidlRoot = nullptr;    // top of the tree; null: the file system's root
-    std::string* pszDisplayName = nullptr;   // receives the chosen folder's name; may be null
-    const char* lpszTitle = nullptr;         // instruction above the tree (UTF-8); may be null
-    unsigned ulFlags = 0;                    // BrowseFlags
+    QWidget* hwndOwner = nullptr;           // the window the browser is modal over
+    const FolderItem* pidlRoot = nullptr;   // top of the tree; null: the file system's root
+    std::string* pszDisplayName = nullptr;  // receives the chosen folder's name; may be null
+    const char* lpszTitle = nullptr;        // instruction above the tree (UTF-8); may be null
+    unsigned ulFlags = 0;                   // BrowseFlags
     BrowseCallbackProc lpfn = nullptr;
-    std::intptr_t lParam = 0;                // handed back to lpfn
+    std::intptr_t lParam = 0;  // handed back to lpfn
 };
 
 // Shows the browser and waits until the user closes it. Returns the chosen

@@ -127,9 +127,8 @@ void FolderBrowser::ShowSelected(const QModelIndex& index) {
     tree_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
     // Before the first show the view has no final size: scroll again once laid out.
-    QTimer::singleShot(0, tree_, [tree = tree_] {
-        tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter);
-    });
+    QTimer::singleShot(0, tree_,
+                       [tree = tree_] { tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter); });
 }
 
 void FolderBrowser::SetStatusText(const std::string& text) { status_->setText(ToQt(text)); }

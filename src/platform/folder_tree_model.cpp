@@ -16,11 +16,11 @@
 namespace purgix {
 
 struct FolderTreeModel::Node {
-    std::string path;   // bytes, absolute
-    std::string name;   // bytes; the whole path for the top item
-    QString label;      // what is shown: a lossy decoding of `name`
+    std::string path;  // bytes, absolute
+    std::string name;  // bytes; the whole path for the top item
+    QString label;     // what is shown: a lossy decoding of `name`
     Node* parent = nullptr;
-    int row = 0;        // place among the parent's shown children
+    int row = 0;  // place among the parent's shown children
     bool isLink = false;
     bool hidden = false;
     bool loaded = false;
@@ -256,8 +256,8 @@ QModelIndex FolderTreeModel::IndexOfPath(const std::string& path) {
     bool throughHidden = false;
     for (size_t i = base.size(); i < want.size(); ++i) {
         Load(*node);
-        const auto it = std::find_if(node->all.begin(), node->all.end(),
-                                     [&](const auto& child) { return child->name == want[i]; });
+        const auto it =
+            std::find_if(node->all.begin(), node->all.end(), [&](const auto& child) { return child->name == want[i]; });
         if (it == node->all.end()) return {};
         node = it->get();
         throughHidden = throughHidden || node->hidden;

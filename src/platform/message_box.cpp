@@ -98,9 +98,7 @@ CheckedAnswer RunBox(QWidget* owner, const QString& text, MessageButtons buttons
 
 }  // namespace
 
-QString MessageBoxCaption() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
+QString MessageBoxCaption() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
 
 MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons buttons) {
     return ShowMessageBoxWithDetails(owner, text, buttons, QString());

@@ -13,6 +13,7 @@ struct Entry {
 
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
+// clang-format off
 constexpr std::array<Entry, 57> kEntries{{
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
@@ -140,6 +141,7 @@ constexpr std::array<Entry, 57> kEntries{{
      "Purgix a besoin d'un bureau graphique (l'affichage n'a pas pu être ouvert)."},
     {AFX_IDP_PARSE_UINT, "", "Veuillez entrer un entier positif."},
 }};
+// clang-format on
 
 }  // namespace
 
@@ -158,8 +160,6 @@ bool LoadString(unsigned id, std::string& out) {
     return !out.empty();
 }
 
-std::string LoadString(unsigned id) {
-    return std::string(MessageText(id, InterfaceLanguage()));
-}
+std::string LoadString(unsigned id) { return std::string(MessageText(id, InterfaceLanguage())); }
 
 }  // namespace purgix

@@ -49,7 +49,7 @@ struct ControlTemplate {
 struct DialogTemplate {
     int id;  // IDD_...
     std::string caption;
-    int width, height;  // dialog units
+    int width, height;     // dialog units
     std::string fontFace;  // "MS Sans Serif"
     int fontPoints;        // 8
     bool minimizeBox = false;

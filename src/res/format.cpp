@@ -130,8 +130,7 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
             ++i;
             readNumber(conv.precision);
         }
-        while (i < format.size() && (format[i] == 'l' || format[i] == 'h' || format[i] == 'z' || format[i] == 'j'))
-            ++i;
+        while (i < format.size() && (format[i] == 'l' || format[i] == 'h' || format[i] == 'z' || format[i] == 'j')) ++i;
         if (i >= format.size()) break;
         const char type = format[i++];
         const bool have = next != args.end();

@@ -10,6 +10,7 @@ constexpr unsigned kButton = kTabStop;
 constexpr unsigned kExplanation = kMultiLine | kReadOnly | kAlignCenter | kAutoHScroll | kBorder | kSunken;
 constexpr unsigned kPassBox = kAutoHScroll | kBorder | kTabStop;
 
+// clang-format off
 DialogTemplate English() {
     return {IDD_MAIN,
             "Purgix by the Purgix developers",
@@ -32,7 +33,9 @@ DialogTemplate English() {
                 {IDC_PASSES, ControlKind::Edit, "", 165, 160, 60, 15, kPassBox},
             }};
 }
+// clang-format on
 
+// clang-format off
 DialogTemplate French() {
     return {IDD_MAIN,
             "Purgix par les développeurs de Purgix",
@@ -55,6 +58,7 @@ DialogTemplate French() {
                 {IDC_PASSES, ControlKind::Edit, "", 165, 160, 60, 15, kPassBox},
             }};
 }
+// clang-format on
 
 }  // namespace
 

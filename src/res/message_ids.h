@@ -17,8 +17,8 @@ enum MessageId : unsigned {
     IDS_STATUS_PASS = 117,
     IDS_SUMMARY = 118,
     IDS_FOLDER_PROMPT = 119,
-    IDS_PATH_MISSING = 120,   // a path given to the program names nothing
-    IDS_PATHS_MIXED = 121,    // given paths that are neither files only nor one folder
+    IDS_PATH_MISSING = 120,      // a path given to the program names nothing
+    IDS_PATHS_MIXED = 121,       // given paths that are neither files only nor one folder
     IDS_EXPLANATION_NAME = 122,  // the explanation box's name for screen readers
     // Before the confirmation: chosen paths that are no targets, with targets
     // left to destroy or without.
@@ -27,7 +27,7 @@ enum MessageId : unsigned {
     // A reason followed by the system's own word for the failure.
     IDS_REASON_SYSTEM = 125,
     IDS_PROGRESS_BAR_NAME = 126,  // the progress bar's name for screen readers
-    IDS_STATUS_CHECKING = 127,   // the pass line while the last pass is read back
+    IDS_STATUS_CHECKING = 127,    // the pass line while the last pass is read back
     // After the summary: the targets that are still on the disk, and why.
     IDS_LEFT_ALONE = 130,
     IDS_LEFT_LINE = 131,

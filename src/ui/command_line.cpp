@@ -48,8 +48,8 @@ std::string HelpText() {
     const auto line = [&](const std::pair<std::string, std::string>& row) {
         return "  " + row.first + std::string(width - row.first.size() + 2, ' ') + row.second + "\n";
     };
-    std::string text = LoadString(IDS_CL_USAGE) + "\n" + LoadString(IDS_CL_DESCRIPTION) + "\n\n" +
-                       LoadString(IDS_CL_OPTIONS) + "\n";
+    std::string text =
+        LoadString(IDS_CL_USAGE) + "\n" + LoadString(IDS_CL_DESCRIPTION) + "\n\n" + LoadString(IDS_CL_OPTIONS) + "\n";
     for (std::size_t i = 0; i + 1 < rows.size(); ++i) text += line(rows[i]);
     text += "\n" + LoadString(IDS_CL_ARGUMENTS) + "\n" + line(rows.back());
     return text + "\n" + LoadString(IDS_CL_QT_OPTIONS) + "\n";

@@ -11,8 +11,8 @@ bool IsSet(const char* value) { return value && *value; }
 bool NeedsNoDisplay(std::string_view platforms) {
     // "name[:options][;fallback...]": the first name is tried first.
     const std::string_view first = platforms.substr(0, platforms.find_first_of(";:"));
-    static constexpr std::array<std::string_view, 7> kHeadless = {
-        "offscreen", "minimal", "minimalegl", "vnc", "linuxfb", "eglfs", "vkkhrdisplay"};
+    static constexpr std::array<std::string_view, 7> kHeadless = {"offscreen", "minimal", "minimalegl",  "vnc",
+                                                                  "linuxfb",   "eglfs",   "vkkhrdisplay"};
     for (std::string_view name : kHeadless)
         if (first == name) return true;
     return false;

@@ -45,8 +45,7 @@ public:
     void SetStatusText(const std::string& text);
 
     // The browser's callback; `picker` is the CFolderPicker. Always 0.
-    static int BrowseCallback(FolderBrowser* window, unsigned message, std::intptr_t argument,
-                              std::intptr_t picker);
+    static int BrowseCallback(FolderBrowser* window, unsigned message, std::intptr_t argument, std::intptr_t picker);
 
 protected:
     virtual void OnInitialized();
@@ -57,7 +56,7 @@ private:
 
 protected:
     BrowseInfo m_browseInfo;
-    std::string m_szPath;  // the chosen item's name from the browser, then its path
+    std::string m_szPath;                   // the chosen item's name from the browser, then its path
     FolderBrowser* m_hBrowseWnd = nullptr;  // the open browser; null when closed
 };
 

@@ -18,8 +18,8 @@ std::vector<JobProgressWindow*>& LiveWindows() {
 
 }  // namespace
 
-JobProgressWindow::JobProgressWindow(std::unique_ptr<CShredProgressDlg> window,
-                                     std::chrono::milliseconds paintInterval, const Clock& clock)
+JobProgressWindow::JobProgressWindow(std::unique_ptr<CShredProgressDlg> window, std::chrono::milliseconds paintInterval,
+                                     const Clock& clock)
     : m_window(std::move(window)), m_paintInterval(paintInterval), m_clock(clock) {
     LiveWindows().push_back(this);
 }

@@ -23,7 +23,7 @@ public:
 
     std::vector<std::string> m_givenPaths;  // from the command line, bytes as given
     bool m_bReadBack = true;                // false with --no-verify
-    int m_nExitStatus = 0;                    // 1 once the given paths were refused
+    int m_nExitStatus = 0;                  // 1 once the given paths were refused
 };
 
 }  // namespace purgix

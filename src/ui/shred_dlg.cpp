@@ -76,7 +76,8 @@ CShredDlg::CShredDlg(QWidget* parent) : QDialog(parent), m_hIcon(ProgramIcon()) 
     setObjectName(QStringLiteral("main_window"));
     m_controls = BuildDialog(*this, MainDialogTemplate(InterfaceLanguage()), m_hIcon);
 
-    if (auto* quit = m_controls.Get<QPushButton>(IDCANCEL)) connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    if (auto* quit = m_controls.Get<QPushButton>(IDCANCEL))
+        connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     if (auto* about = m_controls.Get<QPushButton>(IDC_ABOUT))
         connect(about, &QPushButton::clicked, this, &CShredDlg::OnAbout);
     if (auto* files = m_controls.Get<QPushButton>(IDC_SELECT_FILES))
@@ -352,15 +353,11 @@ void CShredDlg::EndWaitCursor() {
     QApplication::restoreOverrideCursor();
 }
 
-std::unique_ptr<JobProgress> CShredDlg::CreateProgress() {
-    return CreateJobProgressWindow(this);
-}
+std::unique_ptr<JobProgress> CShredDlg::CreateProgress() { return CreateJobProgressWindow(this); }
 
 void CShredDlg::RequestEnd() {
-    if (m_nHandlerDepth > 0)
-        m_bEndRequested = true;
-    else
-        reject();
+    if (m_nHandlerDepth > 0) m_bEndRequested = true;
+    else reject();
 }
 
 // A ticked box is remembered whichever button closes it: the person asked
@@ -392,9 +389,7 @@ bool CShredDlg::GoOnWithout(const std::string& path) {
 
 bool CShredDlg::ConfirmStop() { return ShowMessage(StopQuestionText(), MessageButtons::YesNo) == MessageAnswer::Yes; }
 
-void CShredDlg::TellCountFailure(CountFailure failure) {
-    ShowMessage(CountFailureText(failure), MessageButtons::Ok);
-}
+void CShredDlg::TellCountFailure(CountFailure failure) { ShowMessage(CountFailureText(failure), MessageButtons::Ok); }
 
 void CShredDlg::TellWriteFailure(const std::string& path) { ShowMessage(WriteFailedText(path), MessageButtons::Ok); }
 

@@ -142,10 +142,8 @@ void CShredProgressDlg::DoDataExchange(bool bSaveAndValidate) {
     auto exchange = [&](int id, QString& member) {
         QLabel* label = m_controls.Get<QLabel>(id);
         if (!label) return;
-        if (bSaveAndValidate)
-            member = label->text();
-        else
-            label->setText(member);
+        if (bSaveAndValidate) member = label->text();
+        else label->setText(member);
     };
     exchange(IDC_PASS_LINE, m_strPassLine);
     exchange(IDC_FILE_LINE, m_strFileLine);
@@ -211,8 +209,7 @@ void CShredProgressDlg::DrainMessages() {
     // go on until a pass finds nothing to do. Never waits for new events.
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (!dispatcher) return;
-    while (dispatcher->processEvents(QEventLoop::AllEvents)) {
-    }
+    while (dispatcher->processEvents(QEventLoop::AllEvents)) {}
 }
 
 void CShredProgressDlg::accept() { OnOK(); }

@@ -12,7 +12,6 @@ namespace purgix {
 
 // Appends a separator and an entry `text` issuing `code` through `issue`.
 // An empty text appends nothing, not even the separator.
-void AppendSystemMenuEntry(QMenu& menu, const QString& text, unsigned code,
-                           const std::function<void(unsigned)>& issue);
+void AppendSystemMenuEntry(QMenu& menu, const QString& text, unsigned code, const std::function<void(unsigned)>& issue);
 
 }  // namespace purgix

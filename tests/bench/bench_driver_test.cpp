@@ -76,8 +76,8 @@ TEST(BenchDriver, ShredsAFolderAndPrintsTheConfirmationThenTheSummary) {
 // The same job through the program's windows, on the offscreen platform:
 // the same answers, the same output.
 TEST(BenchDriver, WindowedRunShredsTheFolderToo) {
-    test::ScopedEnvironment offscreen(std::map<std::string, std::optional<std::string>>{
-        {"QT_QPA_PLATFORM", "offscreen"}});
+    test::ScopedEnvironment offscreen(
+        std::map<std::string, std::optional<std::string>>{{"QT_QPA_PLATFORM", "offscreen"}});
     ExpectFolderShreddedWithTheSummaryOnStandardOutput("--window ");
 }
 
@@ -116,7 +116,8 @@ TEST(BenchDriver, AFileThatDoesNotReadBackFailsTheRunUnlessNotVerified) {
         const std::string err = test::ReadFile(logs / "err");
         EXPECT_FALSE(Exists(mount.root() + "/kept"));
         const std::string left = LeftAloneText({{mount.path() + "/lost", LeftReason::ReadBack}});
-        const std::string cause = "purgix: cannot read back " + mount.path() + "/lost: the device gives other bytes from offset 0\n";
+        const std::string cause =
+            "purgix: cannot read back " + mount.path() + "/lost: the device gives other bytes from offset 0\n";
         if (*option == 0) {
             EXPECT_EQ(run.status, 1);
             EXPECT_NE(err.find(left), std::string::npos) << err;
@@ -168,7 +169,8 @@ TEST_P(DriverStorage, WarnsBeforeTheConfirmation) {
 bool BuildFolderOnSpinningDisk() {
     struct stat st {};
     if (::stat(PURGIX_BINARY_DIR, &st) != 0) return false;
-    const std::string block = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    const std::string block =
+        "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
     std::string rotational = test::ReadFile(block + "/queue/rotational");
     if (rotational.empty()) rotational = test::ReadFile(block + "/../queue/rotational");
     return rotational == "1\n";

@@ -141,11 +141,13 @@ void SymbolicLinkInstead(const std::string& name, const std::string& other) {
     ASSERT_EQ(::symlink(other.c_str(), name.c_str()), 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Races, NameSwapped,
                          ::testing::Values(Swap{"HardLinkHeld", true, HardLinkInstead},
                                            Swap{"HardLinkReopened", false, HardLinkInstead},
                                            Swap{"SymbolicLinkHeld", true, SymbolicLinkInstead},
                                            Swap{"SymbolicLinkReopened", false, SymbolicLinkInstead}));
+// clang-format on
 
 // Files that appear after the confirmation are no targets; a target that
 // disappears is not counted as destroyed by the job.
@@ -216,6 +218,7 @@ std::vector<std::string> One(const std::string& chosen, const std::string& name)
 
 const std::string kLongName(300, 'n');
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, LeftAloneCases,
     ::testing::Values(
@@ -267,6 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return std::vector{d + "/pipe"};
                  },
                  1, 1, {{"pipe", LeftReason::NotRegular}}, {"pipe"}}));
+// clang-format on
 
 // A chosen folder that cannot be opened or read is said so, with its path,
 // instead of being taken as empty.
@@ -527,8 +531,8 @@ protected:
 
 TEST_F(LargeCount, EveryEntryOfAFolderIsLookedAtOnce) {
     const JobReport report = ShredFolder(host, fs, real.path(), passes, options);
-    const auto looked = std::count_if(entries.begin(), entries.end(),
-                                      [](const auto& e) { return e.kind != FileKind::Directory; });
+    const auto looked =
+        std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e.kind != FileKind::Directory; });
     EXPECT_EQ(fs.Calls(FsCall::StatAt), looked);
     EXPECT_EQ(fs.Calls(FsCall::List), 1);
     EXPECT_EQ(fs.Calls(FsCall::Open), 0);

@@ -221,8 +221,8 @@ TEST_F(RealFileSystemTest, ListingShowsEveryEntryWithWhatItIs) {
         std::map<std::string, FileKind> seen;
         for (const FolderEntry& entry : entries) seen[entry.name] = entry.kind;
         const std::map<std::string, FileKind> expected = {
-            {".", FileKind::Directory},    {"..", FileKind::Directory},        {".hidden", FileKind::Regular},
-            {"file", FileKind::Regular},   {"sub", FileKind::Directory},        {"link-to-sub", FileKind::Link},
+            {".", FileKind::Directory},  {"..", FileKind::Directory},  {".hidden", FileKind::Regular},
+            {"file", FileKind::Regular}, {"sub", FileKind::Directory}, {"link-to-sub", FileKind::Link},
             {"fifo", FileKind::Other},
         };
         EXPECT_EQ(seen, expected);

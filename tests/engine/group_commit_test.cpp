@@ -170,7 +170,8 @@ TEST(GroupCommit, FullGroupCommitsBeforeTakingMore) {
 // One commit per file system the group's files lie on.
 TEST(GroupCommit, CommitsEachFileSystemOnce) {
     TempFolder disk;
-    struct stat shm {}, tmp {};
+    struct stat shm {
+    }, tmp{};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(disk.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
         GTEST_SKIP() << "no second file system at hand";
     FaultyFileSystem fs;
@@ -270,11 +271,11 @@ TEST(GroupCommit, WholeFileSystemOnlyWhenLittleElseWaits) {
         bool whole;
     };
     for (const Case& c : {
-             Case{16 * MiB, 16 * MiB, 2000, true},      // only the job's own pages
-             Case{20 * MiB, 16 * MiB, 2000, true},      // a little of others' beside
-             Case{2048 * MiB, 16 * MiB, 2000, false},   // 2 GB of another file
-             Case{40 * MiB, 0, 3, false},               // a few files: never worth the wait
-             Case{8 * MiB, 16 * MiB, 2000, true},       // counts lag behind the writes
+             Case{16 * MiB, 16 * MiB, 2000, true},     // only the job's own pages
+             Case{20 * MiB, 16 * MiB, 2000, true},     // a little of others' beside
+             Case{2048 * MiB, 16 * MiB, 2000, false},  // 2 GB of another file
+             Case{40 * MiB, 0, 3, false},              // a few files: never worth the wait
+             Case{8 * MiB, 16 * MiB, 2000, true},      // counts lag behind the writes
          }) {
         SCOPED_TRACE(c.unwritten / MiB);
         EXPECT_EQ(WholeFileSystemCommitPays(c.unwritten, c.own, c.files), c.whole);

@@ -39,13 +39,13 @@ std::vector<FillPath> Paths() {
     return {{"plain", FillLettersPlain, true}, {"avx2", FillLettersAvx2, Avx2Available()}};
 }
 
-const std::uint32_t kSeeds[] = {0u, 1u, 2u, 41u, 0x7FFFu, 0x8000u, 0x12345678u,
-                                0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu,
-                                1767225600u /* a time(nullptr) of 2026 */};
+const std::uint32_t kSeeds[] = {
+    0u,          1u,          2u,          41u,         0x7FFFu,     0x8000u,
+    0x12345678u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu, 1767225600u /* a time(nullptr) of 2026 */};
 
 // Around the lane count (64), the group width (32) and block-like sizes.
-const std::size_t kLengths[] = {0,    1,    2,    31,   32,   33,    63,    64,        65,
-                                127,  128,  129,  191,  1000, 1023,  1024,  1025,      4095,
+const std::size_t kLengths[] = {0,    1,    2,     31,    32,    33,      63,          64,   65,
+                                127,  128,  129,   191,   1000,  1023,    1024,        1025, 4095,
                                 4096, 4097, 65535, 65536, 65600, 1048575, 1048576 + 13};
 
 TEST(LetterRule, KnownFirstLettersOfSeedsOneAndZero) {

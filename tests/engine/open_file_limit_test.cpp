@@ -36,9 +36,9 @@ int RaiseInChild(LimitCase c) {
 
 TEST(OpenFileLimit, RaisesTheSoftLimitToTheHardOne) {
     const LimitCase cases[] = {
-        {64, 0},    // a low soft limit under the usual hard one
-        {50, 100},  // both lowered
-        {100, 100}, // already equal: nothing to do
+        {64, 0},     // a low soft limit under the usual hard one
+        {50, 100},   // both lowered
+        {100, 100},  // already equal: nothing to do
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "soft " << c.soft << ", hard " << c.hard);

@@ -69,8 +69,7 @@ protected:
 // skipped; small ones check the letter past the old end.
 TEST_F(OverwriteTest, WritesLengthPlusOneLettersFromTheStart) {
     const std::size_t block = kOverwriteBlockSize;
-    for (std::size_t length : {std::size_t{1}, std::size_t{100}, std::size_t{1023}, block - 1, block,
-                               3 * block + 5}) {
+    for (std::size_t length : {std::size_t{1}, std::size_t{100}, std::size_t{1023}, block - 1, block, 3 * block + 5}) {
         SCOPED_TRACE(length);
         const std::string path = MakeFile("f", length);
         clock.calendarSeconds = 1'234'567 + static_cast<std::int64_t>(length);

@@ -35,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         PercentCase{1, 0, 40, 2}, PercentCase{2, 0, 40, 5}, PercentCase{3, 0, 40, 7}, PercentCase{4, 0, 40, 10},
         PercentCase{40, 0, 40, 100},
         // exactly 100 stays, anything else above wraps modulo 100
-        PercentCase{10, 0, 10, 100}, PercentCase{11, 0, 10, 10}, PercentCase{15, 0, 10, 50},
-        PercentCase{20, 0, 10, 0}, PercentCase{30, 0, 10, 0},
+        PercentCase{10, 0, 10, 100}, PercentCase{11, 0, 10, 10}, PercentCase{15, 0, 10, 50}, PercentCase{20, 0, 10, 0},
+        PercentCase{30, 0, 10, 0},
         // below the lower bound: negative, the remainder keeps the sign
         PercentCase{-5, 0, 100, -5}, PercentCase{-7, 0, 100, -7}, PercentCase{-150, 0, 100, -50},
         PercentCase{5, 10, 20, -50}, PercentCase{15, 10, 20, 50},
@@ -46,9 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         PercentCase{21'474'837, 0, 42'949'674, 50}, PercentCase{1'500'000'000, 0, 3'000'000'000, 50},
         PercentCase{2'999'999'999, 0, 3'000'000'000, 99}, PercentCase{3'000'000'000, 0, 3'000'000'000, 100},
         // the whole 64-bit range
-        PercentCase{kMax64, 0, kMax64, 100}, PercentCase{kMax64 / 2, 0, kMax64, 49},
-        PercentCase{0, kMin64, kMax64, 50}, PercentCase{kMax64, kMin64, kMax64, 100},
-        PercentCase{kMin64, 0, kMax64, 0}));
+        PercentCase{kMax64, 0, kMax64, 100}, PercentCase{kMax64 / 2, 0, kMax64, 49}, PercentCase{0, kMin64, kMax64, 50},
+        PercentCase{kMax64, kMin64, kMax64, 100}, PercentCase{kMin64, 0, kMax64, 0}));
 
 TEST(BarWidgetScale, RangesThatFitAreHandedOverWhole) {
     const BarWidgetRange r = WidgetRangeFor(0, 65'636);

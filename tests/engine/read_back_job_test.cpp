@@ -104,8 +104,9 @@ TEST_P(ReadBackJobTest, WritesTheDeviceLostLeaveTheTargetUnderItsName) {
     EXPECT_EQ(host.end->leftAlone.size(), 2u);
     // The first byte that differs is the first of the file.
     for (const std::string& path : left)
-        EXPECT_NE(stderrText.find("purgix: cannot read back " + path + ": the device gives other bytes from offset 0\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            stderrText.find("purgix: cannot read back " + path + ": the device gives other bytes from offset 0\n"),
+            std::string::npos)
             << stderrText;
 }
 
@@ -221,7 +222,8 @@ TEST(ReadBackOnFuse, FilesWhoseWritesWereLostAreLeftAlone) {
         const std::size_t large = (std::size_t{3} << 20) - 10;  // read on the job's thread
         // Made behind the mount: through it, the lost files would be empty.
         for (const char* name : {"kept", "lost"}) WriteFile(mount.root() + "/" + name, std::string(small, '.'));
-        for (const char* name : {"kept large", "lost large"}) WriteFile(mount.root() + "/" + name, std::string(large, '.'));
+        for (const char* name : {"kept large", "lost large"})
+            WriteFile(mount.root() + "/" + name, std::string(large, '.'));
         ScriptedHost host;
         JobOptions options;
         options.readBack = readBack;
@@ -240,8 +242,9 @@ TEST(ReadBackOnFuse, FilesWhoseWritesWereLostAreLeftAlone) {
             for (const LeftAlone& l : report.leftAlone) {
                 EXPECT_EQ(l.reason, LeftReason::ReadBack);
                 left.push_back(l.path);
-                EXPECT_NE(stderrText.find("cannot read back " + l.path + ": the device gives other bytes from offset 0\n"),
-                          std::string::npos)
+                EXPECT_NE(
+                    stderrText.find("cannot read back " + l.path + ": the device gives other bytes from offset 0\n"),
+                    std::string::npos)
                     << stderrText;
             }
             std::sort(left.begin(), left.end());

@@ -123,9 +123,8 @@ TEST(ReadBack, BetweenBlocksCanAbandonTheReading) {
     const PassedFile file(dir, "f", 2 * kReadBackBlockSize + 1);
     ReadBackBuffers buffers;
     int calls = 0;
-    const ReadBackResult result = ReadBackLetters(RealFileSystem(), file.fd.get(), file.pass, buffers, [&] {
-        return ++calls < 2;
-    });
+    const ReadBackResult result =
+        ReadBackLetters(RealFileSystem(), file.fd.get(), file.pass, buffers, [&] { return ++calls < 2; });
     EXPECT_EQ(result.outcome, Outcome::Abandoned);
     EXPECT_EQ(calls, 2);
 }
@@ -211,7 +210,8 @@ TEST(ReadBackWorkers, EveryFileGetsItsOwnOutcomeWithOrWithoutThreads) {
         for (std::size_t i = 0; i < files.size(); ++i) {
             const ReadBackResult result = workers.Result(i);
             const bool spoiled = i == 7 || i == 41;
-            EXPECT_EQ(result.outcome, spoiled ? Outcome::Differs : Outcome::Matches) << i << ", " << threads << " threads";
+            EXPECT_EQ(result.outcome, spoiled ? Outcome::Differs : Outcome::Matches)
+                << i << ", " << threads << " threads";
             if (i == 41) {
                 EXPECT_EQ(result.offset, 100u);
             }

@@ -97,6 +97,7 @@ struct Case {
     const char* expected;  // the findings, as Describe writes them
 };
 
+// clang-format off
 const Case kCases[] = {
     {"btrfs by its name", [](FedProbe& p) { p.folder = OnDevice(0x9123683E, "btrfs", 0, 40); }, "CopyOnWrite btrfs"},
     {"zfs by magic alone",
@@ -180,6 +181,7 @@ const Case kCases[] = {
          p.sys["/sys/dev/block/8:33/partition"] = "1";
      }, ""},
 };
+// clang-format on
 
 TEST(StorageCheck, FindsTheKindsOfFedInMachines) {
     for (const Case& c : kCases) {
@@ -213,14 +215,13 @@ TEST(StorageCheck, KnowsTheFileSystemsThatNumberFilesAnew) {
         const char* type;
         bool renumbers;
     };
-    for (const Identity& c : {Identity{0x4D44, "vfat", true}, Identity{0x4D44, "msdos", true},
-                              Identity{0x4D44, "", true}, Identity{0x2011BAB0, "exfat", true},
-                              Identity{0x2011BAB0, "", true}, Identity{0x65735546, "fuseblk", true},
-                              Identity{0x65735546, "fuseblk.exfat", true}, Identity{0x65735546, "fuseblk.ntfs", true},
-                              Identity{0x65735546, "fuse.exfat", true}, Identity{0x65735546, "", true},
-                              Identity{kExt4, "ext4", false}, Identity{kExt4, "", false},
-                              Identity{0x58465342, "xfs", false}, Identity{0x65735546, "fuse.sshfs", false},
-                              Identity{0x7366746E, "ntfs3", false}, Identity{0x01021994, "tmpfs", false}}) {
+    for (const Identity& c :
+         {Identity{0x4D44, "vfat", true}, Identity{0x4D44, "msdos", true}, Identity{0x4D44, "", true},
+          Identity{0x2011BAB0, "exfat", true}, Identity{0x2011BAB0, "", true}, Identity{0x65735546, "fuseblk", true},
+          Identity{0x65735546, "fuseblk.exfat", true}, Identity{0x65735546, "fuseblk.ntfs", true},
+          Identity{0x65735546, "fuse.exfat", true}, Identity{0x65735546, "", true}, Identity{kExt4, "ext4", false},
+          Identity{kExt4, "", false}, Identity{0x58465342, "xfs", false}, Identity{0x65735546, "fuse.sshfs", false},
+          Identity{0x7366746E, "ntfs3", false}, Identity{0x01021994, "tmpfs", false}}) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.magic));
         EXPECT_EQ(RenumbersInodes({c.magic, c.type, 0}), c.renumbers);
     }
@@ -272,9 +273,9 @@ TEST_F(RealStorage, Ext4ImageFollowsTheDiskOfItsBackingFile) {
     EXPECT_EQ(fs->typeName, "ext4");
     EXPECT_EQ(fs->magic, kExt4);
     EXPECT_EQ(major(fs->device), 7u);  // a loop device
-    EXPECT_EQ(RealStorageProbe().ReadSysFile("/sys/dev/block/7:" + std::to_string(minor(fs->device)) +
-                                             "/loop/backing_file"),
-              std::filesystem::canonical(mount_.folder() / "image").string());
+    EXPECT_EQ(
+        RealStorageProbe().ReadSysFile("/sys/dev/block/7:" + std::to_string(minor(fs->device)) + "/loop/backing_file"),
+        std::filesystem::canonical(mount_.folder() / "image").string());
     const std::optional<FileSystemIdentity> backing = RealStorageProbe().IdentifyFile(mount_.folder() / "image");
     ASSERT_TRUE(backing);
     EXPECT_EQ(backing->device, st.st_dev);

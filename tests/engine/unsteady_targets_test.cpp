@@ -114,6 +114,7 @@ TEST_P(ChangedAfterTheLastPass, IsLeftAloneAsChanged) {
     EXPECT_EQ(LeftOf(*host.end), LeftOf(report));  // told to the person after the summary
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedAfterTheLastPass,
     ::testing::Values(LateChange{"Grown", [](const std::string& p) { Append(p, "more\n"); }},
@@ -129,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      ASSERT_EQ(::futimens(fd, times), 0);
                                      ::close(fd);
                                  }}));
+// clang-format on
 
 // A file of another file system bind-mounted onto a name of the folder.
 class BoundFile {
@@ -190,8 +192,9 @@ TEST_F(UnsteadyTargets, FailedFolderCommitCountsNothingOfThatFolder) {
     fs.FailFor(FsCall::SyncFolder, chosen, EIO);
     const JobReport report = RunFiles({chosen + "/a", elsewhere + "/c", chosen + "/b"});
     EXPECT_EQ(report.filesDestroyed, 1u);
-    EXPECT_EQ(LeftOf(report), (std::vector<std::pair<std::string, LeftReason>>{
-                                  {chosen + "/a", LeftReason::NotCommitted}, {chosen + "/b", LeftReason::NotCommitted}}));
+    EXPECT_EQ(LeftOf(report),
+              (std::vector<std::pair<std::string, LeftReason>>{{chosen + "/a", LeftReason::NotCommitted},
+                                                               {chosen + "/b", LeftReason::NotCommitted}}));
     ASSERT_TRUE(host.end.has_value());
     EXPECT_EQ(host.end->filesDestroyed, 1u);  // the summary the person is shown
     EXPECT_EQ(LeftOf(*host.end), LeftOf(report));
@@ -237,9 +240,11 @@ TEST_P(DiskShutDown, DuringTheFolderCommit) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(FileSystems, DiskShutDown,
                          ::testing::Values(ShutDownDisk{"Ext4", "mkfs.ext4 -q", "ext4", "128M"},
                                            ShutDownDisk{"Xfs", "mkfs.xfs -q", "xfs", "320M"}));
+// clang-format on
 
 // Drops the kernel's cache of names and inodes, where FAT and exFAT number
 // their files anew; false when it is refused (not root).
@@ -273,8 +278,8 @@ int ShredOnExfat(const std::string& folder, int count, bool folderJob, rlim_t op
     std::uint32_t passes = 10;
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) paths.push_back(folder + "/f" + std::to_string(i));
-    const JobReport report = folderJob ? ShredFolder(host, fs, folder, passes, options)
-                                       : ShredFileList(host, fs, paths, passes, options);
+    const JobReport report =
+        folderJob ? ShredFolder(host, fs, folder, passes, options) : ShredFileList(host, fs, paths, passes, options);
     for (const LeftAlone& left : report.leftAlone) std::fprintf(stderr, "left: %s\n", left.path.c_str());
     return report.filesDestroyed == static_cast<std::uint64_t>(count) && report.leftAlone.empty() ? 0 : 1;
 }
@@ -303,10 +308,12 @@ TEST_P(OnExfat, UntouchedFilesAreNotTakenForChanged) {
     for (int i = 0; i < kFiles; ++i) EXPECT_FALSE(Exists(stick.path() + "/f" + std::to_string(i))) << i;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Jobs, OnExfat,
                          ::testing::Values(ExfatCase{"Folder", true, 0}, ExfatCase{"FileList", false, 0},
                                            ExfatCase{"FolderWith64Descriptors", true, 64},
                                            ExfatCase{"FileListWith64Descriptors", false, 64}));
+// clang-format on
 
 }  // namespace
 }  // namespace purgix

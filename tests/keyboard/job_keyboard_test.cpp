@@ -150,10 +150,12 @@ private:
         lostTheKeyboard = true;
         waitedAt = next_;
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        std::fprintf(stderr, "gave up: box %s, answered %d, exposed %d, width %d, qt-active %d, xfocus %d; progress qt-active %d xfocus %d\n",
+        std::fprintf(stderr,
+                     "gave up: box %s, answered %d, exposed %d, width %d, qt-active %d, xfocus %d; progress qt-active "
+                     "%d xfocus %d\n",
                      box ? qPrintable(box->text().left(20)) : "none", box && box == answered_.data(),
-                     box && box->windowHandle() ? box->windowHandle()->isExposed() : -1, box ? box->frameGeometry().width() : -1,
-                     box ? box->isActiveWindow() : -1,
+                     box && box->windowHandle() ? box->windowHandle()->isExposed() : -1,
+                     box ? box->frameGeometry().width() : -1, box ? box->isActiveWindow() : -1,
                      box ? HasXFocus(box) : -1, test::ProgressWindow() ? test::ProgressWindow()->isActiveWindow() : -1,
                      test::ProgressWindow() ? HasXFocus(test::ProgressWindow()) : -1);
         auto* rescue = new QTimer(this);
@@ -239,8 +241,8 @@ TEST_P(KeyboardOnly, JobStopsAtTheSecondKeyAfterANo) {
     CShredDlg dlg;
     const JobReport report = RunEndlessJob(dlg, dir.path().toStdString());
 
-    EXPECT_FALSE(person.lostTheKeyboard) << "a key did not reach the window the person was in (step "
-                                          << person.waitedAt << ")";
+    EXPECT_FALSE(person.lostTheKeyboard) << "a key did not reach the window the person was in (step " << person.waitedAt
+                                         << ")";
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
     EXPECT_EQ(stopQuestion, ToQt(StopQuestionText()));
@@ -274,8 +276,8 @@ TEST(KeyboardOnlyAfterAnOpenFailure, EscapeStillStopsTheJob) {
     CShredDlg dlg;
     const JobReport report = RunEndlessJob(dlg, folder.string());
 
-    EXPECT_FALSE(person.lostTheKeyboard) << "a key did not reach the window the person was in (step "
-                                          << person.waitedAt << ")";
+    EXPECT_FALSE(person.lostTheKeyboard) << "a key did not reach the window the person was in (step " << person.waitedAt
+                                         << ")";
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
     EXPECT_EQ(openFailure, ToQt(OpenFailedText((folder / "frozen.txt").string())));

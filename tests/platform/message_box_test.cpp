@@ -55,9 +55,9 @@ TEST_F(CheckBoxMessageTest, ShowsTheCheckBoxAndReturnsItsStateWithTheButton) {
         QMessageBox::StandardButton button;
         MessageAnswer answer;
     };
-    for (const Case c : {Case{true, QMessageBox::Ok, MessageAnswer::Ok},
-                         Case{true, QMessageBox::Cancel, MessageAnswer::Cancel},
-                         Case{false, QMessageBox::Ok, MessageAnswer::Ok}}) {
+    for (const Case c :
+         {Case{true, QMessageBox::Ok, MessageAnswer::Ok}, Case{true, QMessageBox::Cancel, MessageAnswer::Cancel},
+          Case{false, QMessageBox::Ok, MessageAnswer::Ok}}) {
         SCOPED_TRACE(c.tick);
         QString text, checkText;
         bool uncheckedAtFirst = false;

@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LanguageCase{{{"LANGUAGE", ""}, {"LANG", "fr_FR.UTF-8"}}, Fr},
                     LanguageCase{{{"LANGUAGE", "fr"}, {"LC_ALL", "C"}}, En},
                     LanguageCase{{{"LANGUAGE", "fr"}, {"LANG", "C.UTF-8"}}, En},
-                    LanguageCase{{{"LANGUAGE", "fr"}, {"LANG", "POSIX"}}, En},
-                    LanguageCase{{{"LANGUAGE", "fr"}}, En},
+                    LanguageCase{{{"LANGUAGE", "fr"}, {"LANG", "POSIX"}}, En}, LanguageCase{{{"LANGUAGE", "fr"}}, En},
                     LanguageCase{{{"LANGUAGE", "fr"}, {"LC_ALL", "C"}, {"LANG", "fr_FR.UTF-8"}}, En}));
 
 }  // namespace

@@ -120,8 +120,7 @@ public:
         if (SysError e = Injected(FsCall::ClearReadOnly, PathOf(folder, name))) return e;
         return inner_.ClearReadOnly(folder, name, expected);
     }
-    SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
-                     std::size_t& written) override {
+    SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset, std::size_t& written) override {
         written = 0;
         if (SysError e = Injected(FsCall::Write, OpenedPath(fd))) return e;
         SysError e = 0;

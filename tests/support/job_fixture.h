@@ -23,9 +23,7 @@ protected:
         options.clock = &clock;
         clock.wallReadings = {{1000, 0}, {1002, 0}};
     }
-    JobReport RunFolder(const std::string& folder) {
-        return ShredFolder(host, fs, folder, passes, options);
-    }
+    JobReport RunFolder(const std::string& folder) { return ShredFolder(host, fs, folder, passes, options); }
     JobReport RunFiles(const std::vector<std::string>& paths) {
         return ShredFileList(host, fs, paths, passes, options);
     }

@@ -53,8 +53,8 @@ public:
         mountPoint_ = folder_.Folder("mnt");
         struct stat before {};
         ::stat(mountPoint_.c_str(), &before);
-        const char* argv[] = {python.c_str(), script.c_str(), root_.c_str(), mountPoint_.c_str(), prefix.c_str(),
-                              nullptr};
+        const char* argv[] = {python.c_str(),      script.c_str(), root_.c_str(),
+                              mountPoint_.c_str(), prefix.c_str(), nullptr};
         if (::posix_spawn(&child_, python.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
             child_ = -1;
             refusal_ = "the FUSE file system could not be started";

@@ -21,8 +21,7 @@ public:
     ~MountedFolder() {
         Unmount();
         // A cast to void does not quiet the fortified system()'s unused-result warning.
-        if (!loopDevice_.empty() && std::system(("losetup -d '" + loopDevice_ + "' 2>/dev/null").c_str()) != 0) {
-        }
+        if (!loopDevice_.empty() && std::system(("losetup -d '" + loopDevice_ + "' 2>/dev/null").c_str()) != 0) {}
     }
     MountedFolder(const MountedFolder&) = delete;
     MountedFolder& operator=(const MountedFolder&) = delete;
@@ -64,7 +63,8 @@ public:
             return false;
         }
         mountPoint_ = folder_.Folder("mnt");
-        if (std::system(("mount.exfat-fuse '" + loopDevice_ + "' '" + mountPoint_ + "' >/dev/null 2>&1").c_str()) != 0) {
+        if (std::system(("mount.exfat-fuse '" + loopDevice_ + "' '" + mountPoint_ + "' >/dev/null 2>&1").c_str()) !=
+            0) {
             refusal_ = "mounting exFAT through exfat-fuse was refused (no exfat-fuse, or no /dev/fuse)";
             return false;
         }
@@ -98,8 +98,8 @@ private:
 
     bool MountAgain() {
         // mount(8) sets up the loop device and, with autoclear, detaches it at unmount.
-        if (std::system(("mount -o loop -t " + type_ + " '" + image() + "' '" + mountPoint_ + "' 2>/dev/null").c_str()) !=
-            0) {
+        if (std::system(
+                ("mount -o loop -t " + type_ + " '" + image() + "' '" + mountPoint_ + "' 2>/dev/null").c_str()) != 0) {
             refusal_ = "loop-mounting " + type_ + " was refused (not root, no loop devices, or no " + type_ +
                        " in the kernel)";
             return false;

@@ -30,10 +30,8 @@ public:
 
 private:
     static void Apply(const std::string& name, const std::optional<std::string>& value) {
-        if (value)
-            setenv(name.c_str(), value->c_str(), 1);
-        else
-            unsetenv(name.c_str());
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
     }
     std::map<std::string, std::optional<std::string>> saved_;
 };
@@ -48,8 +46,10 @@ public:
 
 private:
     static std::map<std::string, std::optional<std::string>> With(const std::map<std::string, std::string>& values) {
-        std::map<std::string, std::optional<std::string>> all{
-            {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}, {"LANG", std::nullopt}, {"LANGUAGE", std::nullopt}};
+        std::map<std::string, std::optional<std::string>> all{{"LC_ALL", std::nullopt},
+                                                              {"LC_MESSAGES", std::nullopt},
+                                                              {"LANG", std::nullopt},
+                                                              {"LANGUAGE", std::nullopt}};
         for (const auto& [name, value] : values) all[name] = value;
         return all;
     }

@@ -79,7 +79,6 @@ public:
     static constexpr std::uint64_t kDevice = 77;
 
 private:
-
     std::string realFolder_;
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::size_t> byName_;

@@ -43,7 +43,7 @@ private:
 
 // A step that waits for a message box, keeps its text, and presses `button`.
 inline WindowScript::Step AnswerBox(QString& text, QMessageBox::StandardButton button,
-                             std::function<void()> whileShown = {}) {
+                                    std::function<void()> whileShown = {}) {
     return [&text, button, whileShown](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box || !box->isVisible()) return false;

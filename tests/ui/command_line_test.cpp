@@ -58,7 +58,8 @@ TEST(CommandLine, HelpAndVersionPrintAndEnd) {
         EXPECT_TRUE(HasHelpLine(line.text, "PATH", "files to shred, or one folder")) << line.text;
         EXPECT_TRUE(HasHelpLine(line.text, "-h, --help", "Show this help and exit\\.")) << line.text;
         EXPECT_TRUE(HasHelpLine(line.text, "-v, --version", "Show the version and exit\\.")) << line.text;
-        EXPECT_TRUE(HasHelpLine(line.text, "    --no-verify", "Do not read the last pass back before the files are removed\\."))
+        EXPECT_TRUE(
+            HasHelpLine(line.text, "    --no-verify", "Do not read the last pass back before the files are removed\\."))
             << line.text;
         // every description starts in the same column
         std::set<std::size_t> columns;
@@ -124,8 +125,8 @@ TEST(CommandLine, TextOnlyAndThePlatformAreSeenInTheRawArguments) {
 
 TEST(CommandLine, NoVerifyTurnsTheReadBackOffForTheRun) {
     EXPECT_TRUE(Parse({"file"}).readBack);
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--no-verify", "file"},
-                                                 std::vector<std::string>{"file", "--no-verify"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--no-verify", "file"}, std::vector<std::string>{"file", "--no-verify"}}) {
         const CommandLine line = Parse(args);
         EXPECT_EQ(line.exitStatus, std::nullopt) << line.text;
         EXPECT_FALSE(line.readBack);

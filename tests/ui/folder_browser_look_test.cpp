@@ -63,9 +63,9 @@ TEST_P(FolderBrowserLook, TitleTreeStatusAndButtonsStandInOrder) {
         EXPECT_TRUE(browser.Tree()->viewport()->rect().contains(current));  // scrolled to it
 
         if (const char* dir = std::getenv("PURGIX_SCREENSHOT_DIR")) {
-            const QString file = QDir(QString::fromLocal8Bit(dir))
-                                     .filePath(QStringLiteral("folder-browser-%1.png")
-                                                   .arg(GetParam().french ? "fr" : "en"));
+            const QString file =
+                QDir(QString::fromLocal8Bit(dir))
+                    .filePath(QStringLiteral("folder-browser-%1.png").arg(GetParam().french ? "fr" : "en"));
             EXPECT_TRUE(browser.grab().save(file)) << file.toStdString();
         }
         OkButton(browser)->click();

@@ -171,7 +171,8 @@ TEST_F(FolderPicker, UnknownEventsOnlyRecordTheWindowAndEveryEventReturnsZero) {
 
     // The known ones reach the status picker, and return 0 too.
     const FolderItem item{folder};
-    EXPECT_EQ(CFolderPicker::BrowseCallback(&browser, BFFM_INITIALIZED, 0, reinterpret_cast<std::intptr_t>(&picker)), 0);
+    EXPECT_EQ(CFolderPicker::BrowseCallback(&browser, BFFM_INITIALIZED, 0, reinterpret_cast<std::intptr_t>(&picker)),
+              0);
     EXPECT_EQ(picker.initializedCount, 1);
     EXPECT_EQ(CFolderPicker::BrowseCallback(&browser, BFFM_SELCHANGED, reinterpret_cast<std::intptr_t>(&item),
                                             reinterpret_cast<std::intptr_t>(&picker)),

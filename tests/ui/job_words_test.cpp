@@ -126,12 +126,14 @@ TEST(JobWords, QuestionsAndEventsInBothLanguages) {
     };
     for (const Case& c : cases) {
         test::ScopedLocale language(c.language);
+        // clang-format off
         const std::vector<std::string> made = {
             ConfirmCountText(1), OpenFailedText(path),         StopQuestionText(),         WriteFailedText(path),
             SummaryText(report), FlashOptOutText(),            PassLineText({12, path}),   FileLineText({12, path}),
             CountFailureText(CountFailure::TooManyFolders),     CountFailureText(CountFailure::OutOfMemory),
             PassLineText({12, path, JobPosition::Stage::ReadBack})};
         EXPECT_EQ(made, c.expected);
+        // clang-format on
         EXPECT_EQ(FileLineText({1, ""}), "") << "no file line before the first file";
     }
 }
@@ -139,12 +141,9 @@ TEST(JobWords, QuestionsAndEventsInBothLanguages) {
 // The box after the summary names at most twenty files, each with its
 // reason, and counts the rest.
 TEST(JobWords, LeftAloneNamesTwentyWithTheirReasonsAndCountsTheRest) {
-    std::vector<LeftAlone> left = {{"/d/open", LeftReason::CouldNotOpen},
-                                   {"/d/write", LeftReason::WriteFailed},
-                                   {"/d/delete", LeftReason::CouldNotDelete},
-                                   {"/d/changed", LeftReason::Changed},
-                                   {"/d/pipe", LeftReason::NotRegular},
-                                   {"/d/lost", LeftReason::ReadBack}};
+    std::vector<LeftAlone> left = {{"/d/open", LeftReason::CouldNotOpen},     {"/d/write", LeftReason::WriteFailed},
+                                   {"/d/delete", LeftReason::CouldNotDelete}, {"/d/changed", LeftReason::Changed},
+                                   {"/d/pipe", LeftReason::NotRegular},       {"/d/lost", LeftReason::ReadBack}};
     {
         test::ScopedLocale language(Language::English);
         EXPECT_EQ(LeftAloneText(left),

@@ -24,8 +24,7 @@ TEST(ShredApp, RunsTheMainWindowModallyAsTheApplicationsMainWindow) {
         recorded = ApplicationMainWindow();
         modal = window && window == recorded && window->isModal();
         caption = window ? window->windowTitle() : QString();
-        if (auto* dlg = qobject_cast<CShredDlg*>(window))
-            dlg->findChild<QPushButton*>(ControlName(IDCANCEL))->click();
+        if (auto* dlg = qobject_cast<CShredDlg*>(window)) dlg->findChild<QPushButton*>(ControlName(IDCANCEL))->click();
     });
     EXPECT_FALSE(CShredApp().InitInstance());
     EXPECT_NE(recorded, nullptr);
@@ -99,13 +98,17 @@ TEST_F(GivenPathsApp, AMixOrAMissingPathIsRefusedWithAMessageOnStandardErrorAndS
         const char* french;
     };
     const std::string missing = tree / "gone\xff";
-    const std::string missingShown = (QString::fromStdString(tree.path()) + QString::fromUtf8("/gone\xff")).toStdString();
+    const std::string missingShown =
+        (QString::fromStdString(tree.path()) + QString::fromUtf8("/gone\xff")).toStdString();
     const Case cases[] = {
-        {{folder, a}, "Please, give either some files or one directory !\nNothing has been deleted.",
+        {{folder, a},
+         "Please, give either some files or one directory !\nNothing has been deleted.",
          "Donnez soit des fichiers, soit un seul répertoire !\nRien n'a été effacé."},
-        {{folder, other}, "Please, give either some files or one directory !\nNothing has been deleted.",
+        {{folder, other},
+         "Please, give either some files or one directory !\nNothing has been deleted.",
          "Donnez soit des fichiers, soit un seul répertoire !\nRien n'a été effacé."},
-        {{a, missing, folder}, "Impossible to find : @ !\nNothing has been deleted.",
+        {{a, missing, folder},
+         "Impossible to find : @ !\nNothing has been deleted.",
          "Impossible de trouver : @ !\nRien n'a été effacé."},
     };
     for (const Case& c : cases)

@@ -105,9 +105,12 @@ TEST_F(DropTest, LocalPathsThatMakeNoJobAreRefusedWithTheReason) {
         std::string why;
     };
     const Case cases[] = {
-        {"a folder and a file", {one, a}, "Please, give either some files or one directory !\nNothing has been deleted."},
+        {"a folder and a file",
+         {one, a},
+         "Please, give either some files or one directory !\nNothing has been deleted."},
         {"two folders", {one, two}, "Please, give either some files or one directory !\nNothing has been deleted."},
-        {"a missing path", {a, tree / "missing"},
+        {"a missing path",
+         {a, tree / "missing"},
          "Impossible to find : " + (tree / "missing") + " !\nNothing has been deleted."},
     };
     for (const Case& c : cases) {

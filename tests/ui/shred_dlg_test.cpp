@@ -70,9 +70,9 @@ TEST_F(MainWindowTest, EnterAndEscapeEndTheWindow) {
         int focusId;
         Qt::Key key;
     };
-    for (const Case c : {Case{IDCANCEL, Qt::Key_Return}, Case{IDCANCEL, Qt::Key_Escape},
-                         Case{IDC_PASSES, Qt::Key_Return}, Case{IDC_PASSES, Qt::Key_Enter},
-                         Case{IDC_PASSES, Qt::Key_Escape}}) {
+    for (const Case c :
+         {Case{IDCANCEL, Qt::Key_Return}, Case{IDCANCEL, Qt::Key_Escape}, Case{IDC_PASSES, Qt::Key_Return},
+          Case{IDC_PASSES, Qt::Key_Enter}, Case{IDC_PASSES, Qt::Key_Escape}}) {
         Open(false);
         QWidget* focus = dlg->findChild<QWidget*>(ControlName(c.focusId));
         focus->setFocus();
@@ -161,11 +161,17 @@ TEST_F(MainWindowTest, PassCountIsNeverWrittenBackIntoTheBox) {
     QSignalSpy edits(Passes(), &QLineEdit::textChanged);
     // Each handler reads the box first; the choosers are then cancelled,
     // which ends the handler without a message.
-    test::WhenModalShows([](QWidget* chooser) { ASSERT_TRUE(chooser); QMetaObject::invokeMethod(chooser, "reject"); });
+    test::WhenModalShows([](QWidget* chooser) {
+        ASSERT_TRUE(chooser);
+        QMetaObject::invokeMethod(chooser, "reject");
+    });
     dlg->OnSelectFiles();
     EXPECT_EQ(dlg->m_nPasses, 3u);
     dlg->m_nPasses = 10;  // as a job raises it
-    test::WhenModalShows([](QWidget* chooser) { ASSERT_TRUE(chooser); QMetaObject::invokeMethod(chooser, "reject"); });
+    test::WhenModalShows([](QWidget* chooser) {
+        ASSERT_TRUE(chooser);
+        QMetaObject::invokeMethod(chooser, "reject");
+    });
     dlg->OnSelectFolder();
     EXPECT_EQ(dlg->m_nPasses, 3u) << "each job reads the box afresh";
     dlg->m_nPasses = 10;
@@ -242,7 +248,10 @@ TEST_F(MainWindowTest, LanguageFromTheEnvironmentChoosesTextsAndTabOrder) {
     const Case cases[] = {
         {{{"LANG", "en_US.UTF-8"}}, "Quit", "About...", "&About Purgix...", english},
         {{{"LANG", "fr_FR.UTF-8"}}, "Quitter", "A propos de...", "&A propos de Purgix...", french},
-        {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "fr:en"}}, "Quitter", "A propos de...", "&A propos de Purgix...",
+        {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "fr:en"}},
+         "Quitter",
+         "A propos de...",
+         "&A propos de Purgix...",
          french},
         {{{"LC_ALL", "C"}, {"LANGUAGE", "fr"}}, "Quit", "About...", "&About Purgix...", english},
         {{{"LANG", "de_DE.UTF-8"}}, "Quit", "About...", "&About Purgix...", english},

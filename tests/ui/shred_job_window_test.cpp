@@ -233,7 +233,8 @@ TEST_P(StorageWarningWindow, ComesBeforeTheConfirmationAndCancelTouchesNothing) 
     EXPECT_TRUE(script.Finished());
     const QString line = french ? "Système de fichiers en mémoire (tmpfs), 2 fichier(s) : "
                                 : "File system in memory (tmpfs), 2 file(s) : ";
-    EXPECT_TRUE(warning.startsWith(french ? "ATTENTION : La réécriture" : "ATTENTION : Overwriting")) << warning.toStdString();
+    EXPECT_TRUE(warning.startsWith(french ? "ATTENTION : La réécriture" : "ATTENTION : Overwriting"))
+        << warning.toStdString();
     EXPECT_TRUE(warning.contains(line)) << warning.toStdString();
     EXPECT_FALSE(warning.contains("flash")) << warning.toStdString();
     EXPECT_EQ(ProgressWindow(), nullptr);
