@@ -15,6 +15,7 @@
 #include "engine/open_file_limit.h"
 #include "platform/app_window.h"
 #include "res/catalogue.h"
+#include "res/character_type.h"
 #include "res/language.h"
 #include "ui/command_line.h"
 #include "ui/display_check.h"
@@ -68,6 +69,7 @@ int CShredApp::Run(int argc, char** argv) {
     if (textOnly) args.insert(args.end(), {platformOption, offscreen});
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
+    PreferUtf8CharacterType();
     const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
     QApplication app(count, args.data());
     qInstallMessageHandler(previous);

@@ -27,9 +27,7 @@ lintian -E --pedantic --fail-on error,warning "$deb" >&2 || fail "lintian: error
 
 dpkg-deb -x "$deb" "$tmp/root"
 check_tree "$tmp/root/usr" deb
-# Debian's own start files (Scrt1.o, crtbeginS.o) carry no control-flow
-# mark on Debian 12, so no program linked there has it: not asked for.
-hardening-check --nocfprotection "$tmp/root/usr/bin/purgix" >&2 || fail "hardening-check"
+hardened "$tmp/root/usr/bin/purgix" || fail "hardening-check"
 check_version "$tmp/root/usr/bin/purgix" "$version"
 zcat "$tmp/root/usr/share/doc/purgix/changelog.gz" | grep -q "^purgix ($version)" ||
   fail "the changelog has no entry for $version"

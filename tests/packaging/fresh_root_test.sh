@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The package on a Debian 12 system that has nothing else: a fresh root made
-# by debootstrap, where apt installs the .deb with what its Depends pull in
-# from the mirror, and the program runs. Three steps, so that the root is
-# made while the package builds:
-#   fresh_root_test.sh make ROOT                  debootstrap (skipped without debootstrap or the mirror)
+# The package on a Debian system that has nothing else: a fresh root made by
+# debootstrap, where apt installs the .deb with what its Depends pull in from
+# the mirror, and the program runs. On the Debian release this machine does
+# not run, the whole tree is first built and tested there as CI would.
+#   fresh_root_test.sh make ROOT SUITE            debootstrap (skipped without debootstrap or the mirror)
 #   fresh_root_test.sh install ROOT DEB_DIR VERSION
+#   fresh_root_test.sh build ROOT SOURCE_DIR VERSION
+#                     scripts/test inside the root, then its own package installed there
 #   fresh_root_test.sh remove ROOT
 # The packages downloaded are kept in ROOT.cache for the next run: the root
-# is unpacked afresh each time, but not fetched again.
+# is unpacked afresh each time, but not fetched again. Inside a root made
+# here, no root is made again.
 set -euo pipefail
 source "$(dirname "$0")/tree_checks.sh"
 skip() { echo "SKIPPED: $*"; exit 77; }
@@ -22,37 +25,76 @@ mirror() {
   echo "$uri"
 }
 
+in_root() { env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"; }
+# The packages apt fetched into the root, kept for the next one.
+keep_downloads() { find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -nt "$cache/apt/" {} +; }
+
+# The package a build left in DEB_DIR, installed with apt in the root; the
+# program finds its libraries and answers.
+install_package() {  # deb version
+  local deb=$1 version=$2 missing out
+  [[ -f $deb ]] || fail "no package $deb"
+  cp "$deb" "$root/tmp/"
+  cp "$cache/apt/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
+  in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" >"$root.log" 2>&1 ||
+    { tail -20 "$root.log"; fail "apt-get install of the package in a fresh root"; }
+  keep_downloads
+  missing=$(in_root ldd /usr/bin/purgix | grep "not found" || true)
+  [[ -z $missing ]] || fail "libraries missing in the fresh root: $missing"
+  out=$(in_root /usr/bin/purgix --version) || fail "purgix --version failed in the fresh root"
+  [[ $(head -1 <<<"$out") == "purgix $version" ]] || fail "purgix --version in the fresh root: $out"
+}
+
 case $step in
   make)
     rm -rf "$root"
+    [[ ! -e /.made-by-test ]] || skip "this is itself a root made by the test"
     command -v debootstrap >/dev/null || skip "debootstrap is not installed"
     ((EUID == 0)) || skip "making a root with debootstrap needs root"
     url=$(mirror)
     [[ -n $url ]] || skip "no Debian mirror in the apt sources"
+    # this: the release of this machine; other: Debian 12 on 13, 13 on 12.
+    suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    if [[ $3 == other ]]; then
+      case $suite in bookworm) suite=trixie ;; trixie) suite=bookworm ;; *) skip "no other release next to $suite" ;; esac
+    fi
+    [[ -e /usr/share/debootstrap/scripts/$suite ]] || skip "this debootstrap does not know $suite"
     mkdir -p "$cache/debootstrap" "$cache/apt"
-    debootstrap --variant=minbase --cache-dir="$cache/debootstrap" bookworm "$root" "$url" >"$root.log" 2>&1 ||
-      { tail -3 "$root.log"; rm -rf "$root"; skip "debootstrap could not make a root from $url"; }
-    touch "$root/.made-by-test"
-    echo "root made" ;;
-  install)
-    deb=$3/purgix_$4_$(dpkg --print-architecture).deb version=$4
-    [[ -e $root/.made-by-test ]] || skip "no fresh root (see packaging.fresh_root_make)"
-    [[ -f $deb ]] || fail "no package $deb"
-    cp "$deb" "$root/tmp/"
-    in_root() { env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"; }
-    # debootstrap leaves the package lists it read: no second update. A
-    # root thrown away after the test needs no fsync after every file,
+    debootstrap --variant=minbase --cache-dir="$cache/debootstrap" "$suite" "$root" "$url" >"$root.log" 2>&1 ||
+      { tail -3 "$root.log"; rm -rf "$root"; skip "debootstrap could not make a $suite root from $url"; }
+    # A root thrown away after the test needs no fsync after every file,
     # which costs minutes on a disk that benchmarks keep busy.
     echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/purgix-test-unsafe-io"
-    cp "$cache/apt/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
-    in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" >"$root.log" 2>&1 ||
-      { tail -20 "$root.log"; fail "apt-get install of the package in a fresh root"; }
-    find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -t "$cache/apt/" {} +
-    missing=$(in_root ldd /usr/bin/purgix | grep "not found" || true)
-    [[ -z $missing ]] || fail "libraries missing in the fresh root: $missing"
-    out=$(in_root /usr/bin/purgix --version) || fail "purgix --version failed in the fresh root"
-    [[ $(head -1 <<<"$out") == "purgix $version" ]] || fail "purgix --version in the fresh root: $out"
+    touch "$root/.made-by-test"
+    echo "$suite root made" ;;
+  install)
+    [[ -e $root/.made-by-test ]] || skip "no fresh root (see packaging.fresh_root_make)"
+    # debootstrap leaves the package lists it read: no second update.
+    install_package "$3/purgix_$4_$(dpkg --print-architecture).deb" "$4"
     echo "fresh root ok" ;;
+  build)
+    source=$3 version=$4
+    [[ -e $root/.made-by-test ]] || skip "no fresh root (see packaging.other_release_root_make)"
+    release=$(. "$root/etc/os-release" && echo "Debian $VERSION_ID")
+    # The system's own file systems, as a booted system has them; the tests
+    # mount loop images and FUSE beneath /tmp, which the root keeps apart.
+    trap 'for dir in dev sys proc; do umount -R "$root/$dir" 2>/dev/null || true; done' EXIT
+    for dir in proc sys dev; do
+      mount --rbind "/$dir" "$root/$dir" && mount --make-rslave "$root/$dir"
+    done
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    # What a clone holds, with the files not yet committed.
+    mkdir -p "$root/usr/src/purgix"
+    git -C "$source" ls-files -z --cached --others --exclude-standard | (cd "$source" && tar --null -T - -cf -) |
+      tar -xf - -C "$root/usr/src/purgix"
+    cp "$cache/apt/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
+    in_root bash /usr/src/purgix/scripts/test >"$root.test.log" 2>&1 ||
+      { keep_downloads; grep -E "tests passed|\*\*\*|Failed|FAIL" "$root.test.log" | tail -30
+        fail "bash scripts/test on $release (log: $root.test.log)"; }
+    keep_downloads
+    grep -E "tests passed|Total Test time" "$root.test.log"
+    install_package "$root/usr/src/purgix/build/deb/purgix_${version}_$(dpkg --print-architecture).deb" "$version"
+    echo "$release: built, tested and installed" ;;
   remove)
     # Only a root this test made, and never across a mount.
     if [[ -e $root/.made-by-test ]]; then

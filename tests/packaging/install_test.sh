@@ -14,11 +14,10 @@ trap '[[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp/usr" --strip >/dev/null
 check_tree "$tmp/usr"
 # Desktop entry, icons and metainfo found together, as a software centre would.
-appstreamcli validate-tree --strict --no-net "$tmp" >&2 || fail "appstreamcli validate-tree"
+appstream_strict validate-tree "$tmp" >&2 || fail "appstreamcli validate-tree"
 
 purgix=$tmp/usr/bin/purgix
-# The start files of Debian 12 carry no control-flow mark (see deb_test.sh).
-hardening-check --nocfprotection "$purgix" >&2 || fail "hardening-check on the program cmake builds"
+hardened "$purgix" || fail "hardening-check on the program cmake builds"
 check_version "$purgix" "$version"
 
 english() { LC_ALL=C.UTF-8 headless "$@"; }
@@ -46,8 +45,10 @@ Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 read -r -u "$fd" display || fail "Xvfb did not start"
 mkdir -m 700 "$tmp/runtime"
-LC_ALL=C.UTF-8 DISPLAY=:$display XDG_RUNTIME_DIR=$tmp/runtime XDG_CONFIG_HOME=$tmp/config QT_QPA_PLATFORM= \
-  "$purgix" -platform xcb >"$tmp/purgix.log" 2>&1 &
+# Started with no locale at all, as from a bare session: Qt (6.8) would warn
+# that it switches to a UTF-8 character type.
+env -u LANG -u LANGUAGE -u LC_CTYPE -u LC_MESSAGES LC_ALL= DISPLAY=:$display XDG_RUNTIME_DIR=$tmp/runtime \
+  XDG_CONFIG_HOME=$tmp/config QT_QPA_PLATFORM= "$purgix" -platform xcb >"$tmp/purgix.log" 2>&1 &
 program=$!
 classes=
 for _ in $(seq 200); do
@@ -60,4 +61,5 @@ kill "$program" 2>/dev/null || true
 wait "$program" 2>/dev/null || true
 [[ -n $classes ]] || fail "the main window did not show under Xvfb: $(cat "$tmp/purgix.log")"
 [[ $classes == *"\"$wmclass\""* ]] || fail "WM_CLASS is ($classes), the desktop entry says $wmclass"
+! grep -qi "locale" "$tmp/purgix.log" || fail "started without a locale, it said: $(cat "$tmp/purgix.log")"
 echo "install ok"

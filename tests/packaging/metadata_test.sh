@@ -7,11 +7,12 @@ dir=$1 version=$2
 
 out=$(desktop-file-validate "$dir/org.purgix.Purgix.desktop" 2>&1) || fail "desktop-file-validate: $out"
 grep -E 'error|warning' <<<"$out" && fail "desktop-file-validate complains"
-out=$(appstreamcli validate --pedantic --strict --no-net "$dir/org.purgix.Purgix.metainfo.xml" 2>&1) ||
-  fail "appstreamcli validate --strict: $out"
+out=$(appstream_strict validate "$dir/org.purgix.Purgix.metainfo.xml") || fail "appstreamcli validate --strict: $out"
 # Pedantic notes are all fixed but one: the id keeps its capital, which the
-# desktop entry, the icons and the Wayland app id share.
-grep -E '^[A-Z]:' <<<"$out" | grep -v '^P: org.purgix.Purgix:[0-9]*: cid-contains-uppercase-letter' &&
+# desktop entry, the icons and the Wayland app id share (and, on AppStream
+# 1.0, the two about <developer_name>: see appstream_strict).
+grep -E '^[A-Z]:' <<<"$out" | grep -v '^P: org.purgix.Purgix:[0-9]*: cid-contains-uppercase-letter' |
+  grep -Ev '^I: org\.purgix\.Purgix:[0-9~]*: (developer-name-tag-deprecated|developer-info-missing)( |$)' &&
   fail "appstreamcli validate --pedantic complains"
 out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$dir/purgix.1" 2>&1 >/dev/null)
 [[ -z $out ]] || fail "man page warnings: $out"

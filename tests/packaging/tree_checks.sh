@@ -38,3 +38,31 @@ check_version() {  # program version
   [[ $(head -1 <<<"$out") == "purgix $2" ]] || fail "$1 --version printed '$out', not 'purgix $2' first"
   grep -q '^License GPLv3+: GNU GPL version 3 or later' <<<"$out" || fail "$1 --version has no licence line: $out"
 }
+
+# hardening-check asks for what this architecture's programs can have: Debian's
+# start files carry no control-flow mark (Debian 12 and 13), so no program
+# linked here has it; branch protection (BTI and PAC, which the newer
+# hardening-check reports) exists on arm64 only.
+hardened() {  # program
+  local options=(--nocfprotection)
+  [[ $(dpkg --print-architecture) != arm64 ]] && hardening-check --help 2>&1 | grep -q -- --nobranchprotection &&
+    options+=(--nobranchprotection)
+  hardening-check "${options[@]}" "$1" >&2
+}
+
+# appstreamcli validate --strict, CMD being validate or validate-tree. The
+# metainfo names its developer with <developer_name>, the only form that
+# AppStream 0.16 (Debian 12) accepts; AppStream 1.0 (Debian 13) prefers
+# <developer id><name> and says so in exactly two infos, which alone are let
+# pass there. Prints what the validator said.
+appstream_strict() {  # CMD PATH
+  local out status=0 left
+  out=$(appstreamcli "$1" --pedantic --strict --no-net "$2" 2>&1) || status=$?
+  echo "$out"
+  ((status == 0)) && return 0
+  [[ $(appstreamcli --version) == *"version: 0."* ]] && return 1
+  left=$(grep -E '^[EWIP]:' <<<"$out" |
+    grep -Ev '^I: org\.purgix\.Purgix:[0-9~]*: (developer-name-tag-deprecated|developer-info-missing)( |$)' |
+    grep -v '^P: org.purgix.Purgix:[0-9]*: cid-contains-uppercase-letter')
+  [[ -z $left ]]
+}

@@ -368,7 +368,8 @@ TEST_F(MainWindowTest, KeyboardOpensTheContextMenu) {
 
     // On a push button it brings the window's menu. (The offscreen platform
     // does not give the window back its activation when a menu closes.)
-    QApplication::setActiveWindow(dlg.get());
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
     Control<QPushButton>(IDCANCEL)->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), Control<QPushButton>(IDCANCEL));
     EXPECT_EQ(PopupFrom([&] { QTest::keyClick(dlg->windowHandle(), Qt::Key_F10, Qt::ShiftModifier); }),
