@@ -14,7 +14,7 @@ struct Entry {
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
 // clang-format off
-constexpr std::array<Entry, 57> kEntries{{
+constexpr std::array<Entry, 60> kEntries{{
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
     {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
@@ -140,6 +140,10 @@ constexpr std::array<Entry, 57> kEntries{{
     {IDS_DISPLAY_UNREACHABLE, "Purgix needs a graphical desktop (the display could not be opened).",
      "Purgix a besoin d'un bureau graphique (l'affichage n'a pas pu être ouvert)."},
     {AFX_IDP_PARSE_UINT, "", "Veuillez entrer un entier positif."},
+    {IDS_NOTICE_FINISHED, "Purgix : shredding finished", "Purgix : destruction terminée"},
+    {IDS_NOTICE_STOPPED, "Purgix : shredding stopped", "Purgix : destruction arrêtée"},
+    {IDS_NOTICE_COUNTS, "Files destroyed : %ld\nFiles left on the disk : %ld",
+     "Fichiers détruits : %ld\nFichiers laissés sur le disque : %ld"},
 }};
 // clang-format on
 

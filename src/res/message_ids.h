@@ -71,6 +71,10 @@ enum MessageId : unsigned {
     IDS_TOO_MANY_FOLDERS = 170,
     IDS_TOO_MANY_FILES = 171,
     IDS_CL_NO_VERIFY = 164,
+    // The desktop notification of a job that ended out of sight.
+    IDS_NOTICE_FINISHED = 290,
+    IDS_NOTICE_STOPPED = 291,
+    IDS_NOTICE_COUNTS = 292,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

@@ -1,5 +1,6 @@
 #include "ui/job_words.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "res/catalogue.h"
@@ -104,6 +105,15 @@ std::string SummaryText(const JobReport& report) {
 }
 
 std::string LeftAloneText(const std::vector<LeftAlone>& left) { return Format(IDS_LEFT_ALONE, {LeftLines(left)}); }
+
+std::string EndNoticeSummary(const JobReport& report) {
+    return LoadString(report.ending == JobReport::Ending::Completed ? IDS_NOTICE_FINISHED : IDS_NOTICE_STOPPED);
+}
+
+std::string EndNoticeBody(const JobReport& report) {
+    const std::uint64_t destroyed = std::min(report.filesDestroyed, report.targetCount);
+    return Format(IDS_NOTICE_COUNTS, {destroyed, report.targetCount - destroyed});
+}
 
 std::string PassLineText(const JobPosition& position) {
     if (position.stage == JobPosition::Stage::ReadBack) return LoadString(IDS_STATUS_CHECKING);

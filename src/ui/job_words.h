@@ -34,6 +34,10 @@ std::string CountFailureText(CountFailure failure);
 std::string SummaryText(const JobReport& report);
 // What is still on the disk, and why: the first files, then how many more.
 std::string LeftAloneText(const std::vector<LeftAlone>& left);
+// The desktop notification of a job whose passes began: how it ended, and
+// how many of its files were destroyed and left.
+std::string EndNoticeSummary(const JobReport& report);
+std::string EndNoticeBody(const JobReport& report);
 
 // The two lines of the progress window.
 std::string PassLineText(const JobPosition& position);

@@ -21,6 +21,7 @@
 #include <cstdio>
 
 #include "engine/shred_job.h"
+#include "platform/desktop_bus.h"
 #include "platform/message_box.h"
 #include "platform/open_file_dialog.h"
 #include "res/catalogue.h"
@@ -395,6 +396,12 @@ void CShredDlg::TellWriteFailure(const std::string& path) { ShowMessage(WriteFai
 
 void CShredDlg::TellEnd(const JobReport& report) {
     if (report.started) {
+        // A job that ended while the person was in another window is told
+        // to the desktop too, as the window's events left it.
+        FlushJobProgressWindows();
+        const QWidget* progress = ShownJobProgressWindow();
+        if (progress && !progress->isActiveWindow())
+            NotifyDesktop(ToQt(EndNoticeSummary(report)), ToQt(EndNoticeBody(report)));
         ShowMessage(SummaryText(report), MessageButtons::Ok);
         if (!report.leftAlone.empty()) ShowMessage(LeftAloneText(report.leftAlone), MessageButtons::Ok);
     }

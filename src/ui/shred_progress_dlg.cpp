@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "platform/app_window.h"
+#include "platform/desktop_bus.h"
 #include "res/catalogue.h"
 #include "res/language.h"
 #include "res/resource_ids.h"
@@ -118,6 +119,8 @@ void CShredProgressDlg::CentreOverOwner() {
 bool CShredProgressDlg::DestroyWindow() {
     RestoreOwner();  // the owner is enabled before this window goes away
     if (!m_bWindowMade) return false;
+    if (m_bTaskbarProgressShown) HideTaskbarProgress();
+    m_bTaskbarProgressShown = false;
     hide();
     for (QWidget* control : m_controls.inOrder) delete control;
     m_controls = BuiltDialog{};
@@ -193,6 +196,9 @@ void CShredProgressDlg::ShowPercent(std::int64_t nPos) {
     WritePercentText(*label, text);
     // A screen reader reads the bar's value as the label shows it.
     if (m_progressBar) m_progressBar->setFormat(text);
+    // The taskbar entry follows the label, a hundred times a job at most.
+    ShowTaskbarProgress(q / 100.0);
+    m_bTaskbarProgressShown = true;
 }
 
 void CShredProgressDlg::WritePercentText(QLabel& label, const QString& text) { label.setText(text); }

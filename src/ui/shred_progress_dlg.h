@@ -109,6 +109,7 @@ private:
     bool m_bStopRequested = false;
     bool m_bOwnerDisabled = false;
     bool m_bWindowMade = false;
+    bool m_bTaskbarProgressShown = false;  // the taskbar entry shows this window's percentage
     QPointer<QWidget> m_pOwner;
     BuiltDialog m_controls;
 };

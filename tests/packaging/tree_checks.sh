@@ -54,14 +54,15 @@ hardened() {  # program
 # metainfo names its developer with <developer_name>, the only form that
 # AppStream 0.16 (Debian 12) accepts; AppStream 1.0 (Debian 13) prefers
 # <developer id><name> and says so in exactly two infos, which alone are let
-# pass there. Prints what the validator said.
+# pass there, with the one pedantic note of the capital in the id (see
+# metadata_test.sh). Prints what the validator said.
 appstream_strict() {  # CMD PATH
   local out status=0 left
   out=$(appstreamcli "$1" --pedantic --strict --no-net "$2" 2>&1) || status=$?
   echo "$out"
   ((status == 0)) && return 0
   [[ $(appstreamcli --version) == *"version: 0."* ]] && return 1
-  left=$(grep -E '^[EWIP]:' <<<"$out" |
+  left=$(sed 's/^ *//' <<<"$out" | grep -E '^[EWIP]:' |
     grep -Ev '^I: org\.purgix\.Purgix:[0-9~]*: (developer-name-tag-deprecated|developer-info-missing)( |$)' |
     grep -v '^P: org.purgix.Purgix:[0-9]*: cid-contains-uppercase-letter')
   [[ -z $left ]]

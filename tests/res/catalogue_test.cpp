@@ -22,8 +22,9 @@ std::size_t Characters(std::string_view utf8) {
 }
 
 TEST(Catalogue, EveryMessageHasBothTexts) {
-    for (unsigned id : {101u, 104u, 107u, 109u, 112u, 113u, 114u, 115u, 116u, 117u, 118u, 119u, 120u, 121u, 122u, 150u,
-                        151u, 152u, 153u, 154u, 155u, 156u, 157u, 158u, 159u, 160u, 161u, 162u, 163u, 170u, 171u}) {
+    for (unsigned id :
+         {101u, 104u, 107u, 109u, 112u, 113u, 114u, 115u, 116u, 117u, 118u, 119u, 120u, 121u, 122u, 150u, 151u,
+          152u, 153u, 154u, 155u, 156u, 157u, 158u, 159u, 160u, 161u, 162u, 163u, 170u, 171u, 290u, 291u, 292u}) {
         EXPECT_FALSE(MessageText(id, Language::English).empty()) << id;
         EXPECT_FALSE(MessageText(id, Language::French).empty()) << id;
         EXPECT_NE(MessageText(id, Language::English), MessageText(id, Language::French)) << id;

@@ -1,0 +1,170 @@
+// What the desktop is told over a real session bus (a dbus-daemon started
+// here): the notification of a job that ended out of sight, and the job's
+// progress on the taskbar entry, as a listener on the bus received them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/app_window.h"
+#include "platform/desktop_bus.h"
+#include "ui/shred_dlg.h"
+#include "support/scoped_environment.h"
+#include "support/session_bus.h"
+#include "support/window_script.h"
+
+namespace purgix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One bus for the whole binary: the program connects to it once, at its
+// first message.
+test::PrivateSessionBus* bus = nullptr;
+
+class BusEnvironment : public testing::Environment {
+public:
+    void SetUp() override { bus = new test::PrivateSessionBus; }
+    void TearDown() override {
+        delete bus;
+        bus = nullptr;
+    }
+};
+const testing::Environment* const environment = testing::AddGlobalTestEnvironment(new BusEnvironment);
+
+const QString kTaskbarApp = QStringLiteral("application://org.purgix.Purgix.desktop");
+
+class DesktopBus : public testing::Test {
+protected:
+    void Listen(bool serve) {
+        if (!bus || bus->address().isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started (scripts/install-deps)";
+        listener = std::make_unique<test::BusListener>(bus->address(), serve);
+        ASSERT_TRUE(listener->ready(serve));
+    }
+    // Signals and calls from one sender arrive in the order sent: once the
+    // taskbar entry is hidden, whatever came before it is in.
+    bool WaitForHiddenProgress() {
+        return QTest::qWaitFor(
+            [&] {
+                return !listener->updates.empty() &&
+                       listener->updates.back().properties.value("progress-visible") == QVariant(false);
+            },
+            10'000);
+    }
+    std::unique_ptr<test::BusListener> listener;
+};
+
+TEST_F(DesktopBus, NotificationCarriesTheProgramsNameAndIcon) {
+    Listen(true);
+    NotifyDesktop(QStringLiteral("Purgix : shredding finished"), QStringLiteral("Files destroyed : 2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listener->notifications.empty(); }, 10'000));
+    ASSERT_EQ(listener->notifications.size(), 1u);
+    const test::Notification& sent = listener->notifications.front();
+    EXPECT_EQ(sent.app, "Purgix");
+    EXPECT_EQ(sent.icon, "org.purgix.Purgix");
+    EXPECT_EQ(sent.summary, "Purgix : shredding finished");
+    EXPECT_EQ(sent.body, "Files destroyed : 2");
+    EXPECT_TRUE(sent.actions.isEmpty());
+    EXPECT_EQ(sent.hints.value("desktop-entry").toString(), "org.purgix.Purgix");
+    EXPECT_EQ(sent.timeout, -1);
+}
+
+TEST_F(DesktopBus, TaskbarProgressIsShownWithinBoundsThenHidden) {
+    Listen(false);
+    ShowTaskbarProgress(0.25);
+    ShowTaskbarProgress(1.5);
+    HideTaskbarProgress();
+    ASSERT_TRUE(WaitForHiddenProgress());
+    ASSERT_EQ(listener->updates.size(), 3u);
+    for (const test::TaskbarUpdate& update : listener->updates) EXPECT_EQ(update.app, kTaskbarApp);
+    EXPECT_EQ(listener->updates[0].properties.value("progress").toDouble(), 0.25);
+    EXPECT_EQ(listener->updates[0].properties.value("progress-visible"), QVariant(true));
+    EXPECT_EQ(listener->updates[1].properties.value("progress").toDouble(), 1.0);
+    EXPECT_EQ(listener->updates[2].properties, (QVariantMap{{"progress-visible", false}}));
+}
+
+// A whole job through the windows, with the person in the job's window or
+// in another program's (which keeps the activation, as a desktop's focus
+// rules keep it from a program in the background).
+struct JobEndCase {
+    const char* name;
+    bool away;
+    bool french;
+};
+
+class JobEnd : public DesktopBus, public testing::WithParamInterface<JobEndCase> {};
+
+TEST_P(JobEnd, IsNotifiedOnlyOutOfSightAndTheTaskbarFollowsTheJob) {
+    Listen(true);
+    auto lang = GetParam().french ? test::French() : test::English();
+    QTemporaryDir dir;
+    const fs::path file = fs::path(dir.path().toStdString()) / "letter.txt";
+    std::ofstream(file) << std::string(100, 'a');
+
+    CShredDlg dlg;
+    SetApplicationMainWindow(&dlg);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("another program"));
+    if (GetParam().away) {
+        elsewhere.show();
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &elsewhere, [&](QWindow* focus) {
+            if (focus != elsewhere.windowHandle()) elsewhere.activateWindow();
+        });
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    }
+    QString confirmation, summary;
+    test::WindowScript script(
+        {test::AnswerBox(confirmation, QMessageBox::Ok), test::AnswerBox(summary, QMessageBox::Ok)});
+    EXPECT_TRUE(dlg.ShredGivenPaths({file.string()}));
+    EXPECT_TRUE(script.Finished());
+    EXPECT_FALSE(fs::exists(file));
+    SetApplicationMainWindow(nullptr);
+
+    ASSERT_TRUE(WaitForHiddenProgress());
+    if (GetParam().away) {
+        ASSERT_EQ(listener->notifications.size(), 1u);
+        const test::Notification& sent = listener->notifications.front();
+        if (GetParam().french) {
+            EXPECT_EQ(sent.summary, "Purgix : destruction terminée");
+            EXPECT_EQ(sent.body, "Fichiers détruits : 1\nFichiers laissés sur le disque : 0");
+        } else {
+            EXPECT_EQ(sent.summary, "Purgix : shredding finished");
+            EXPECT_EQ(sent.body, "Files destroyed : 1\nFiles left on the disk : 0");
+        }
+    } else {
+        EXPECT_TRUE(listener->notifications.empty());
+    }
+    // The taskbar went with the bar: rising to the full job, then hidden.
+    const auto& updates = listener->updates;
+    ASSERT_GE(updates.size(), 2u);
+    double last = 0;
+    for (std::size_t i = 0; i + 1 < updates.size(); ++i) {
+        EXPECT_EQ(updates[i].app, kTaskbarApp);
+        EXPECT_EQ(updates[i].properties.value("progress-visible"), QVariant(true));
+        const double progress = updates[i].properties.value("progress").toDouble();
+        EXPECT_GE(progress, last);
+        last = progress;
+    }
+    EXPECT_EQ(last, 1.0);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(People, JobEnd, testing::Values(
+    JobEndCase{"InTheJobsWindow", false, false},
+    JobEndCase{"ElsewhereInEnglish", true, false},
+    JobEndCase{"ElsewhereInFrench", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+}  // namespace
+}  // namespace purgix
