@@ -45,7 +45,9 @@ check_version() {  # program version
 # hardening-check reports) exists on arm64 only.
 hardened() {  # program
   local options=(--nocfprotection)
-  [[ $(dpkg --print-architecture) != arm64 ]] && hardening-check --help 2>&1 | grep -q -- --nobranchprotection &&
+  # Read from the script itself: its --help needs Perl modules a minimal
+  # system lacks.
+  [[ $(dpkg --print-architecture) != arm64 ]] && grep -q -- --nobranchprotection "$(command -v hardening-check)" &&
     options+=(--nobranchprotection)
   hardening-check "${options[@]}" "$1" >&2
 }
