@@ -69,6 +69,9 @@ public:
     // Chosen paths that are no targets and will be left alone, told before
     // anything is asked. Without `targetsRemain` the job ends there.
     virtual void TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) = 0;
+    // A folder job on a folder no one shreds whole (the root, a system
+    // folder, the home folder): refused before the count, nothing touched.
+    virtual void TellProtectedFolder(const std::string& folderPath) = 0;
     // The count to confirm before anything is touched. True to go on.
     virtual bool ConfirmCount(const TargetsToConfirm& targets) = 0;
     // A chosen path, or the chosen folder, that cannot be opened or read.

@@ -665,6 +665,12 @@ ConfirmedSet CountWithinMemory(Count count) {
     }
 }
 
+// Whether the held folder is one no one shreds whole.
+bool IsProtected(int folder, const JobOptions& options) {
+    if (options.protectedFolders != nullptr) return options.protectedFolders->Protects(folder);
+    return ProtectedFolders::OfThisSystem().Protects(folder);
+}
+
 }  // namespace
 
 JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
@@ -686,11 +692,18 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
     UniqueFd folder;
     std::vector<FolderEntry> entries;
     ConfirmedSet set;
-    SysError error = 0;
+    SysError error = fs.OpenFolder(folderPath, folder);
+    // The folders no one shreds whole are refused before anything is counted.
+    if (error == 0 && options.preserveRoot && IsProtected(folder.get(), options)) {
+        JobReport refused;
+        refused.passes = std::max(passes, kMinimumPasses);
+        host.TellProtectedFolder(folderPath);
+        host.TellEnd(refused);
+        return refused;
+    }
     {
         WaitCursor wait(host);
         set = CountWithinMemory([&] {
-            error = fs.OpenFolder(folderPath, folder);
             if (error == 0) error = fs.ListFolder(folder.get(), entries);
             return error == 0 ? ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
                                                      PinRoom(1, options))

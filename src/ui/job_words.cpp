@@ -99,6 +99,8 @@ std::string CountFailureText(CountFailure failure) {
     return LoadString(failure == CountFailure::TooManyFolders ? IDS_TOO_MANY_FOLDERS : IDS_TOO_MANY_FILES);
 }
 
+std::string ProtectedFolderText(const std::string& folderPath) { return Format(IDS_PROTECTED_FOLDER, {folderPath}); }
+
 std::string SummaryText(const JobReport& report) {
     return Format(IDS_SUMMARY, {report.filesDestroyed, report.charactersWritten, report.seconds});
 }

@@ -30,6 +30,8 @@ std::string StopQuestionText();
 std::string WriteFailedText(const std::string& path);
 // Why the count could not take in every chosen file; nothing was touched.
 std::string CountFailureText(CountFailure failure);
+// A folder no one shreds whole: refused, its files to be chosen themselves.
+std::string ProtectedFolderText(const std::string& folderPath);
 // The summary of a job whose passes began.
 std::string SummaryText(const JobReport& report);
 // What is still on the disk, and why: the first files, then how many more.

@@ -391,6 +391,10 @@ bool CShredDlg::ConfirmStop() { return ShowMessage(StopQuestionText(), MessageBu
 
 void CShredDlg::TellCountFailure(CountFailure failure) { ShowMessage(CountFailureText(failure), MessageButtons::Ok); }
 
+void CShredDlg::TellProtectedFolder(const std::string& folderPath) {
+    ShowMessage(ProtectedFolderText(folderPath), MessageButtons::Ok);
+}
+
 void CShredDlg::TellWriteFailure(const std::string& path) { ShowMessage(WriteFailedText(path), MessageButtons::Ok); }
 
 void CShredDlg::TellEnd(const JobReport& report) {

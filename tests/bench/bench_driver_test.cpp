@@ -224,5 +224,26 @@ TEST(BenchDriver, BadUsageFailsWithAMessage) {
     }
 }
 
+// The home folder is refused as the window refuses it, nothing touched;
+// only --no-preserve-root, for tests on throwaway folders, lifts that.
+TEST(BenchDriver, RefusesTheHomeFolderUnlessTold) {
+    TempFolder home;
+    TempFolder logs;
+    WriteFile(home / ".profile", "settings");
+    const test::ScopedEnvironment fakeHome(std::map<std::string, std::optional<std::string>>{{"HOME", home.path()}});
+    const DriverRun refused = RunDriver("'" + home.path() + "'", logs / "err");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(test::ReadFile(logs / "err"), ProtectedFolderText(home.path()) + "\n");
+    EXPECT_EQ(test::ReadFile(home / ".profile"), "settings");
+
+    EXPECT_EQ(RunDriver("--window --no-preserve-root '" + home.path() + "'", logs / "err").status, 2);
+    EXPECT_TRUE(Exists(home / ".profile"));
+
+    const DriverRun lifted = RunDriver("--no-preserve-root '" + home.path() + "'", logs / "err");
+    EXPECT_EQ(lifted.status, 0) << test::ReadFile(logs / "err");
+    EXPECT_FALSE(Exists(home / ".profile"));
+}
+
 }  // namespace
 }  // namespace purgix

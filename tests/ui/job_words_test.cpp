@@ -284,5 +284,20 @@ TEST(JobWords, MountPointAndUncommittedDeletionInBothLanguages) {
     }
 }
 
+// A folder no one shreds whole is named, and the person told to choose its
+// files themselves.
+TEST(JobWords, ProtectedFolderInBothLanguages) {
+    {
+        const auto language = test::English();
+        EXPECT_EQ(ProtectedFolderText("/etc"),
+                  "/etc is a folder of the system or your home folder : it is never destroyed as a whole !\nPlease, "
+                  "select the files to be deleted themselves.\nNothing has been deleted.");
+    }
+    const auto language = test::French();
+    EXPECT_EQ(ProtectedFolderText("/home/ann"),
+              "/home/ann est un répertoire du système ou votre répertoire personnel : il n'est jamais détruit en "
+              "entier !\nVeuillez sélectionner les fichiers à effacer eux-mêmes.\nRien n'a été effacé.");
+}
+
 }  // namespace
 }  // namespace purgix

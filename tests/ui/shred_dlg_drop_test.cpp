@@ -167,6 +167,27 @@ TEST_F(DropTest, ADroppedFolderLosesItsFilesButNotItsSubfolders) {
     EXPECT_EQ(ReadFile(tree / "drop me/sub/kept"), "kept");
 }
 
+// A dropped home folder (a throwaway one as $HOME), or a link to the root,
+// is refused in one box naming it, before anything is counted: the box is
+// the only one, and every file is as it was.
+TEST_F(DropTest, ADroppedHomeFolderOrRootIsRefusedNothingTouched) {
+    const std::string home = tree.Folder("home");
+    WriteFile(home + "/.bashrc", "settings");
+    const test::ScopedEnvironment fakeHome(std::map<std::string, std::optional<std::string>>{{"HOME", home}});
+    const std::string root = tree.Link("/", "root-link");
+    for (const std::string& folder : {home, root}) {
+        // A second answer would confirm a count: none must be asked for.
+        QueueMessageBoxAnswers({MessageAnswer::Ok, MessageAnswer::Cancel, MessageAnswer::Cancel});
+        ASSERT_TRUE(Takes(*FilesOf({folder})));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ShownMessages().size(), 1u) << folder;
+        EXPECT_EQ(ShownMessages()[0].text, Format(IDS_PROTECTED_FOLDER, {folder}));
+        EXPECT_EQ(ShownMessages()[0].buttons, MessageButtons::Ok);
+        ClearMessageBoxScript();
+    }
+    EXPECT_EQ(ReadFile(home + "/.bashrc"), "settings");
+}
+
 // While a job runs (here: its confirmation is open) a second drop is refused,
 // and so is one dropped before the first job has even started.
 TEST_F(DropTest, NoSecondJobWhileOneIsUnderWay) {
