@@ -90,7 +90,7 @@ public:
     bool ConfirmCount(const TargetsToConfirm& targets) override {
         confirmedAt = std::chrono::steady_clock::now();
         peakKibAtConfirmation = PeakKib();
-        return Keep(ConfirmCountText(targets.count), !decline);
+        return Keep(ConfirmCountText(targets), !decline);
     }
     void TellCountFailure(CountFailure failure) override { Keep(CountFailureText(failure), true); }
     void TellProtectedFolder(const std::string& path) override { Keep(ProtectedFolderText(path), true); }

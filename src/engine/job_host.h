@@ -37,6 +37,10 @@ struct TargetsToConfirm {
     static constexpr std::size_t kPathsShown = 200;
     std::uint64_t count = 0;
     std::vector<std::string> firstPaths;  // at most kPathsShown
+    // Where they are: how many folders hold them (the chosen folder, or the
+    // chosen files' folders), and the first of them as it was chosen.
+    std::uint64_t folders = 0;
+    std::string firstFolder;
 };
 
 // The progress window of a running job, as the job sees it.

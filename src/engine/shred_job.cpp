@@ -152,6 +152,8 @@ private:
         targets.count = set_.targets.size();
         for (std::size_t i = 0; i < set_.targets.size() && i < targets.kPathsShown; ++i)
             targets.firstPaths.push_back(set_.PathOf(set_.targets[i]));
+        targets.folders = set_.folders.size();
+        if (!set_.folders.empty()) targets.firstFolder = set_.FolderPath(0);
         return targets;
     }
 

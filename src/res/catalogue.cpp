@@ -140,8 +140,10 @@ constexpr Entry kEntries[] = {
     {IDS_DISPLAY_UNREACHABLE, "Purgix needs a graphical desktop (the display could not be opened).",
      "Purgix a besoin d'un bureau graphique (l'affichage n'a pas pu être ouvert)."},
     {AFX_IDP_PARSE_UINT, "", "Veuillez entrer un entier positif."},
-    {IDS_PROTECTED_FOLDER, "%s is a folder of the system or your home folder : it is never destroyed as a whole !\nPlease, select the files to be deleted themselves.\nNothing has been deleted.",
+    {IDS_PROTECTED_FOLDER, "%s is a system directory or your home directory : it is never destroyed as a whole !\nPlease, select the files to be deleted themselves.\nNothing has been deleted.",
      "%s est un répertoire du système ou votre répertoire personnel : il n'est jamais détruit en entier !\nVeuillez sélectionner les fichiers à effacer eux-mêmes.\nRien n'a été effacé."},
+    {IDS_CONFIRM_IN_FOLDER, "In the directory : %s", "Dans le répertoire : %s"},
+    {IDS_CONFIRM_IN_FOLDERS, "In %ld directories, the first being : %s", "Dans %ld répertoires, dont le premier : %s"},
 };
 // clang-format on
 

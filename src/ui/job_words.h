@@ -22,7 +22,8 @@ std::string FlashOptOutText();
 // Chosen paths that are no targets, each with its reason; `targetsRemain`
 // says whether the job goes on with the others.
 std::string NotTargetsText(const std::vector<LeftAlone>& notTargets, bool targetsRemain);
-std::string ConfirmCountText(std::uint64_t targets);
+// The confirmation: where the targets are, a blank line, how many.
+std::string ConfirmCountText(const TargetsToConfirm& targets);
 // The list under the confirmation: the first paths, then how many more.
 std::string ConfirmDetailsText(const TargetsToConfirm& targets);
 std::string OpenFailedText(const std::string& path);

@@ -379,7 +379,7 @@ void CShredDlg::TellNotTargets(const std::vector<LeftAlone>& notTargets, bool ta
 }
 
 bool CShredDlg::ConfirmCount(const TargetsToConfirm& targets) {
-    return ShowMessage(ConfirmCountText(targets.count), MessageButtons::OkCancel, ConfirmDetailsText(targets)) ==
+    return ShowMessage(ConfirmCountText(targets), MessageButtons::OkCancel, ConfirmDetailsText(targets)) ==
            MessageAnswer::Ok;
 }
 

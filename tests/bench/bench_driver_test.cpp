@@ -56,7 +56,7 @@ void ExpectFolderShreddedWithTheSummaryOnStandardOutput(const std::string& optio
     WriteFile(dir / "b", "");
     const DriverRun run = RunDriver(options + "--passes 3 '" + dir.path() + "'", logs / "err");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(test::ReadFile(logs / "err"), ConfirmCountText(2) + "\n");  // every box answered
+    EXPECT_EQ(test::ReadFile(logs / "err"), ConfirmCountText({2, {}, 1, dir.path()}) + "\n");  // every box answered
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_FALSE(Exists(dir / "b"));
     // The summary in the interface language, the seconds being whatever they were.
@@ -98,7 +98,7 @@ TEST(BenchDriver, NamesWhatWasLeftAndFails) {
     const std::string err = test::ReadFile(logs / "err");
     const std::string left = NotTargetsText({{dir / "pipe", LeftReason::NotRegular}}, true);
     EXPECT_EQ(err.find(left), 0u) << err;
-    EXPECT_NE(err.find(ConfirmCountText(1)), std::string::npos) << err;
+    EXPECT_NE(err.find(ConfirmCountText({1, {}, 1, dir.path()})), std::string::npos) << err;
 }
 
 // A file whose writes the file system lost is named with its reason, the
@@ -160,7 +160,7 @@ TEST_P(DriverStorage, WarnsBeforeTheConfirmation) {
         return;
     }
     ASSERT_NE(warning, std::string::npos) << err;
-    EXPECT_LT(warning, err.find(ConfirmCountText(2)));
+    EXPECT_LT(warning, err.find(ConfirmCountText({2, {}, 1, mount.path()})));
     EXPECT_NE(err.find(std::string("(") + GetParam().type + "), 2 file(s)"), std::string::npos) << err;
 }
 
