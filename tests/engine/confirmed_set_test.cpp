@@ -53,6 +53,7 @@ protected:
     JobReport RunFolder() { return JobTest::RunFolder(chosen); }
     std::string In(const std::string& name) const { return chosen + "/" + name; }
 
+    const TempFolder& root = dir;  // the folder both lie in
     std::string chosen;
     std::string outside;
 };
@@ -388,7 +389,7 @@ TEST_F(ShredConfirms, NotTargetsComeBeforeTheConfirmationOfTheOthers) {
 
 // The confirmation says where the targets are: the folder of the chosen
 // files, as chosen, or how many folders and the first of them.
-TEST_F(JobFixture, ConfirmationNamesTheFoldersOfTheTargets) {
+TEST_F(ShredConfirms, ConfirmationNamesTheFoldersOfTheTargets) {
     const std::string other = root / "other";
     ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
     WriteFile(In("a"), kDots);
