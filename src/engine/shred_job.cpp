@@ -12,6 +12,7 @@
 #include "engine/failure_log.h"
 #include "engine/open_file_limit.h"
 #include "engine/overwrite_pass.h"
+#include "engine/pass_ranges.h"
 #include "engine/pass_writers.h"
 #include "engine/read_back_workers.h"
 #include "engine/release_pool.h"
@@ -190,6 +191,7 @@ private:
         if (error == 0) {
             target.fd = std::move(fd);
             target.length = status.length;
+            look_ = status;
             target.id = status.id;
             if (target.heldOpen) {
                 // The open descriptor keeps the inode and its number from now on.
@@ -218,6 +220,7 @@ private:
     // A target whose pass did not wholly reach the device: its characters of
     // this pass are taken back, and it is left alone from now on.
     void WriteFailed(Target& target, std::uint64_t written, SysError error) {
+        if (IsLackOfSpace(error)) GiveBackRoom(target);
         report_.charactersWritten -= written;
         set_.Leave(target, LeftReason::WriteFailed, error);
     }
@@ -235,8 +238,44 @@ private:
     // written counts and is committed as far as it goes; the part not written
     // keeps the file from being removed.
     void WritingFailed(Target& target, SysError error, std::uint64_t written) {
+        if (IsLackOfSpace(error)) GiveBackRoom(target);
         (void)CommitFile(target.fd.get(), written);
         set_.Leave(target, LeftReason::WriteFailed, error);
+    }
+
+    // What one pass wrote over a target, for the read back; the first pass
+    // also tells where the file held data when the job found it.
+    void NotePassRanges(std::size_t index, std::uint64_t length, std::vector<ByteRange> ranges) {
+        Target& target = set_.targets[index];
+        if (firstLength_[index] == kNotWritten) {
+            firstLength_[index] = length;
+            if (!ranges.empty()) {
+                std::vector<ByteRange> data = ranges;
+                if (data.back().end > length) data.back().end = length;  // not the byte past the end
+                firstData_.emplace(index, std::move(data));
+            }
+        }
+        target.lastPass.ranges =
+            ranges.empty() ? nullptr : std::make_shared<const std::vector<ByteRange>>(std::move(ranges));
+    }
+
+    // A pass that failed for room: what the job itself allocated in the
+    // file, over what were holes when the job found it and past its old end,
+    // is given back, so that the disk keeps the room it had. (On
+    // copy-on-write file systems the room went on the data itself: there is
+    // nothing to give back.)
+    void GiveBackRoom(Target& target) {
+        const std::size_t index = static_cast<std::size_t>(&target - set_.targets.data());
+        FileStatus now;
+        if (!target.fd.valid() || firstLength_[index] == kNotWritten || fs_.StatOpen(target.fd.get(), now) != 0) return;
+        const auto found = firstData_.find(index);
+        const std::vector<ByteRange> data =
+            found != firstData_.end() ? found->second : std::vector<ByteRange>{{0, firstLength_[index]}};
+        for (const ByteRange& hole : HolesBetween(data, now.length))
+            if (const SysError e = fs_.PunchHole(target.fd.get(), hole)) {
+                LogFailure("give back room", set_.PathOf(target), e);
+                return;
+            }
     }
 
     // While one file is written or a commit runs: serves the windows at most
@@ -275,12 +314,13 @@ private:
     void CollectWrites(PassTools& tools) {
         std::vector<PassWriters::Done> written;
         if (tools.writers.pendingBytes() > 0) WhileServing([&] { written = tools.writers.Collect(); });
-        for (const PassWriters::Done& done : written) {
+        for (PassWriters::Done& done : written) {
             Target& target = set_.targets[done.target];
             report_.charactersWritten += done.result.written;
             target.length = done.length;
-            NotePassLeft(target, done.result.written, done.modified);
+            NotePassLeft(target, done.result.end, done.modified);
             target.lastPass.count = done.result.written;
+            NotePassRanges(done.target, done.length, std::move(done.ranges));
             if (done.result.error != 0) {
                 LogFailure("write", set_.PathOf(target), done.result.error);
                 host_.TellWriteFailure(set_.PathOf(target));
@@ -320,6 +360,7 @@ private:
         releaseRoom_ = std::max<std::size_t>(1, std::min<std::size_t>(64, share.free - std::min(share.free, taken)));
         GroupCommitLimits limits = options_.groupCommitLimits;
         limits.maxFiles = std::max<std::size_t>(1, std::min(limits.maxFiles, share.free - std::min(share.free, taken)));
+        firstLength_.assign(set_.targets.size(), kNotWritten);
         PassTools tools{GroupCommit(fs_, limits), FileOverwriter(host_, fs_, clock_),
                         PassWriters(fs_, heldCount > 0 && options_.groupCommit ? options_.writerThreads : 0)};
         lastDrain_ = clock_.SteadyNow();
@@ -376,13 +417,12 @@ private:
         const bool toWriters = target.heldOpen && tools.writers.threaded() && options_.groupCommit &&
                                target.length > 0 && tools.group.Takes(target.length + 1);
         if (target.heldOpen && !toWriters) {
-            FileStatus now;
-            if (const SysError e = fs_.StatOpen(target.fd.get(), now)) {
+            if (const SysError e = fs_.StatOpen(target.fd.get(), look_)) {
                 LogFailure("look at", set_.PathOf(target), e);
                 set_.Leave(target, LeftReason::WriteFailed, e);
                 return;
             }
-            target.length = now.length;
+            target.length = look_.length;
         }
         if (target.length == 0) {  // nothing to cover; the generator is not even seeded
             target.lastPass = {};
@@ -402,15 +442,15 @@ private:
             tools.writers.Submit({target.fd.get(), index, target.length, target.lastPass.seed, lastPass_});
             return;
         }
-        const OverwriteResult result =
-            tools.overwriter.WriteLetters(target.fd.get(), target.length, set_.PathOf(target));
+        OverwriteResult result = tools.overwriter.WriteLetters(target.fd.get(), look_, set_.PathOf(target));
         report_.charactersWritten += result.written;
         // What the pass left is looked at where it is compared: after the
         // last pass, and at every pass where the file is known by its state.
         target.lastPass = {result.seed, result.written};
+        NotePassRanges(index, look_.length, std::move(result.ranges));
         FileStatus now;
         const bool look = lastPass_ || target.knownByState;
-        NotePassLeft(target, result.written, look && fs_.StatOpen(target.fd.get(), now) == 0 ? now.modified : 0);
+        NotePassLeft(target, result.end, look && fs_.StatOpen(target.fd.get(), now) == 0 ? now.modified : 0);
         if (result.error != 0) {
             WritingFailed(target, result.error, result.written);
             return;
@@ -642,6 +682,13 @@ private:
     // The path of the file shown last, made again for each file in the same
     // room; the window reads it until the job ends.
     std::string shownFile_;
+    // The target open last, as the open or the pass's look saw it.
+    FileStatus look_;
+    // Each target's length at its first pass, and, for those that had holes,
+    // where their data lay: what the job itself allocated is the rest.
+    static constexpr std::uint64_t kNotWritten = UINT64_MAX;
+    std::vector<std::uint64_t> firstLength_;
+    std::unordered_map<std::size_t, std::vector<ByteRange>> firstData_;
     std::size_t releaseRoom_ = 64;                     // descriptors the removal's pool may keep open
     bool lastPass_ = false;                            // the pass under way is the last
     JobProgress* progress_ = nullptr;                  // while the passes run
