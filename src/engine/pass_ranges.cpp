@@ -1,5 +1,7 @@
 #include "engine/pass_ranges.h"
 
+#include <utility>
+
 namespace purgix {
 
 std::vector<ByteRange> PassRanges(FileSystem& fs, int fd, const FileStatus& status) {
@@ -28,6 +30,27 @@ std::uint64_t BytesIn(const std::vector<ByteRange>& ranges) {
     std::uint64_t bytes = 0;
     for (const ByteRange& range : ranges) bytes += range.size();
     return bytes;
+}
+
+void FoundLayouts::NoteFirstPass(std::size_t index, std::uint64_t length, const std::vector<ByteRange>& ranges) {
+    if (firstLength_[index] != kNotWritten) return;
+    firstLength_[index] = length;
+    if (ranges.empty()) return;
+    std::vector<ByteRange> data = ranges;
+    if (data.back().end > length) data.back().end = length;  // the byte past the end was no data
+    firstData_.emplace(index, std::move(data));
+}
+
+SysError FoundLayouts::GiveBack(FileSystem& fs, std::size_t index, int fd) const {
+    if (firstLength_[index] == kNotWritten) return 0;
+    FileStatus now;
+    if (const SysError e = fs.StatOpen(fd, now)) return e;
+    const auto found = firstData_.find(index);
+    const std::vector<ByteRange> data =
+        found != firstData_.end() ? found->second : std::vector<ByteRange>{{0, firstLength_[index]}};
+    for (const ByteRange& hole : HolesBetween(data, now.length))
+        if (const SysError e = fs.PunchHole(fd, hole)) return e;
+    return 0;
 }
 
 }  // namespace purgix

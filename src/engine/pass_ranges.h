@@ -9,7 +9,9 @@
 // it. A file without holes is written from position 0, as one range.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/file_system.h"
@@ -31,5 +33,28 @@ std::vector<ByteRange> HolesBetween(const std::vector<ByteRange>& data, std::uin
 
 // The bytes the ranges hold together.
 std::uint64_t BytesIn(const std::vector<ByteRange>& ranges);
+
+// What each target of a job held when the job found it: its length at its
+// first pass and, for one with holes, where its data lay. What the job
+// allocated in a file is all the rest.
+class FoundLayouts {
+public:
+    explicit FoundLayouts(std::size_t targets) : firstLength_(targets, kNotWritten) {}
+
+    // Notes the first pass over target `index`, of a file `length` long
+    // written over `ranges` (empty: from position 0); later passes change
+    // nothing.
+    void NoteFirstPass(std::size_t index, std::uint64_t length, const std::vector<ByteRange>& ranges);
+    // After a pass failed for want of room: gives back what the job
+    // allocated in target `index`, open as `fd`, by punching holes where it
+    // had holes when found and past its length then. The first error of
+    // that, or 0.
+    SysError GiveBack(FileSystem& fs, std::size_t index, int fd) const;
+
+private:
+    static constexpr std::uint64_t kNotWritten = UINT64_MAX;
+    std::vector<std::uint64_t> firstLength_;
+    std::unordered_map<std::size_t, std::vector<ByteRange>> firstData_;  // only of files with holes
+};
 
 }  // namespace purgix

@@ -106,7 +106,7 @@ constexpr std::array<Entry, 57> kEntries{{
      "deleted.",
      "Trop de répertoires à garder ouverts en même temps !\nChoisissez les fichiers de moins de répertoires.\nRien "
      "n'a été effacé."},
-    {IDS_TOO_MANY_FILES, "Not enough memory to count so many files !\nPlease, choose fewer files.\nNothing has been deleted.",
+    {IDS_COUNT_OUT_OF_MEMORY, "Not enough memory to count so many files !\nPlease, choose fewer files.\nNothing has been deleted.",
      "Pas assez de mémoire pour compter autant de fichiers !\nChoisissez moins de fichiers.\nRien n'a été effacé."},
     {IDS_CL_USAGE, "Usage: purgix [options] [PATH...]", "Utilisation : purgix [options] [CHEMIN...]"},
     {IDS_CL_DESCRIPTION, "Overwrites files many times, then renames and deletes them.",

@@ -69,7 +69,7 @@ enum MessageId : unsigned {
     IDS_CL_PATH_NAME = 163,
     // Before the confirmation: what a job of that size cannot do here.
     IDS_TOO_MANY_FOLDERS = 170,
-    IDS_TOO_MANY_FILES = 171,
+    IDS_COUNT_OUT_OF_MEMORY = 171,
     IDS_CL_NO_VERIFY = 164,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.

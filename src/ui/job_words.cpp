@@ -96,7 +96,12 @@ std::string StopQuestionText() { return LoadString(IDS_CONFIRM_STOP); }
 std::string WriteFailedText(const std::string& path) { return Format(IDS_WRITE_FAILED, {path}); }
 
 std::string CountFailureText(CountFailure failure) {
-    return LoadString(failure == CountFailure::TooManyFolders ? IDS_TOO_MANY_FOLDERS : IDS_TOO_MANY_FILES);
+    switch (failure) {
+        case CountFailure::None: return {};  // the count took every chosen file in: nothing to say
+        case CountFailure::TooManyFolders: return LoadString(IDS_TOO_MANY_FOLDERS);
+        case CountFailure::OutOfMemory: return LoadString(IDS_COUNT_OUT_OF_MEMORY);
+    }
+    return {};
 }
 
 std::string SummaryText(const JobReport& report) {

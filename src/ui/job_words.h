@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/confirmed_set.h"
 #include "engine/job_host.h"
 #include "engine/job_report.h"
-#include "engine/storage_warning.h"
 
 namespace purgix {
 

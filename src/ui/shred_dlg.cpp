@@ -32,7 +32,7 @@
 #include "ui/help_box.h"
 #include "ui/job_progress_window.h"
 #include "ui/job_words.h"
-#include "engine/pass_count.h"
+#include "ui/pass_count.h"
 #include "ui/program_icon.h"
 #include "ui/system_menu.h"
 
