@@ -8,6 +8,7 @@
 
 #include "engine/clock.h"
 #include "engine/group_commit.h"
+#include "engine/protected_folders.h"
 #include "engine/storage_check.h"
 
 namespace purgix {
@@ -43,6 +44,11 @@ struct JobOptions {
     std::size_t readBackThreads = 8;
     // Where the targets' data lies, for the warning before the confirmation.
     StorageProbe* storage = &RealStorageProbe();
+    // A folder job on a folder no one shreds whole is refused before the
+    // count (see protected_folders.h); `protectedFolders` null means this
+    // system's. Only the headless driver lifts it, for tests.
+    bool preserveRoot = true;
+    const ProtectedFolders* protectedFolders = nullptr;
 };
 
 }  // namespace purgix

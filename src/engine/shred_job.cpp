@@ -83,6 +83,8 @@ private:
         targets.count = set_.targets.size();
         for (std::size_t i = 0; i < set_.targets.size() && i < targets.kPathsShown; ++i)
             targets.firstPaths.push_back(set_.PathOf(set_.targets[i]));
+        targets.folders = set_.folders.size();
+        if (!set_.folders.empty()) targets.firstFolder = set_.FolderPath(0);
         return targets;
     }
 
@@ -127,6 +129,12 @@ ConfirmedSet CountWithinMemory(Count count) {
     }
 }
 
+// Whether the held folder is one no one shreds whole.
+bool IsProtected(int folder, const JobOptions& options) {
+    if (options.protectedFolders != nullptr) return options.protectedFolders->Protects(folder);
+    return ProtectedFolders::OfThisSystem().Protects(folder);
+}
+
 }  // namespace
 
 JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
@@ -149,11 +157,18 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
     UniqueFd folder;
     std::vector<FolderEntry> entries;
     ConfirmedSet set;
-    SysError error = 0;
+    SysError error = fs.OpenFolder(folderPath, folder);
+    // The folders no one shreds whole are refused before anything is counted.
+    if (error == 0 && options.preserveRoot && IsProtected(folder.get(), options)) {
+        JobReport refused;
+        refused.passes = std::max(passes, kMinimumPasses);
+        host.TellProtectedFolder(folderPath);
+        host.TellEnd(refused);
+        return refused;
+    }
     {
         WaitCursor wait(host);
         set = CountWithinMemory([&] {
-            error = fs.OpenFolder(folderPath, folder);
             if (error == 0) error = fs.ListFolder(folder.get(), entries);
             return error == 0 ? ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
                                                      PinRoom(1, options.groupCommitLimits))

@@ -71,6 +71,12 @@ enum MessageId : unsigned {
     IDS_TOO_MANY_FOLDERS = 170,
     IDS_COUNT_OUT_OF_MEMORY = 171,
     IDS_CL_NO_VERIFY = 164,
+    // A folder job on a folder no one shreds whole is refused.
+    IDS_PROTECTED_FOLDER = 270,
+    // The confirmation's first line: the folder of the targets, or how many
+    // folders and the first.
+    IDS_CONFIRM_IN_FOLDER = 271,
+    IDS_CONFIRM_IN_FOLDERS = 272,
     // The desktop notification of a job that ended out of sight.
     IDS_NOTICE_FINISHED = 290,
     IDS_NOTICE_STOPPED = 291,
