@@ -83,17 +83,19 @@ case $step in
       mount --rbind "/$dir" "$root/$dir" && mount --make-rslave "$root/$dir"
     done
     cp /etc/resolv.conf "$root/etc/resolv.conf"
-    # What a clone holds, with the files not yet committed.
-    mkdir -p "$root/usr/src/purgix"
+    # What a clone holds, with the files not yet committed, where a person
+    # keeps their work: the tests' folders are shredded whole, which Purgix
+    # refuses under a system folder such as /usr.
+    mkdir -p "$root/home/purgix"
     git -C "$source" ls-files -z --cached --others --exclude-standard | (cd "$source" && tar --null -T - -cf -) |
-      tar -xf - -C "$root/usr/src/purgix"
+      tar -xf - -C "$root/home/purgix"
     cp "$cache/apt/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
-    in_root bash /usr/src/purgix/scripts/test >"$root.test.log" 2>&1 ||
+    in_root bash /home/purgix/scripts/test >"$root.test.log" 2>&1 ||
       { keep_downloads; grep -E "tests passed|\*\*\*|Failed|FAIL" "$root.test.log" | tail -30
         fail "bash scripts/test on $release (log: $root.test.log)"; }
     keep_downloads
     grep -E "tests passed|Total Test time" "$root.test.log"
-    install_package "$root/usr/src/purgix/build/deb/purgix_${version}_$(dpkg --print-architecture).deb" "$version"
+    install_package "$root/home/purgix/build/deb/purgix_${version}_$(dpkg --print-architecture).deb" "$version"
     echo "$release: built, tested and installed" ;;
   remove)
     # Only a root this test made, and never across a mount.
