@@ -64,6 +64,9 @@ struct FileStatus {
     bool ownerWritable = true;
     // Last change of the file's data, in nanoseconds since the epoch.
     std::int64_t modified = 0;
+    // Last change of the file's data or attributes (its change time), in
+    // nanoseconds since the epoch: no program can set it back.
+    std::int64_t changed = 0;
     // The name is where another file system, or a bind mount of a file, is
     // mounted: what it shows is not an entry of its folder.
     bool mountRoot = false;
@@ -98,6 +101,9 @@ public:
     // a regular file, also when the name changed between look and open.
     [[nodiscard]] virtual SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd,
                                                         FileStatus& status) = 0;
+    // The same, for reading only: closing it tells nobody the file was written.
+    [[nodiscard]] virtual SysError OpenRegularForReading(int folder, const std::string& name, UniqueFd& fd,
+                                                         FileStatus& status) = 0;
     // Adds the owner's write permission to `name` of the held folder, keeping
     // its other bits, only while the name holds the file `expected`: ESTALE
     // when it holds another. Works through an opened descriptor (fchmod).

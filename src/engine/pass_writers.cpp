@@ -58,7 +58,8 @@ std::vector<PassWriters::Done> PassWriters::Collect() {
     for (const Batch& batch : batches_)
         for (std::size_t i = 0; i < batch.work.size(); ++i) {
             const Written& written = batch.results[i];
-            done.push_back({batch.work[i].target, written.result, written.length, written.modified});
+            done.push_back({batch.work[i].target, written.result, written.length, written.modified, written.changed,
+                            written.lookError});
         }
     batches_.clear();
     nextBatch_ = 0;
@@ -80,12 +81,16 @@ void PassWriters::Run() {
             // The length at this pass, and what the pass left, are looked at
             // here, beside the write, not one after another on the job's thread.
             FileStatus status;
-            const std::uint64_t length = fs_.StatOpen(work.fd, status) == 0 ? status.length : work.length;
+            if (const SysError e = fs_.StatOpen(work.fd, status)) {
+                batch.results.push_back({{}, work.length, 0, 0, e});
+                continue;
+            }
+            const std::uint64_t length = status.length;
             // An emptied file has nothing to cover, as on the job's thread.
             const LetterStreamResult result =
                 length == 0 ? LetterStreamResult{} : WriteLetterStream(fs_, work.fd, length, work.seed, buffer);
-            const std::int64_t modified = work.lookAfter && fs_.StatOpen(work.fd, status) == 0 ? status.modified : 0;
-            batch.results.push_back({result, length, modified});
+            const bool looked = work.lookAfter && fs_.StatOpen(work.fd, status) == 0;
+            batch.results.push_back({result, length, looked ? status.modified : 0, looked ? status.changed : 0, 0});
         }
         lock.lock();
         ++batchesDone_;

@@ -46,6 +46,10 @@ public:
         LetterStreamResult result;
         std::uint64_t length;   // the file's length at this pass, which was covered
         std::int64_t modified;  // its modification time once written (0: not looked at, or it could not be)
+        std::int64_t changed;   // its change time then, the same way
+        // Why the file could not be looked at before it was written: then
+        // nothing was written, as on the job's thread.
+        SysError lookError;
     };
 
     // With no threads (0, or none could start) nothing is to be submitted.
@@ -70,6 +74,8 @@ private:
         LetterStreamResult result;
         std::uint64_t length;
         std::int64_t modified;
+        std::int64_t changed;
+        SysError lookError;
     };
     struct Batch {
         std::vector<Work> work;

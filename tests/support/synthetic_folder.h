@@ -57,6 +57,7 @@ public:
     SysError StatOpen(int, FileStatus&) override { return ENOSYS; }
     bool InodeNumbersLast(int) override { return true; }
     SysError OpenRegularForUpdate(int, const std::string&, UniqueFd&, FileStatus&) override { return ENOSYS; }
+    SysError OpenRegularForReading(int, const std::string&, UniqueFd&, FileStatus&) override { return ENOSYS; }
     SysError ClearReadOnly(int, const std::string&, const FileId&) override { return ENOSYS; }
     SysError WriteAt(int, const char*, std::size_t, std::uint64_t, std::size_t& written) override {
         written = 0;
