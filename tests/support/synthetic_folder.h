@@ -70,6 +70,9 @@ public:
     SysError SetDirectReads(int, bool) override { return ENOSYS; }
     SysError DropCachedPages(int) override { return ENOSYS; }
     SysError StartWriteBack(int) override { return ENOSYS; }
+    SysError DataRanges(int, std::uint64_t, std::vector<ByteRange>&) override { return ENOSYS; }
+    SysError PunchHole(int, const ByteRange&) override { return ENOSYS; }
+    SysError FreeSpace(int, std::uint64_t&, std::uint64_t&) override { return ENOSYS; }
     SysError SyncData(int) override { return ENOSYS; }
     SysError SyncFileSystem(int) override { return ENOSYS; }
     CommitScope CommitScopeOf(int) override { return CommitScope::EachFile; }
