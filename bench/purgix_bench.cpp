@@ -88,7 +88,7 @@ public:
     bool ConfirmCount(const TargetsToConfirm& targets) override {
         confirmedAt = std::chrono::steady_clock::now();
         peakKibAtConfirmation = PeakKib();
-        return Keep(ConfirmCountText(targets.count), !decline);
+        return Keep(ConfirmationText(targets), !decline);
     }
     void TellCountFailure(CountFailure failure) override { Keep(CountFailureText(failure), true); }
     bool GoOnWithout(const std::string& path) override { return Keep(OpenFailedText(path), true); }
@@ -97,7 +97,7 @@ public:
     void TellEnd(const JobReport& report) override {
         if (!report.started) return;
         run.summary = SummaryText(report);
-        if (!report.leftAlone.empty()) Keep(LeftAloneText(report.leftAlone), true);
+        if (const std::string after = AfterSummaryText(report); !after.empty()) Keep(after, true);
     }
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
@@ -155,6 +155,9 @@ int main(int argc, char** argv) {
     RaiseOpenFileLimit();  // as the program does when it starts
     std::uint32_t passes = 10;
     JobOptions options;
+    // As the program does: what the destroyed files left on the desktop goes too.
+    const LeftoverPlaces places = PlacesOfEnvironment();
+    options.leftovers = &places;
     std::vector<std::string> paths;
     bool inWindow = false;
     unsigned yesAtStop = 0;

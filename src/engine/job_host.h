@@ -37,6 +37,9 @@ struct TargetsToConfirm {
     static constexpr std::size_t kPathsShown = 200;
     std::uint64_t count = 0;
     std::vector<std::string> firstPaths;  // at most kPathsShown
+    // What the files left elsewhere (thumbnails, recent-file entries, trash
+    // information) goes with them.
+    bool withLeftovers = false;
 };
 
 // The progress window of a running job, as the job sees it.

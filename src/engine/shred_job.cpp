@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/failure_log.h"
+#include "engine/leftovers_job.h"
 #include "engine/open_file_limit.h"
 #include "engine/overwrite_pass.h"
 #include "engine/pass_writers.h"
@@ -139,6 +140,7 @@ public:
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
         if (report_.ending == Ending::Completed) report_.leftAlone = std::move(set_.leftAlone);  // the job ends here
+        if (report_.ending == Ending::Completed) DestroyLeftovers(host_, fs_, set_, report_.passes, options_, report_);
         host_.TellEnd(report_);
         return report_;  // the progress window closes here, after the boxes
     }
@@ -150,6 +152,7 @@ private:
     TargetsToConfirm Confirmation() const {
         TargetsToConfirm targets;
         targets.count = set_.targets.size();
+        targets.withLeftovers = options_.leftovers != nullptr;
         for (std::size_t i = 0; i < set_.targets.size() && i < targets.kPathsShown; ++i)
             targets.firstPaths.push_back(set_.PathOf(set_.targets[i]));
         return targets;

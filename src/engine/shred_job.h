@@ -22,6 +22,7 @@
 #include "engine/group_commit.h"
 #include "engine/job_host.h"
 #include "engine/job_report.h"
+#include "engine/leftovers.h"
 #include "engine/storage_check.h"
 
 namespace purgix {
@@ -57,6 +58,10 @@ struct JobOptions {
     std::size_t readBackThreads = 8;
     // Where the targets' data lies, for the warning before the confirmation.
     StorageProbe* storage = &RealStorageProbe();
+    // Where the desktop keeps thumbnails, recent-file lists and the trash:
+    // what a destroyed file left there goes with it. None: nothing but the
+    // targets is touched.
+    const LeftoverPlaces* leftovers = nullptr;
 };
 
 // The job over chosen files, given as full paths, with `passes` passes

@@ -14,7 +14,7 @@ struct Entry {
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
 // clang-format off
-constexpr std::array<Entry, 57> kEntries{{
+constexpr std::array<Entry, 65> kEntries{{
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
     {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
@@ -140,6 +140,17 @@ constexpr std::array<Entry, 57> kEntries{{
     {IDS_DISPLAY_UNREACHABLE, "Purgix needs a graphical desktop (the display could not be opened).",
      "Purgix a besoin d'un bureau graphique (l'affichage n'a pas pu être ouvert)."},
     {AFX_IDP_PARSE_UINT, "", "Veuillez entrer un entier positif."},
+    {IDS_CONFIRM_LEFTOVERS, "Their thumbnails, their recent-file entries and their trash information go with them.",
+     "Leurs vignettes, leurs entrées de fichiers récents et leurs informations de corbeille partent avec eux."},
+    {IDS_ELSEWHERE, "Destroyed beside the files :\n%s", "Détruits en plus des fichiers :\n%s"},
+    {IDS_ELSEWHERE_THUMBNAILS, "%ld thumbnails", "%ld vignettes"},
+    {IDS_ELSEWHERE_RECENT, "%ld recent-file entries", "%ld entrées de fichiers récents"},
+    {IDS_ELSEWHERE_TRASH, "%ld trash information files", "%ld fichiers d'information de la corbeille"},
+    {IDS_MENU_TRASH, "Shred the &trash...", "Détruire la &corbeille..."},
+    {IDS_CL_TRASH, "Shred every file in the trash, with its information.",
+     "Détruire tous les fichiers de la corbeille, avec leurs informations."},
+    {IDS_TRASH_EMPTY, "The trash holds no files !\nNothing has been deleted.",
+     "La corbeille ne contient aucun fichier !\nRien n'a été effacé."},
 }};
 // clang-format on
 

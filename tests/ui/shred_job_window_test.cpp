@@ -80,7 +80,9 @@ TEST_F(ShredJobWindowTest, FileJobFromTheButtonToTheSummary) {
     });
     Click(IDC_SELECT_FILES);
     EXPECT_TRUE(script.Finished());
-    EXPECT_EQ(confirmation, "2 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!");
+    EXPECT_EQ(confirmation,
+              "2 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!\n\n"
+              "Their thumbnails, their recent-file entries and their trash information go with them.");
     // What will be destroyed is listed under "Show Details...".
     EXPECT_EQ(details, dir.path() + "/letter.txt\n" + dir.path() + "/empty");
     EXPECT_TRUE(std::regex_match(summary.toStdString(),
