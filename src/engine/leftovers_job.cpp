@@ -20,6 +20,7 @@ public:
     bool ConfirmStorage(const StorageSummary&) override { return true; }
     bool WantsFlashWarnings() override { return false; }
     void TellNotTargets(const std::vector<LeftAlone>&, bool) override {}
+    void TellProtectedFolder(const std::string&) override {}
     bool ConfirmCount(const TargetsToConfirm&) override { return true; }
     // One that cannot be opened is named with the files left.
     bool GoOnWithout(const std::string&) override { return true; }
