@@ -39,6 +39,12 @@ std::string LeftAloneText(const std::vector<LeftAlone>& left);
 // how many of its files were destroyed and left.
 std::string EndNoticeSummary(const JobReport& report);
 std::string EndNoticeBody(const JobReport& report);
+// The confirmation's question, and the line that says what goes with the files.
+std::string ConfirmationText(const TargetsToConfirm& targets);
+std::string ConfirmLeftoversText();
+// The box after the summary: what went beside the files, then what is still
+// on the disk; empty when there is neither.
+std::string AfterSummaryText(const JobReport& report);
 
 // The two lines of the progress window.
 std::string PassLineText(const JobPosition& position);

@@ -74,6 +74,8 @@ public:
 
     // Told of every call, before it is forwarded or failed.
     std::function<void(FsCall)> onCall;
+    // Told once each read has returned (after onCall(FsCall::Read)).
+    std::function<void()> afterRead;
 
     int Calls(FsCall kind) const {
         std::lock_guard lock(mutex_);
@@ -113,19 +115,13 @@ public:
     SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
         const std::string path = PathOf(folder, name);
         if (SysError e = Injected(FsCall::Open, path)) return e;
-        SysError e = inner_.OpenRegularForUpdate(folder, name, fd, status);
-        if (e != 0) return e;
-        std::lock_guard lock(mutex_);
-        opened_[fd.get()] = path;
-        if (pretendLength_) {
-            status.length = *pretendLength_;
-            pretending_.insert(fd.get());
-        }
-        return e;
+        return Opened(path, inner_.OpenRegularForUpdate(folder, name, fd, status), fd, status);
     }
+    // Counted and failed as the open for writing is.
     SysError OpenRegularForReading(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
-        if (SysError e = Injected(FsCall::Open, PathOf(folder, name))) return e;
-        return inner_.OpenRegularForReading(folder, name, fd, status);
+        const std::string path = PathOf(folder, name);
+        if (SysError e = Injected(FsCall::Open, path)) return e;
+        return Opened(path, inner_.OpenRegularForReading(folder, name, fd, status), fd, status);
     }
     SysError ClearReadOnly(int folder, const std::string& name, const FileId& expected) override {
         if (SysError e = Injected(FsCall::ClearReadOnly, PathOf(folder, name))) return e;
@@ -156,7 +152,9 @@ public:
     SysError ReadAt(int fd, char* data, std::size_t size, std::uint64_t offset, std::size_t& read) override {
         read = 0;
         if (SysError e = Injected(FsCall::Read, OpenedPath(fd))) return e;
-        return inner_.ReadAt(fd, data, size, offset, read);
+        const SysError e = inner_.ReadAt(fd, data, size, offset, read);
+        if (afterRead) afterRead();
+        return e;
     }
     SysError SetDirectReads(int fd, bool direct) override {
         if (SysError e = Injected(FsCall::DirectReads, OpenedPath(fd))) return e;
@@ -219,6 +217,18 @@ public:
     }
 
 private:
+    // Records an open's descriptor (and the pretended length), after the real open.
+    SysError Opened(const std::string& path, SysError e, UniqueFd& fd, FileStatus& status) {
+        if (e != 0) return e;
+        std::lock_guard lock(mutex_);
+        opened_[fd.get()] = path;
+        if (pretendLength_) {
+            status.length = *pretendLength_;
+            pretending_.insert(fd.get());
+        }
+        return e;
+    }
+
     struct Fault {
         int nth;
         SysError error;
