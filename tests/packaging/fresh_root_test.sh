@@ -45,9 +45,20 @@ install_package() {  # deb version
   [[ $(head -1 <<<"$out") == "purgix $version" ]] || fail "purgix --version in the fresh root: $out"
 }
 
+# The root of an earlier run, and the image it lived on; never across a
+# mount beneath it.
+discard_root() {
+  if mountpoint -q "$root"; then
+    ! grep -q " $root/" /proc/mounts || fail "something is mounted under $root"
+    umount "$root"
+  fi
+  rm -rf --one-file-system "$root"
+  rm -f "$root.img"
+}
+
 case $step in
   make)
-    rm -rf "$root"
+    discard_root
     [[ ! -e /.made-by-test ]] || skip "this is itself a root made by the test"
     command -v debootstrap >/dev/null || skip "debootstrap is not installed"
     ((EUID == 0)) || skip "making a root with debootstrap needs root"
@@ -60,8 +71,15 @@ case $step in
     fi
     [[ -e /usr/share/debootstrap/scripts/$suite ]] || skip "this debootstrap does not know $suite"
     mkdir -p "$cache/debootstrap" "$cache/apt"
+    if [[ $3 == other ]]; then
+      # The tests built there look at the mounts (a bind mount of /etc is
+      # still /etc): the root is a file system of its own, as a booted
+      # system's is, not a folder of this one's.
+      truncate -s 16G "$root.img" && mkfs.ext4 -q -F "$root.img" && mkdir -p "$root" &&
+        mount -o loop "$root.img" "$root" || { discard_root; skip "no loop-mounted file system for the root"; }
+    fi
     debootstrap --variant=minbase --cache-dir="$cache/debootstrap" "$suite" "$root" "$url" >"$root.log" 2>&1 ||
-      { tail -3 "$root.log"; rm -rf "$root"; skip "debootstrap could not make a $suite root from $url"; }
+      { tail -3 "$root.log"; discard_root; skip "debootstrap could not make a $suite root from $url"; }
     # A root thrown away after the test needs no fsync after every file,
     # which costs minutes on a disk that benchmarks keep busy.
     echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/purgix-test-unsafe-io"
@@ -101,7 +119,7 @@ case $step in
     # Only a root this test made, and never across a mount.
     if [[ -e $root/.made-by-test ]]; then
       ! grep -q " $root/" /proc/mounts || fail "something is mounted under $root"
-      rm -rf --one-file-system "$root"
+      discard_root
     fi
     rm -f "$root.log" ;;
   *) fail "unknown step $step" ;;
