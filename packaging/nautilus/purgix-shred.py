@@ -1,14 +1,29 @@
 """Nautilus: "Shred with Purgix" in the right-click menu of local files and
 folders. The selection goes to purgix, which asks for the confirmation
 itself; nothing is touched here. Loaded by python3-nautilus."""
+import gettext
 import os
+from pathlib import Path
 
 from gi.repository import GObject, Gio, Nautilus
 
-LABELS = {
-    "en": ("Shred with Purgix", "Overwrite the selection many times, then delete it"),
-    "fr": ("Détruire avec Purgix", "Réécrire la sélection plusieurs fois, puis la supprimer"),
-}
+# The label and the tip in US English; their translations are purgix's own,
+# installed beside this extension (<prefix>/share/locale).
+SOURCE = ("Shred with Purgix", "Overwrite the selection many times, then delete it")
+LOCALE_DIR = Path(__file__).resolve().parents[2] / "locale"
+
+
+def spoken():
+    """The languages purgix speaks: US English, and those it has a catalogue for."""
+    return {"en"} | {mo.parents[1].name for mo in LOCALE_DIR.glob("*/LC_MESSAGES/purgix.mo")}
+
+
+def labels(code):
+    """The label and the tip in the language `code`."""
+    if code == "en":
+        return SOURCE
+    translation = gettext.translation("purgix", LOCALE_DIR, languages=[code], fallback=True)
+    return tuple(translation.gettext(text) for text in SOURCE)
 
 
 def language(env=os.environ):
@@ -18,9 +33,10 @@ def language(env=os.environ):
     names = [locale]
     if locale and locale not in ("C", "POSIX") and not locale.startswith("C."):
         names = env.get("LANGUAGE", "").split(":") + names
+    known = spoken()
     for name in names:
         code = name.split("_")[0].split(".")[0].split("@")[0]
-        if code in LABELS:
+        if code in known:
             return code
     return "en"
 
@@ -42,7 +58,7 @@ class PurgixShredMenu(GObject.GObject, Nautilus.MenuProvider):
         paths = local_paths(args[-1])
         if not paths:
             return []
-        label, tip = LABELS[language()]
+        label, tip = labels(language())
         item = Nautilus.MenuItem(name="PurgixShred::shred", label=label, tip=tip, icon="org.purgix.Purgix")
         item.connect("activate", self.shred, paths)
         return [item]

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <string>
 
 #include "platform/dialog_builder.h"
 #include "platform/elided_label.h"
@@ -16,20 +17,22 @@
 #include "platform/qt_text.h"
 #include "res/dialog_template.h"
 #include "res/language.h"
+#include "res/translations.h"
 
 namespace purgix {
 namespace {
 
 struct BrowserTexts {
-    const char* caption;
-    const char* ok;
-    const char* cancel;
-    const char* tree;  // the tree's name for screen readers
+    std::string caption;
+    std::string ok;
+    std::string cancel;
+    std::string tree;  // the tree's name for screen readers
 };
 
+// Translated from po/<language>.po under "IDD_BROWSE".
 BrowserTexts TextsFor(Language language) {
-    if (language == Language::French) return {"Rechercher un dossier", "OK", "Annuler", "Dossiers"};
-    return {"Browse for Folder", "OK", "Cancel", "Folders"};
+    const auto text = [&](const char* english) { return std::string(Translated(language, "IDD_BROWSE", english)); };
+    return {text("Browse for Folder"), text("OK"), text("Cancel"), text("Folders")};
 }
 
 // `path` cut before its first hidden component below `root`, so that hiding

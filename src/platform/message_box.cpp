@@ -12,6 +12,7 @@
 #include "platform/qt_text.h"
 #include "res/dialog_template.h"
 #include "res/language.h"
+#include "res/translations.h"
 
 namespace purgix {
 namespace {
@@ -31,18 +32,18 @@ std::vector<ShownMessage>& Shown() {
     return shown;
 }
 
+// The buttons' texts are translated from po/<language>.po under "BUTTONS".
 struct ButtonText {
     QMessageBox::StandardButton button;
     MessageAnswer answer;
     const char* english;
-    const char* french;
 };
 
 constexpr ButtonText kButtons[] = {
-    {QMessageBox::Ok, MessageAnswer::Ok, "OK", "OK"},
-    {QMessageBox::Cancel, MessageAnswer::Cancel, "Cancel", "Annuler"},
-    {QMessageBox::Yes, MessageAnswer::Yes, "&Yes", "&Oui"},
-    {QMessageBox::No, MessageAnswer::No, "&No", "&Non"},
+    {QMessageBox::Ok, MessageAnswer::Ok, "OK"},
+    {QMessageBox::Cancel, MessageAnswer::Cancel, "Cancel"},
+    {QMessageBox::Yes, MessageAnswer::Yes, "&Yes"},
+    {QMessageBox::No, MessageAnswer::No, "&No"},
 };
 
 QMessageBox::StandardButtons StandardButtons(MessageButtons buttons) {
@@ -79,10 +80,10 @@ CheckedAnswer RunBox(QWidget* owner, const QString& text, MessageButtons buttons
         box.setCheckBox(new QCheckBox(checkBoxText));  // the box owns it
         box.checkBox()->setObjectName(QStringLiteral("message_box_check"));
     }
-    const bool french = InterfaceLanguage() == Language::French;
+    const Language language = InterfaceLanguage();
     for (const ButtonText& b : kButtons)
         if (QAbstractButton* button = box.button(b.button)) {
-            button->setText(french ? b.french : b.english);
+            button->setText(ToQt(Translated(language, "BUTTONS", b.english)));
             button->setIcon(QIcon());  // plain buttons, like every other window of the program
         }
     if (buttons == MessageButtons::OkCancel) box.setEscapeButton(QMessageBox::Cancel);

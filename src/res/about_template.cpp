@@ -1,6 +1,11 @@
-// IDD_ABOUT, the About box, in US English and French. The paragraphs stand
-// in the frame in the order of their positions: two on the terms of use,
-// the disclaimer, how to reach the developers, where the source lives.
+// IDD_ABOUT, the About box. The paragraphs stand in the frame in the order
+// of their positions: two on the terms of use, the disclaimer, how to reach
+// the developers, where the source lives. The French layout is five units
+// taller, for its longer paragraphs; every other language takes the English
+// one. The texts are the English ones, translated from po/<language>.po
+// under "IDD_ABOUT".
+#include <map>
+
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 
@@ -61,27 +66,24 @@ constexpr AboutTexts kEnglish{
     130,
 };
 
-constexpr AboutTexts kFrench{
-    "A propos de Purgix",
-    "par les développeurs de Purgix",
-    "Copyright © 2026 les développeurs de Purgix",
-    "Purgix est un logiciel libre : vous pouvez l'utiliser, le copier et le donner à d'autres, "
-    "gratuitement.",
-    "Vous pouvez l'étudier et le modifier, et partager vos modifications aux mêmes conditions.",
-    "Purgix est fourni tel quel, sans aucune garantie. Ses développeurs déclinent toute "
-    "responsabilité en cas de dommage ou de perte de données due à son utilisation.",
-    "Questions, problèmes et idées sont les bienvenus : écrivez aux développeurs de "
-    "Purgix par le dépôt du projet.",
-    "Le code source de Purgix est fourni avec le programme et conservé dans le dépôt du projet.",
-    196,
-    135,
-};
+// The French layout: the same texts, in a taller box and frame.
+constexpr AboutTexts kFrench = [] {
+    AboutTexts french = kEnglish;
+    french.height = 196;
+    french.frameHeight = 135;
+    return french;
+}();
 
 }  // namespace
 
 const DialogTemplate& AboutDialogTemplate(Language language) {
-    static const DialogTemplate english = Build(kEnglish), french = Build(kFrench);
-    return language == Language::French ? french : english;
+    static std::map<std::string_view, DialogTemplate> made;  // by language
+    auto found = made.find(language.code());
+    if (found == made.end())
+        found = made.emplace(language.code(), InLanguage(Build(language == Language::French ? kFrench : kEnglish),
+                                                         language, "IDD_ABOUT"))
+                    .first;
+    return found->second;
 }
 
 }  // namespace purgix

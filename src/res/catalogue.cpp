@@ -2,176 +2,198 @@
 
 #include <array>
 
+#include "res/translations.h"
+
 namespace purgix {
 namespace {
 
-struct Entry {
-    unsigned id;
-    std::string_view english;  // empty when the message exists in French only
-    std::string_view french;
+// The name of a message: its context in the translators' files (po/*.po).
+struct Context {
+    explicit constexpr Context(std::string_view name) : name(name) {}
+    std::string_view name;
 };
 
+struct Entry {
+    unsigned id;
+    Context context;
+    std::string_view source;  // the US English text, and the msgid of its translations
+    bool frenchOnly = false;  // the source is French, and stays French in every language
+};
+
+#define MESSAGE(id, source) \
+    Entry { id, Context(#id), source }
+#define FRENCH_ONLY(id, source) \
+    Entry { id, Context(#id), source, true }
+
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
-// shown in a multi-line edit box, with "\r\n".
+// shown in a multi-line edit box, with "\r\n". Their translations live in
+// po/<language>.po, under the message's name as context.
 // clang-format off
-constexpr Entry kEntries[] = {
-    {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
-    {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
-    {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
-     "Impossible d'ouvrir : %s !\nVoulez-vous continuer ?"},
-    {IDS_WRITE_FAILED, "Impossible to write to the file :\n%s !", "Impossible d'ecrire dans le fichier :\n%s !"},
-    {IDS_CONFIRM_COUNT, "%ld files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!",
-     "%ld fichiers à détruire !\nVoulez-vous lancer le traitement ?\n\nATTENTION : Pas de retour en arrière !!!"},
-    {IDS_EXPLANATION,
-     "This program will let you erase definitively the data inside the selected files.\r\n"
-     "\r\n"
-     "This is necessary because when you delete a file, the data is still on the disk ! And even replaced by "
-     "other data, your old data can still be read on the side of the track because the hard disk heads never "
-     "write twice exactly at the same place !\r\n"
-     "\r\n"
-     "This is why Purgix will completely rewrite the files with random characters X times in a row to insure "
-     "that the data is really destroyed, then each file is named \"xxxxxxxx.xxx\" and deleted.\r\n"
-     "Please note that subdirectories with not be deleted for safety.\r\n"
-     "ATTENTION : there is no way back once the program as started !!!",
-     "Ce programme vous permet d'effacer définitivement les données contenues dans les fichiers choisis.\r\n"
-     "\r\n"
-     "Ceci est rendu nécessaire car quand vous effacez un fichier, son contenu est toujours sur le disque ! De "
-     "plus, même remplacées par d'autres données, vos anciennes données peuvent toujours être lues sur le bord "
-     "de la piste car les têtes des disques durs n'écrivent jamais deux fois exactement au même endroit !\r\n"
-     "C'est pourquoi les fichiers sont réécrits entièrement avec des caractères aléatoires X fois de suite pour "
-     "s'assurer que les données contenues sont bien détruites, puis chaque fichier est renommé \"xxxxxxxx.xxx\" "
-     "puis supprimé.\r\n"
-     "Les sous répertoires ne sont pas effacés par sécurité.\r\n"
-     "ATTENTION : il n'y a pas de retour en arrière une fois le programme lancé !!!"},
-    {IDS_FILE_FILTER, "All (*.*)|*.*||", "Tous (*.*)|*.*||"},
-    {IDS_CONFIRM_STOP, "Do you realy want to stop ?", "Voulez-vous vraiment arrêter ?"},
-    {IDS_STATUS_FILE, "File : %s", "Fichier : %s"},
-    {IDS_STATUS_PASS, "Process N %d", "Passe No %d"},
-    {IDS_STATUS_CHECKING, "Checking the last pass", "Vérification de la dernière passe"},
-    {IDS_SUMMARY, "Number of destroyed files : %ld\nNumber of bytes written : %ld\nElapsed time : %.2f s",
-     "Nombre de fichiers détruis : %ld\nNombre d'octets ecrits : %ld\nTemps écoulé : %.2f s"},
-    {IDS_FOLDER_PROMPT, "Please, select the directory to erase :", "Choisisez le répertoire à effacer :"},
-    {IDS_PATH_MISSING, "Impossible to find : %s !\nNothing has been deleted.",
-     "Impossible de trouver : %s !\nRien n'a été effacé."},
-    {IDS_PATHS_MIXED, "Please, give either some files or one directory !\nNothing has been deleted.",
-     "Donnez soit des fichiers, soit un seul répertoire !\nRien n'a été effacé."},
-    {IDS_EXPLANATION_NAME, "Explanation", "Explication"},
-    {IDS_NOT_TARGETS, "These files will be left as they are, they will not be destroyed :\n\n%s",
-     "Ces fichiers seront laissés tels quels, ils ne seront pas détruits :\n\n%s"},
-    {IDS_NOTHING_TO_DESTROY, "These files cannot be destroyed :\n\n%s\n\nNothing has been deleted.",
-     "Ces fichiers ne peuvent pas être détruits :\n\n%s\n\nRien n'a été effacé."},
-    {IDS_REASON_SYSTEM, "%s: %s", "%s : %s"},
-    {IDS_PROGRESS_BAR_NAME, "Progress", "Progression"},
-    {IDS_LEFT_ALONE, "These files were not destroyed and are still on the disk :\n\n%s",
-     "Ces fichiers n'ont pas été détruits et sont toujours sur le disque :\n\n%s"},
-    {IDS_LEFT_LINE, "%s : %s", "%s : %s"},
-    {IDS_LEFT_MORE, "... and %ld more.", "... et %ld autres."},
-    {IDS_REASON_OPEN, "could not be opened", "ouverture impossible"},
-    {IDS_REASON_WRITE, "write failed", "écriture impossible"},
-    {IDS_REASON_DELETE, "could not be deleted", "suppression impossible"},
-    {IDS_REASON_CHANGED, "changed during the job", "modifié pendant le traitement"},
-    {IDS_REASON_NOT_REGULAR, "not a regular file", "pas un fichier ordinaire"},
-    {IDS_REASON_MOUNT_POINT, "a mount point", "point de montage"},
-    {IDS_REASON_NOT_COMMITTED, "deletion could not be committed to the disk",
-     "suppression non inscrite sur le disque"},
-    {IDS_REASON_READ_BACK, "the last pass did not read back", "la dernière passe ne se relit pas à l'identique"},
-    {IDS_STORAGE_WARNING,
-     "ATTENTION : Overwriting may not destroy all the old data !\n\n%s\n\nDo you want to go on ?",
-     "ATTENTION : La réécriture peut ne pas détruire toutes les anciennes données !\n\n%s\n\nVoulez-vous continuer ?"},
-    {IDS_STORAGE_COPY_ON_WRITE,
-     "Copy-on-write or log-structured file system (%s), %ld file(s) : old copies of the data may stay on the disk.",
-     "Système de fichiers en copie sur écriture ou à structure de journal (%s), %ld fichier(s) : d'anciennes copies "
-     "des données peuvent rester sur le disque."},
-    {IDS_STORAGE_NETWORK,
-     "Network or user-space file system (%s), %ld file(s) : nobody knows where the data is really written.",
-     "Système de fichiers réseau ou en espace utilisateur (%s), %ld fichier(s) : personne ne sait où les données "
-     "sont vraiment écrites."},
-    {IDS_STORAGE_OVERLAY,
-     "Overlay file system (%s), %ld file(s) : the original file of the lower layer stays untouched.",
-     "Système de fichiers superposé (%s), %ld fichier(s) : le fichier d'origine de la couche inférieure reste "
-     "intact."},
-    {IDS_STORAGE_MEMORY, "File system in memory (%s), %ld file(s) : old data may stay in memory or in swap.",
-     "Système de fichiers en mémoire (%s), %ld fichier(s) : les anciennes données peuvent rester en mémoire ou dans "
-     "l'espace d'échange (swap)."},
-    {IDS_STORAGE_FLASH, "Flash storage (%s), %ld file(s) : the disk itself may keep old blocks out of reach.",
-     "Mémoire flash (%s), %ld fichier(s) : le disque lui-même peut garder d'anciens blocs hors d'atteinte."},
-    {IDS_STORAGE_HARD_LINKS,
-     "%ld file(s) with other names (hard links) : the data is destroyed under those names too, but the names "
-     "remain.",
-     "%ld fichier(s) avec d'autres noms (liens physiques) : les données sont aussi détruites sous ces noms, mais "
-     "les noms restent."},
-    {IDS_FLASH_OPT_OUT, "Do not warn me again about flash storage", "Ne plus m'avertir pour la mémoire flash"},
-    {IDS_TOO_MANY_FOLDERS,
-     "Too many directories to hold open at once !\nPlease, choose the files of fewer directories.\nNothing has been "
-     "deleted.",
-     "Trop de répertoires à garder ouverts en même temps !\nChoisissez les fichiers de moins de répertoires.\nRien "
-     "n'a été effacé."},
-    {IDS_COUNT_OUT_OF_MEMORY, "Not enough memory to count so many files !\nPlease, choose fewer files.\nNothing has been deleted.",
-     "Pas assez de mémoire pour compter autant de fichiers !\nChoisissez moins de fichiers.\nRien n'a été effacé."},
-    {IDS_CL_USAGE, "Usage: purgix [options] [PATH...]", "Utilisation : purgix [options] [CHEMIN...]"},
-    {IDS_CL_DESCRIPTION, "Overwrites files many times, then renames and deletes them.",
-     "Réécrit des fichiers plusieurs fois, puis les renomme et les supprime."},
-    {IDS_CL_OPTIONS, "Options:", "Options :"},
-    {IDS_CL_HELP, "Show this help and exit.", "Afficher cette aide et quitter."},
-    {IDS_CL_VERSION, "Show the version and exit.", "Afficher la version et quitter."},
-    {IDS_CL_NO_VERIFY, "Do not read the last pass back before the files are removed.",
-     "Ne pas relire la dernière passe avant de supprimer les fichiers."},
-    {IDS_CL_ARGUMENTS, "Arguments:", "Arguments :"},
-    {IDS_CL_PATH_NAME, "PATH", "CHEMIN"},
-    {IDS_CL_PATH, "files to shred, or one folder", "fichiers à détruire, ou un seul répertoire"},
-    {IDS_CL_QT_OPTIONS, "Qt's own options (-platform, -style, -reverse...) are accepted too.",
-     "Les options de Qt (-platform, -style, -reverse...) sont acceptées aussi."},
-    {IDS_CL_UNKNOWN_OPTION, "purgix: unknown option '%s'", "purgix : option inconnue '%s'"},
-    {IDS_CL_TRY_HELP, "Try 'purgix --help' for more information.", "Essayez 'purgix --help' pour en savoir plus."},
-    {IDS_CL_LICENCE,
-     "Copyright (C) 2026 the Purgix developers\n"
-     "License GPLv3+: GNU GPL version 3 or later <https://www.gnu.org/licenses/>.\n"
-     "This is free software: you are free to change and redistribute it.\n"
-     "There is NO WARRANTY, to the extent permitted by law.",
-     "Copyright (C) 2026 les développeurs de Purgix\n"
-     "Licence GPLv3+ : GNU GPL version 3 ou ultérieure <https://www.gnu.org/licenses/>.\n"
-     "Ceci est un logiciel libre : vous êtes libre de le modifier et de le redistribuer.\n"
-     "Il n'y a AUCUNE GARANTIE, dans la mesure permise par la loi."},
-    {IDS_NO_DISPLAY,
-     "Purgix needs a graphical desktop (no display found) : start it from the desktop's menu of applications, or "
-     "from a terminal opened on the desktop.",
-     "Purgix a besoin d'un bureau graphique (aucun affichage trouvé) : lancez-le depuis le menu des applications "
-     "du bureau, ou depuis un terminal ouvert sur le bureau."},
-    {IDS_DISPLAY_UNREACHABLE, "Purgix needs a graphical desktop (the display could not be opened).",
-     "Purgix a besoin d'un bureau graphique (l'affichage n'a pas pu être ouvert)."},
-    {AFX_IDP_PARSE_UINT, "", "Veuillez entrer un entier positif."},
-    {IDS_PROTECTED_FOLDER, "%s is a system directory or your home directory : it is never destroyed as a whole !\nPlease, select the files to be deleted themselves.\nNothing has been deleted.",
-     "%s est un répertoire du système ou votre répertoire personnel : il n'est jamais détruit en entier !\nVeuillez sélectionner les fichiers à effacer eux-mêmes.\nRien n'a été effacé."},
-    {IDS_CONFIRM_IN_FOLDER, "In the directory : %s", "Dans le répertoire : %s"},
-    {IDS_CONFIRM_IN_FOLDERS, "In %ld directories, the first being : %s", "Dans %ld répertoires, dont le premier : %s"},
-    {IDS_CONFIRM_LEFTOVERS, "Their thumbnails, their recent-file entries and their trash information go with them.",
-     "Leurs vignettes, leurs entrées de fichiers récents et leurs informations de corbeille partent avec eux."},
-    {IDS_ELSEWHERE, "Destroyed beside the files :\n%s", "Détruits en plus des fichiers :\n%s"},
-    {IDS_ELSEWHERE_THUMBNAILS, "%ld thumbnails", "%ld vignettes"},
-    {IDS_ELSEWHERE_RECENT, "%ld recent-file entries", "%ld entrées de fichiers récents"},
-    {IDS_ELSEWHERE_TRASH, "%ld trash information files", "%ld fichiers d'information de la corbeille"},
-    {IDS_MENU_TRASH, "Shred the &trash...", "Détruire la &corbeille..."},
-    {IDS_CL_TRASH, "Shred every file in the trash, with its information.",
-     "Détruire tous les fichiers de la corbeille, avec leurs informations."},
-    {IDS_TRASH_EMPTY, "The trash holds no files !\nNothing has been deleted.",
-     "La corbeille ne contient aucun fichier !\nRien n'a été effacé."},
-    {IDS_NOTICE_FINISHED, "Purgix : shredding finished", "Purgix : destruction terminée"},
-    {IDS_NOTICE_STOPPED, "Purgix : shredding stopped", "Purgix : destruction arrêtée"},
-    {IDS_NOTICE_COUNTS, "Files destroyed : %ld\nFiles left on the disk : %ld",
-     "Fichiers détruits : %ld\nFichiers laissés sur le disque : %ld"},
+constexpr std::array kEntries{
+    MESSAGE(IDS_MENU_ABOUT, "&About Purgix..."),
+    MESSAGE(IDS_PROGRESS_TITLE, "Purgix : in progress..."),
+    MESSAGE(IDS_OPEN_FAILED,
+            "Impossible to open : %s !\n"
+            "Do you want to go on ?"),
+    MESSAGE(IDS_WRITE_FAILED,
+            "Impossible to write to the file :\n"
+            "%s !"),
+    MESSAGE(IDS_CONFIRM_COUNT,
+            "%ld files to delete !\n"
+            "Do you wish to proceed ?\n"
+            "\n"
+            "ATTENTION : There is no way back !!!"),
+    MESSAGE(IDS_EXPLANATION,
+            "This program will let you erase definitively the data inside the selected files.\r\n"
+            "\r\n"
+            "This is necessary because when you delete a file, the data is still on the disk ! And even replaced "
+            "by other data, your old data can still be read on the side of the track because the hard disk heads "
+            "never write twice exactly at the same place !\r\n"
+            "\r\n"
+            "This is why Purgix will completely rewrite the files with random characters X times in a row to "
+            "insure that the data is really destroyed, then each file is named \"xxxxxxxx.xxx\" and deleted.\r\n"
+            "Please note that subdirectories with not be deleted for safety.\r\n"
+            "ATTENTION : there is no way back once the program as started !!!"),
+    MESSAGE(IDS_FILE_FILTER, "All (*.*)|*.*||"),
+    MESSAGE(IDS_CONFIRM_STOP, "Do you realy want to stop ?"),
+    MESSAGE(IDS_STATUS_FILE, "File : %s"),
+    MESSAGE(IDS_STATUS_PASS, "Process N %d"),
+    MESSAGE(IDS_SUMMARY,
+            "Number of destroyed files : %ld\n"
+            "Number of bytes written : %ld\n"
+            "Elapsed time : %.2f s"),
+    MESSAGE(IDS_FOLDER_PROMPT, "Please, select the directory to erase :"),
+    MESSAGE(IDS_PATH_MISSING,
+            "Impossible to find : %s !\n"
+            "Nothing has been deleted."),
+    MESSAGE(IDS_PATHS_MIXED,
+            "Please, give either some files or one directory !\n"
+            "Nothing has been deleted."),
+    MESSAGE(IDS_EXPLANATION_NAME, "Explanation"),
+    MESSAGE(IDS_NOT_TARGETS,
+            "These files will be left as they are, they will not be destroyed :\n"
+            "\n"
+            "%s"),
+    MESSAGE(IDS_NOTHING_TO_DESTROY,
+            "These files cannot be destroyed :\n"
+            "\n"
+            "%s\n"
+            "\n"
+            "Nothing has been deleted."),
+    MESSAGE(IDS_REASON_SYSTEM, "%s: %s"),
+    MESSAGE(IDS_PROGRESS_BAR_NAME, "Progress"),
+    MESSAGE(IDS_STATUS_CHECKING, "Checking the last pass"),
+    MESSAGE(IDS_LEFT_ALONE,
+            "These files were not destroyed and are still on the disk :\n"
+            "\n"
+            "%s"),
+    MESSAGE(IDS_LEFT_LINE, "%s : %s"),
+    MESSAGE(IDS_LEFT_MORE, "... and %ld more."),
+    MESSAGE(IDS_REASON_OPEN, "could not be opened"),
+    MESSAGE(IDS_REASON_WRITE, "write failed"),
+    MESSAGE(IDS_REASON_DELETE, "could not be deleted"),
+    MESSAGE(IDS_REASON_CHANGED, "changed during the job"),
+    MESSAGE(IDS_REASON_NOT_REGULAR, "not a regular file"),
+    MESSAGE(IDS_REASON_MOUNT_POINT, "a mount point"),
+    MESSAGE(IDS_REASON_NOT_COMMITTED, "deletion could not be committed to the disk"),
+    MESSAGE(IDS_STORAGE_WARNING,
+            "ATTENTION : Overwriting may not destroy all the old data !\n"
+            "\n"
+            "%s\n"
+            "\n"
+            "Do you want to go on ?"),
+    MESSAGE(IDS_STORAGE_COPY_ON_WRITE,
+            "Copy-on-write or log-structured file system (%s), %ld file(s) : old copies of the data may stay on "
+            "the disk."),
+    MESSAGE(IDS_STORAGE_NETWORK,
+            "Network or user-space file system (%s), %ld file(s) : nobody knows where the data is really written."),
+    MESSAGE(IDS_STORAGE_OVERLAY,
+            "Overlay file system (%s), %ld file(s) : the original file of the lower layer stays untouched."),
+    MESSAGE(IDS_STORAGE_MEMORY,
+            "File system in memory (%s), %ld file(s) : old data may stay in memory or in swap."),
+    MESSAGE(IDS_STORAGE_FLASH,
+            "Flash storage (%s), %ld file(s) : the disk itself may keep old blocks out of reach."),
+    MESSAGE(IDS_STORAGE_HARD_LINKS,
+            "%ld file(s) with other names (hard links) : the data is destroyed under those names too, but the "
+            "names remain."),
+    MESSAGE(IDS_FLASH_OPT_OUT, "Do not warn me again about flash storage"),
+    MESSAGE(IDS_REASON_READ_BACK, "the last pass did not read back"),
+    MESSAGE(IDS_CL_USAGE, "Usage: purgix [options] [PATH...]"),
+    MESSAGE(IDS_CL_DESCRIPTION, "Overwrites files many times, then renames and deletes them."),
+    MESSAGE(IDS_CL_OPTIONS, "Options:"),
+    MESSAGE(IDS_CL_HELP, "Show this help and exit."),
+    MESSAGE(IDS_CL_VERSION, "Show the version and exit."),
+    MESSAGE(IDS_CL_ARGUMENTS, "Arguments:"),
+    MESSAGE(IDS_CL_PATH, "files to shred, or one folder"),
+    MESSAGE(IDS_CL_QT_OPTIONS, "Qt's own options (-platform, -style, -reverse...) are accepted too."),
+    MESSAGE(IDS_CL_UNKNOWN_OPTION, "purgix: unknown option '%s'"),
+    MESSAGE(IDS_CL_TRY_HELP, "Try 'purgix --help' for more information."),
+    MESSAGE(IDS_CL_LICENCE,
+            "Copyright (C) 2026 the Purgix developers\n"
+            "License GPLv3+: GNU GPL version 3 or later <https://www.gnu.org/licenses/>.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law."),
+    MESSAGE(IDS_NO_DISPLAY,
+            "Purgix needs a graphical desktop (no display found) : start it from the desktop's menu of "
+            "applications, or from a terminal opened on the desktop."),
+    MESSAGE(IDS_DISPLAY_UNREACHABLE, "Purgix needs a graphical desktop (the display could not be opened)."),
+    MESSAGE(IDS_CL_PATH_NAME, "PATH"),
+    MESSAGE(IDS_TOO_MANY_FOLDERS,
+            "Too many directories to hold open at once !\n"
+            "Please, choose the files of fewer directories.\n"
+            "Nothing has been deleted."),
+    MESSAGE(IDS_COUNT_OUT_OF_MEMORY,
+            "Not enough memory to count so many files !\n"
+            "Please, choose fewer files.\n"
+            "Nothing has been deleted."),
+    MESSAGE(IDS_CL_NO_VERIFY, "Do not read the last pass back before the files are removed."),
+    MESSAGE(IDS_PROTECTED_FOLDER,
+            "%s is a system directory or your home directory : it is never destroyed as a whole !\n"
+            "Please, select the files to be deleted themselves.\n"
+            "Nothing has been deleted."),
+    MESSAGE(IDS_CONFIRM_IN_FOLDER, "In the directory : %s"),
+    MESSAGE(IDS_CONFIRM_IN_FOLDERS, "In %ld directories, the first being : %s"),
+    MESSAGE(IDS_CONFIRM_LEFTOVERS,
+            "Their thumbnails, their recent-file entries and their trash information go with them."),
+    MESSAGE(IDS_ELSEWHERE,
+            "Destroyed beside the files :\n"
+            "%s"),
+    MESSAGE(IDS_ELSEWHERE_THUMBNAILS, "%ld thumbnails"),
+    MESSAGE(IDS_ELSEWHERE_RECENT, "%ld recent-file entries"),
+    MESSAGE(IDS_ELSEWHERE_TRASH, "%ld trash information files"),
+    MESSAGE(IDS_MENU_TRASH, "Shred the &trash..."),
+    MESSAGE(IDS_CL_TRASH, "Shred every file in the trash, with its information."),
+    MESSAGE(IDS_TRASH_EMPTY,
+            "The trash holds no files !\n"
+            "Nothing has been deleted."),
+    MESSAGE(IDS_NOTICE_FINISHED, "Purgix : shredding finished"),
+    MESSAGE(IDS_NOTICE_STOPPED, "Purgix : shredding stopped"),
+    MESSAGE(IDS_NOTICE_COUNTS,
+            "Files destroyed : %ld\n"
+            "Files left on the disk : %ld"),
+    FRENCH_ONLY(AFX_IDP_PARSE_UINT, "Veuillez entrer un entier positif."),
 };
 // clang-format on
+
+#undef MESSAGE
+#undef FRENCH_ONLY
 
 }  // namespace
 
 std::string_view MessageText(unsigned id, Language language) {
     for (const Entry& entry : kEntries) {
         if (entry.id != id) continue;
-        if (entry.english.empty()) return entry.french;
-        if (entry.french.empty()) return entry.english;
-        return language == Language::French ? entry.french : entry.english;
+        if (entry.frenchOnly || language == Language::English) return entry.source;
+        const std::string_view translated = Translate(language.code(), entry.context.name, entry.source);
+        return translated.empty() ? entry.source : translated;
     }
     return {};
+}
+
+std::vector<CatalogueMessage> CatalogueMessages() {
+    std::vector<CatalogueMessage> all;
+    for (const Entry& entry : kEntries) all.push_back({entry.id, entry.context.name, entry.source, entry.frenchOnly});
+    return all;
 }
 
 bool LoadString(unsigned id, std::string& out) {

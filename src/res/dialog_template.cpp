@@ -1,6 +1,15 @@
 #include "res/dialog_template.h"
 
+#include "res/translations.h"
+
 namespace purgix {
+
+DialogTemplate InLanguage(DialogTemplate layout, Language language, std::string_view context) {
+    layout.caption = Translated(language, context, layout.caption);
+    for (ControlTemplate& control : layout.controls)
+        if (!control.text.empty()) control.text = Translated(language, context, control.text);
+    return layout;
+}
 
 const DialogTemplate* FindDialogTemplate(int id, Language language) {
     switch (id) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "res/language.h"
@@ -67,6 +68,10 @@ enum DialogId : int {
 const DialogTemplate& MainDialogTemplate(Language language);
 const DialogTemplate& AboutDialogTemplate(Language language);
 const DialogTemplate& ProgressDialogTemplate(Language language);
+
+// `layout` with its caption and texts in `language`, translated under
+// `context` (the window's name in po/*.po).
+DialogTemplate InLanguage(DialogTemplate layout, Language language, std::string_view context);
 
 // The template `id` in `language`; null when there is none.
 const DialogTemplate* FindDialogTemplate(int id, Language language);

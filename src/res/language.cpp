@@ -1,5 +1,7 @@
 #include "res/language.h"
 
+#include "res/translations.h"
+
 #include <optional>
 #include <string_view>
 
@@ -10,11 +12,12 @@ namespace {
 // before the first '_', '.' or '@'.
 std::string_view LanguageCode(std::string_view name) { return name.substr(0, name.find_first_of("_.@")); }
 
-// The language Purgix has for `name`, if it has one.
+// The language Purgix has for `name`, if it has one: US English, or a
+// built-in translation.
 std::optional<Language> KnownLanguage(std::string_view name) {
     const std::string_view code = LanguageCode(name);
-    if (code == "fr") return Language::French;
-    if (code == "en") return Language::English;
+    if (code == Language::English.code()) return Language::English;
+    if (const std::string_view known = TranslationCode(code); !known.empty()) return Language(known);
     return std::nullopt;
 }
 
@@ -52,5 +55,11 @@ Language InterfaceLanguage(const EnvLookup& env) {
 }
 
 Language InterfaceLanguage() { return InterfaceLanguage(ProcessEnvironment); }
+
+std::vector<Language> SpokenLanguages() {
+    std::vector<Language> all{Language::English};
+    for (unsigned i = 0; i < kCompiledCatalogueCount; ++i) all.emplace_back(kCompiledCatalogues[i].code);
+    return all;
+}
 
 }  // namespace purgix

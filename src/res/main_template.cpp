@@ -1,5 +1,10 @@
-// IDD_MAIN, the main window, in US English and French. The two differ in
-// their texts, two widths and the order of their controls (the tab order).
+// IDD_MAIN, the main window: the US English layout, and the French one,
+// which differs in two widths and the order of its controls (the tab
+// order). Every other language takes the English layout. The texts are the
+// English ones, translated from po/<language>.po under "IDD_MAIN".
+#include <map>
+#include <utility>
+
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 
@@ -11,7 +16,7 @@ constexpr unsigned kExplanation = kMultiLine | kReadOnly | kAlignCenter | kAutoH
 constexpr unsigned kPassBox = kAutoHScroll | kBorder | kTabStop;
 
 // clang-format off
-DialogTemplate English() {
+DialogTemplate EnglishLayout() {
     return {IDD_MAIN,
             "Purgix by the Purgix developers",
             327,
@@ -36,25 +41,23 @@ DialogTemplate English() {
 // clang-format on
 
 // clang-format off
-DialogTemplate French() {
+DialogTemplate FrenchLayout() {
     return {IDD_MAIN,
-            "Purgix par les développeurs de Purgix",
+            "Purgix by the Purgix developers",
             327,
             207,
             "MS Sans Serif",
             8,
             true,
             {
-                {IDCANCEL, ControlKind::PushButton, "Quitter", 270, 180, 50, 20, kButton | kDefaultButton},
-                {IDC_SELECT_FOLDER, ControlKind::PushButton, "Sélection d'un répertoire à effacer...", 5, 145, 135,
-                 20, kButton},
-                {IDC_SELECT_FILES, ControlKind::PushButton, "Sélection de certains fichiers à effacer...", 5, 180,
-                 135, 20, kButton},
-                {IDC_ABOUT, ControlKind::PushButton, "A propos de...", 250, 145, 70, 20, kButton},
+                {IDCANCEL, ControlKind::PushButton, "Quit", 270, 180, 50, 20, kButton | kDefaultButton},
+                {IDC_SELECT_FOLDER, ControlKind::PushButton, "Select a directory to be deleted...", 5, 145, 135, 20, kButton},
+                {IDC_SELECT_FILES, ControlKind::PushButton, "Select some files to be deleted...", 5, 180, 135, 20, kButton},
+                {IDC_ABOUT, ControlKind::PushButton, "About...", 250, 145, 70, 20, kButton},
                 {kNoControlId, ControlKind::StaticIcon, "", 185, 180, 20, 20},
                 {IDC_EXPLANATION, ControlKind::Edit, "", 5, 5, 315, 130, kExplanation},
-                {kNoControlId, ControlKind::StaticText, "ou bien", 5, 170, 135, 10, kAlignCenter | kGroup},
-                {kNoControlId, ControlKind::StaticText, "Nombres de passes (minimum 10) :", 160, 140, 70, 20, kGroup},
+                {kNoControlId, ControlKind::StaticText, "or", 5, 170, 135, 10, kAlignCenter | kGroup},
+                {kNoControlId, ControlKind::StaticText, "Number of writings (minimum 10) :", 160, 140, 70, 20, kGroup},
                 {IDC_PASSES, ControlKind::Edit, "", 165, 160, 60, 15, kPassBox},
             }};
 }
@@ -63,8 +66,13 @@ DialogTemplate French() {
 }  // namespace
 
 const DialogTemplate& MainDialogTemplate(Language language) {
-    static const DialogTemplate english = English(), french = French();
-    return language == Language::French ? french : english;
+    static std::map<std::string_view, DialogTemplate> made;  // by language
+    auto found = made.find(language.code());
+    if (found == made.end()) {
+        DialogTemplate layout = language == Language::French ? FrenchLayout() : EnglishLayout();
+        found = made.emplace(language.code(), InLanguage(std::move(layout), language, "IDD_MAIN")).first;
+    }
+    return found->second;
 }
 
 }  // namespace purgix

@@ -1,12 +1,14 @@
-// IDD_PROGRESS, the progress window. The two languages differ only in the
-// button's text.
+// IDD_PROGRESS, the progress window, alike in every language but for the
+// button's text, translated from po/<language>.po under "IDD_PROGRESS".
+#include <map>
+
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 
 namespace purgix {
 namespace {
 
-DialogTemplate Make(const char* cancel) {
+DialogTemplate Layout() {
     return {IDD_PROGRESS,
             "",
             317,
@@ -15,7 +17,7 @@ DialogTemplate Make(const char* cancel) {
             8,
             false,
             {
-                {IDCANCEL, ControlKind::PushButton, cancel, 134, 70, 50, 14, kTabStop | kDefaultButton},
+                {IDCANCEL, ControlKind::PushButton, "Cancel", 134, 70, 50, 14, kTabStop | kDefaultButton},
                 {IDC_BAR, ControlKind::ProgressBar, "Progress1", 14, 50, 290, 13, kBorder},
                 {IDC_PERCENT, ControlKind::StaticText, " 0 %", 149, 35, 18, 8, kGroup},
                 {IDC_FILE_LINE, ControlKind::StaticText, "", 15, 7, 285, 8, kGroup},
@@ -26,8 +28,11 @@ DialogTemplate Make(const char* cancel) {
 }  // namespace
 
 const DialogTemplate& ProgressDialogTemplate(Language language) {
-    static const DialogTemplate english = Make("Cancel"), french = Make("Annuler");
-    return language == Language::French ? french : english;
+    static std::map<std::string_view, DialogTemplate> made;  // by language
+    auto found = made.find(language.code());
+    if (found == made.end())
+        found = made.emplace(language.code(), InLanguage(Layout(), language, "IDD_PROGRESS")).first;
+    return found->second;
 }
 
 }  // namespace purgix

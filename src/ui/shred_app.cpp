@@ -14,6 +14,7 @@
 
 #include "engine/shred_job.h"
 #include "platform/app_window.h"
+#include "platform/qt_text.h"
 #include "res/catalogue.h"
 #include "res/character_type.h"
 #include "res/language.h"
@@ -84,8 +85,9 @@ int CShredApp::Run(int argc, char** argv) {
     // Qt's own texts (file dialog, standard buttons, some command-line
     // mistakes) in the interface language.
     QTranslator qtTexts;
-    if (InterfaceLanguage() == Language::French &&
-        qtTexts.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (const Language language = InterfaceLanguage();
+        language != Language::English && qtTexts.load(QStringLiteral("qtbase_") + ToQt(language.code()),
+                                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
     std::vector<const char*> ours(args.begin(), args.begin() + count);  // what Qt left

@@ -31,10 +31,12 @@ grep -q "no-such-option" <<<"$err" || fail "a wrong option is not named: $err"
 out=$(english "$purgix" -platform xcb -style Fusion -reverse --version 2>&1) || fail "Qt's options refused: $out"
 [[ $(head -1 <<<"$out") == "purgix $version" ]] || fail "--version after Qt's options printed: $out"
 # Without any display, the one line, in the interface language.
-if out=$(LC_ALL= LANG=fr_FR.UTF-8 LANGUAGE=de:fr headless "$purgix" -reverse 2>&1); then fail "ran without a display"; fi
+if out=$(LC_ALL= LANG=fr_FR.UTF-8 LANGUAGE=it:fr headless "$purgix" -reverse 2>&1); then fail "ran without a display"; fi
 [[ $out == "Purgix a besoin d'un bureau graphique"* && $out != *$'\n'* ]] || fail "no display, in French: $out"
 out=$(LC_ALL= LANG=fr_FR.UTF-8 headless "$purgix" --help) || fail "--help in French"
 [[ $(head -1 <<<"$out") == "Utilisation : purgix [options] [CHEMIN...]" ]] || fail "--help is not French: $out"
+out=$(LC_ALL= LANG=de_DE.UTF-8 headless "$purgix" --help) || fail "--help in German"
+[[ $(head -1 <<<"$out") == "Aufruf: purgix [Optionen] [PFAD...]" ]] || fail "--help is not German: $out"
 
 # The window's class under a real X server is the desktop entry's
 # StartupWMClass, so an X11 desktop groups the window under its entry.

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The desktop entry, the AppStream metainfo and the man page pass their
-# validators and name the project's version: metadata_test.sh PACKAGING_DIR VERSION
+# The desktop entry, the AppStream metainfo (both made from their templates
+# with the translations of po/) and the man page pass their validators, carry
+# every language and name the project's version:
+# metadata_test.sh PACKAGING_DIR BUILT_PACKAGING_DIR VERSION
 set -euo pipefail
 source "$(dirname "$0")/tree_checks.sh"
-dir=$1 version=$2
+dir=$1 built=$2 version=$3
 
-out=$(desktop-file-validate "$dir/org.purgix.Purgix.desktop" 2>&1) || fail "desktop-file-validate: $out"
+out=$(desktop-file-validate "$built/org.purgix.Purgix.desktop" 2>&1) || fail "desktop-file-validate: $out"
 grep -E 'error|warning' <<<"$out" && fail "desktop-file-validate complains"
-out=$(appstream_strict validate "$dir/org.purgix.Purgix.metainfo.xml") || fail "appstreamcli validate --strict: $out"
+out=$(appstream_strict validate "$built/org.purgix.Purgix.metainfo.xml") || fail "appstreamcli validate --strict: $out"
 # Pedantic notes are all fixed but one: the id keeps its capital, which the
 # desktop entry, the icons and the Wayland app id share (and, on AppStream
 # 1.0, the two about <developer_name>: see appstream_strict).
@@ -18,7 +20,16 @@ out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$dir/purgix.1" 2>&1
 [[ -z $out ]] || fail "man page warnings: $out"
 
 # A new version needs its release entry and its man page date.
-grep -q "<release version=\"$version\" date=" "$dir/org.purgix.Purgix.metainfo.xml" ||
+grep -q "<release version=\"$version\" date=" "$built/org.purgix.Purgix.metainfo.xml" ||
   fail "the metainfo has no release $version"
 grep -q "^\.TH PURGIX 1 [0-9-]* \"Purgix $version\"" "$dir/purgix.1" || fail "the man page is not for $version"
+# Every language of po/LINGUAS, in the entry, the file managers' actions and the metainfo.
+for code in $(grep -v '^#' "$dir/../po/LINGUAS"); do
+  grep -q "^GenericName\[$code\]=" "$built/org.purgix.Purgix.desktop" || fail "the desktop entry has no GenericName[$code]"
+  grep -q "^Name\[$code\]=" "$built/dolphin/org.purgix.Purgix.shred.desktop" || fail "Dolphin's action has no Name[$code]"
+  grep -q "^Name\[$code\]=" "$built/nemo/purgix-shred.nemo_action" || fail "Nemo's action has no Name[$code]"
+  grep -q "<summary xml:lang=\"$code\">" "$built/org.purgix.Purgix.metainfo.xml" || fail "the metainfo has no $code summary"
+done
+grep -qx 'Comment\[fr\]=Réécrire des fichiers plusieurs fois, puis les supprimer' "$built/org.purgix.Purgix.desktop" ||
+  fail "the French comment of the desktop entry changed"
 echo "metadata ok"

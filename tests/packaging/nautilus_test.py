@@ -2,7 +2,8 @@
 module this machine lacks (Nautilus) stood in for by what the extension
 uses of it; GObject and Gio are the real ones. "Shred with Purgix" shows for
 local files only, in the interface language, and runs purgix over exactly
-the selection: nautilus_test.py EXTENSION"""
+the selection: nautilus_test.py EXTENSION LOCALE_DIR (the compiled
+catalogues, put beside the extension as the package installs them)"""
 import importlib.util
 import os
 import shutil
@@ -28,7 +29,12 @@ class MenuItem:
 
 sys.modules["gi.repository.Nautilus"] = types.SimpleNamespace(MenuProvider=type("MenuProvider", (), {}),
                                                                MenuItem=MenuItem)
-spec = importlib.util.spec_from_file_location("purgix_shred", sys.argv[1])
+# The extension where the package puts it, under share/, with share/locale.
+prefix = Path(tempfile.mkdtemp())
+(prefix / "share/nautilus-python/extensions").mkdir(parents=True)
+shutil.copy(sys.argv[1], prefix / "share/nautilus-python/extensions/purgix-shred.py")
+(prefix / "share/locale").symlink_to(Path(sys.argv[2]).resolve())
+spec = importlib.util.spec_from_file_location("purgix_shred", prefix / "share/nautilus-python/extensions/purgix-shred.py")
 extension = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(extension)
 
@@ -90,11 +96,13 @@ check(menu.get_file_items([]) == [], "an item for an empty selection")
 
 languages = [
     ({"LANG": "fr_FR.UTF-8"}, "Détruire avec Purgix"),
-    ({"LANGUAGE": "de:fr", "LANG": "en_US.UTF-8"}, "Détruire avec Purgix"),
-    ({"LANGUAGE": "de:en_GB:fr", "LANG": "fr_FR.UTF-8"}, "Shred with Purgix"),
+    ({"LANGUAGE": "it:fr", "LANG": "en_US.UTF-8"}, "Détruire avec Purgix"),
+    ({"LANGUAGE": "it:en_GB:fr", "LANG": "fr_FR.UTF-8"}, "Shred with Purgix"),
     ({"LC_ALL": "C", "LANGUAGE": "fr", "LANG": "fr_FR.UTF-8"}, "Shred with Purgix"),
     ({"LC_MESSAGES": "fr_CA.UTF-8", "LANG": "en_US.UTF-8"}, "Détruire avec Purgix"),
-    ({"LANG": "de_DE.UTF-8"}, "Shred with Purgix"),
+    ({"LANG": "de_DE.UTF-8"}, "Mit Purgix vernichten"),
+    ({"LANGUAGE": "it:de:fr", "LANG": "en_US.UTF-8"}, "Mit Purgix vernichten"),
+    ({"LANG": "it_IT.UTF-8"}, "Shred with Purgix"),
 ]
 for env, label in languages:
     environment(**env)
@@ -102,6 +110,7 @@ for env, label in languages:
     check(shown == label, f"{env}: {shown!r}, not {label!r}")
 
 shutil.rmtree(tmp)
+shutil.rmtree(prefix)
 for failure in failures:
     print("FAIL:", failure, file=sys.stderr)
 sys.exit(1 if failures else 0)

@@ -3,12 +3,16 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "res/catalogue.h"
+#include "res/dialog_template.h"
 #include "res/file_filter.h"
+#include "res/translations.h"
 #include "support/scoped_environment.h"
 
 namespace purgix {
@@ -21,13 +25,66 @@ std::size_t Characters(std::string_view utf8) {
     return n;
 }
 
-TEST(Catalogue, EveryMessageHasBothTexts) {
-    for (unsigned id :
-         {101u, 104u, 107u, 109u, 112u, 113u, 114u, 115u, 116u, 117u, 118u, 119u, 120u, 121u, 122u, 150u, 151u,
-          152u, 153u, 154u, 155u, 156u, 157u, 158u, 159u, 160u, 161u, 162u, 163u, 170u, 171u, 290u, 291u, 292u}) {
-        EXPECT_FALSE(MessageText(id, Language::English).empty()) << id;
-        EXPECT_FALSE(MessageText(id, Language::French).empty()) << id;
-        EXPECT_NE(MessageText(id, Language::English), MessageText(id, Language::French)) << id;
+// Every message, in every language Purgix speaks: a text, translated but
+// for the message that stays French; and every translation of a language
+// belongs to a message or a window whose source it still matches.
+TEST(Catalogue, EveryLanguageHasEveryMessage) {
+    const std::vector<CatalogueMessage> messages = CatalogueMessages();
+    ASSERT_GT(messages.size(), 50u);
+    std::map<std::string_view, const CatalogueMessage*> byName;
+    for (const CatalogueMessage& message : messages) {
+        EXPECT_TRUE(byName.emplace(message.name, &message).second) << message.name;
+        EXPECT_FALSE(message.source.empty()) << message.name;
+    }
+    std::set<std::string_view> windowTexts;
+    for (int id : {IDD_MAIN, IDD_ABOUT, IDD_PROGRESS}) {
+        const DialogTemplate* layout = FindDialogTemplate(id, Language::English);
+        ASSERT_NE(layout, nullptr);
+        windowTexts.insert(layout->caption);
+        for (const ControlTemplate& control : layout->controls) windowTexts.insert(control.text);
+    }
+    const std::vector<Language> languages = SpokenLanguages();
+    ASSERT_GE(languages.size(), 3u) << "US English, French and German";
+    for (const Language language : languages) {
+        if (language == Language::English) continue;
+        std::set<std::string_view> translated;
+        for (const TranslatedText& text : TranslatedTexts(language.code())) {
+            EXPECT_FALSE(text.translation.empty()) << language.code() << " " << text.context;
+            if (text.context.starts_with("IDS_") || text.context.starts_with("AFX_")) {
+                const auto found = byName.find(text.context);
+                ASSERT_NE(found, byName.end()) << language.code() << ": no message " << text.context;
+                EXPECT_EQ(text.source, found->second->source) << language.code() << ": " << text.context;
+                translated.insert(text.context);
+            } else if (text.context.starts_with("IDD_MAIN") || text.context.starts_with("IDD_ABOUT") ||
+                       text.context.starts_with("IDD_PROGRESS")) {
+                EXPECT_TRUE(windowTexts.contains(text.source)) << language.code() << ": " << text.source;
+            } else {
+                // The folder browser, the message boxes' buttons, and without
+                // a context the desktop entry, the file managers' actions
+                // and the metainfo (checked where they are made).
+                EXPECT_TRUE(text.context == "IDD_BROWSE" || text.context == "BUTTONS" || text.context.empty())
+                    << text.context;
+            }
+        }
+        for (const CatalogueMessage& message : messages) {
+            const std::string_view text = MessageText(message.id, language);
+            if (message.frenchOnly) {
+                EXPECT_FALSE(translated.contains(message.name)) << language.code() << ": " << message.name;
+                EXPECT_EQ(text, MessageText(message.id, Language::French)) << message.name;
+                continue;
+            }
+            EXPECT_TRUE(translated.contains(message.name)) << language.code() << " lacks " << message.name;
+            EXPECT_FALSE(text.empty()) << language.code() << ": " << message.name;
+        }
+    }
+}
+
+// The French and the English texts differ wherever a word is in them.
+TEST(Catalogue, FrenchDiffersFromEnglishWhereWordsAre) {
+    for (const CatalogueMessage& message : CatalogueMessages()) {
+        if (message.frenchOnly || message.name == "IDS_LEFT_LINE") continue;  // "%s : %s" in both
+        EXPECT_NE(MessageText(message.id, Language::English), MessageText(message.id, Language::French))
+            << message.name;
     }
 }
 
@@ -70,6 +127,12 @@ TEST(Catalogue, TextsFollowTheInterfaceLanguage) {
         test::ScopedLocale env(Language::French);
         EXPECT_EQ(Format(IDS_STATUS_PASS, {3}), "Passe No 3");
         EXPECT_EQ(LoadString(IDS_PROGRESS_TITLE), "Purgix : traitement en cours...");
+        EXPECT_EQ(LoadString(AFX_IDP_PARSE_UINT), "Veuillez entrer un entier positif.");
+    }
+    {
+        test::ScopedLocale env(std::map<std::string, std::string>{{"LANG", "de_DE.UTF-8"}});
+        EXPECT_EQ(Format(IDS_STATUS_PASS, {3}), "Durchgang Nr. 3");
+        EXPECT_EQ(LoadString(IDS_MENU_ABOUT), "Ü&ber Purgix...");
         EXPECT_EQ(LoadString(AFX_IDP_PARSE_UINT), "Veuillez entrer un entier positif.");
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "res/language.h"
+#include "support/scoped_environment.h"
 
 namespace purgix {
 namespace {
@@ -26,13 +27,15 @@ TEST_P(LanguageChoice, FollowsGettextOrder) {
 
 constexpr Language En = Language::English;
 constexpr Language Fr = Language::French;
+constexpr Language De{"de"};
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, LanguageChoice,
     testing::Values(LanguageCase{{}, En}, LanguageCase{{{"LANG", "fr_FR.UTF-8"}}, Fr},
                     LanguageCase{{{"LANG", "fr_CA.UTF-8"}}, Fr}, LanguageCase{{{"LANG", "fr_BE@euro"}}, Fr},
                     LanguageCase{{{"LANG", "fr"}}, Fr}, LanguageCase{{{"LANG", "en_US.UTF-8"}}, En},
-                    LanguageCase{{{"LANG", "de_DE.UTF-8"}}, En}, LanguageCase{{{"LANG", "fy_NL"}}, En},
+                    LanguageCase{{{"LANG", "de_DE.UTF-8"}}, De}, LanguageCase{{{"LANG", "de_AT"}}, De},
+                    LanguageCase{{{"LANG", "it_IT.UTF-8"}}, En}, LanguageCase{{{"LANG", "fy_NL"}}, En},
                     LanguageCase{{{"LANG", "frr_DE"}}, En},
                     // LC_ALL beats LC_MESSAGES beats LANG; empty values do not count
                     LanguageCase{{{"LC_ALL", "en_US.UTF-8"}, {"LANG", "fr_FR.UTF-8"}}, En},
@@ -43,9 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
                     LanguageCase{{{"LANGUAGE", "en:fr"}, {"LANG", "fr_FR.UTF-8"}}, En},
                     LanguageCase{{{"LANGUAGE", ":fr_CA"}, {"LANG", "en_US.UTF-8"}}, Fr},
                     // entries in languages Purgix does not have are passed over
-                    LanguageCase{{{"LANGUAGE", "de:fr"}, {"LANG", "en_US.UTF-8"}}, Fr},
-                    LanguageCase{{{"LANGUAGE", "de_AT:es::en_GB:fr"}, {"LANG", "fr_FR.UTF-8"}}, En},
-                    LanguageCase{{{"LANGUAGE", "de:it"}, {"LANG", "fr_FR.UTF-8"}}, Fr},
+                    LanguageCase{{{"LANGUAGE", "it:fr"}, {"LANG", "en_US.UTF-8"}}, Fr},
+                    LanguageCase{{{"LANGUAGE", "it_CH:es::en_GB:fr"}, {"LANG", "fr_FR.UTF-8"}}, En},
+                    LanguageCase{{{"LANGUAGE", "it:nl"}, {"LANG", "fr_FR.UTF-8"}}, Fr},
+                    LanguageCase{{{"LANGUAGE", "it:de_CH:fr"}, {"LANG", "en_US.UTF-8"}}, De},
+                    LanguageCase{{{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}}, En},
                     LanguageCase{{{"LANGUAGE", "frr:fr_BE"}, {"LANG", "en_US.UTF-8"}}, Fr},
                     LanguageCase{{{"LANGUAGE", ""}, {"LANG", "fr_FR.UTF-8"}}, Fr},
                     LanguageCase{{{"LANGUAGE", "fr"}, {"LC_ALL", "C"}}, En},

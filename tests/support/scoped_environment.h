@@ -5,9 +5,23 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "res/language.h"
+
+namespace purgix {
+
+// "de" as "DE", for a locale's region.
+inline std::string UpperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return text;
+}
+
+// A language as the tests print it: its code.
+inline void PrintTo(const Language& language, std::ostream* out) { *out << language.code(); }
+
+}  // namespace purgix
 
 namespace purgix::test {
 
@@ -57,5 +71,11 @@ private:
 
 inline ScopedLocale English() { return ScopedLocale(Language::English); }
 inline ScopedLocale French() { return ScopedLocale(Language::French); }
+// The locale of a language by its code ("en", "fr", "de").
+inline ScopedLocale LocaleOf(const std::string& code) {
+    if (code == "en") return English();
+    if (code == "fr") return French();
+    return ScopedLocale(std::map<std::string, std::string>{{"LANG", code + "_" + UpperCase(code) + ".UTF-8"}});
+}
 
 }  // namespace purgix::test

@@ -25,7 +25,7 @@ using test::WhenBrowserOpens;
 
 struct Look {
     const char* label;
-    bool french;
+    const char* code;
     const char* title;
     friend void PrintTo(const Look& l, std::ostream* os) { *os << l.label; }
 };
@@ -38,7 +38,7 @@ TEST_P(FolderBrowserLook, TitleTreeStatusAndButtonsStandInOrder) {
     for (const char* folder : {"Documents/Old letters", "Documents/Taxes 2019", "Music", "Pictures", ".cache"})
         tree.Folder(std::string("home/alice/") + folder);
     const std::string chosen = (tree / "home/alice/Documents/Old letters");
-    auto language = GetParam().french ? test::French() : test::English();
+    auto language = test::LocaleOf(GetParam().code);
 
     QWidget owner;
     CStatusFolderPicker picker(&owner, IDS_FOLDER_PROMPT);
@@ -63,9 +63,8 @@ TEST_P(FolderBrowserLook, TitleTreeStatusAndButtonsStandInOrder) {
         EXPECT_TRUE(browser.Tree()->viewport()->rect().contains(current));  // scrolled to it
 
         if (const char* dir = std::getenv("PURGIX_SCREENSHOT_DIR")) {
-            const QString file =
-                QDir(QString::fromLocal8Bit(dir))
-                    .filePath(QStringLiteral("folder-browser-%1.png").arg(GetParam().french ? "fr" : "en"));
+            const QString file = QDir(QString::fromLocal8Bit(dir))
+                                     .filePath(QStringLiteral("folder-browser-%1.png").arg(GetParam().code));
             EXPECT_TRUE(browser.grab().save(file)) << file.toStdString();
         }
         OkButton(browser)->click();
@@ -75,8 +74,9 @@ TEST_P(FolderBrowserLook, TitleTreeStatusAndButtonsStandInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FolderBrowserLook,
-                         testing::Values(Look{"English", false, "Please, select the directory to erase :"},
-                                         Look{"French", true, "Choisisez le r\xc3\xa9pertoire \xc3\xa0 effacer :"}),
+                         testing::Values(Look{"English", "en", "Please, select the directory to erase :"},
+                                         Look{"French", "fr", "Choisisez le r\xc3\xa9pertoire \xc3\xa0 effacer :"},
+                                         Look{"German", "de", "W\xc3\xa4hlen Sie den zu l\xc3\xb6schenden Ordner:"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

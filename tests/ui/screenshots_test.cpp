@@ -1,4 +1,4 @@
-// Pictures of the program as a user sees it, in both languages: the main
+// Pictures of the program as a user sees it, in every language: the main
 // window, the About box, and a whole file job (the confirmation, the progress
 // window part-way, the summary). Runs only with PURGIX_SCREENSHOT_DIR set,
 // under a real X server (scripts/screenshots).
@@ -56,7 +56,7 @@ TEST_P(WindowScreenshots, MainWindowAndAboutBox) {
     const QString dir = PictureFolder();
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
     const QString lang = GetParam();
-    auto env = lang == "fr" ? test::French() : test::English();
+    auto env = test::LocaleOf(lang.toStdString());
 
     CShredDlg dlg;
     SetApplicationMainWindow(&dlg);
@@ -75,7 +75,7 @@ TEST_P(WindowScreenshots, MainWindowAndAboutBox) {
     SetApplicationMainWindow(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WindowScreenshots, testing::Values("en", "fr"));
+INSTANTIATE_TEST_SUITE_P(Languages, WindowScreenshots, testing::Values("en", "fr", "de"));
 
 class JobScreenshots : public testing::TestWithParam<const char*> {};
 
@@ -83,7 +83,7 @@ TEST_P(JobScreenshots, ConfirmationProgressAndSummary) {
     const QString dir = PictureFolder();
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
     const QString lang = GetParam();
-    auto env = lang == "fr" ? test::French() : test::English();
+    auto env = test::LocaleOf(lang.toStdString());
     const QString out = dir + "/job-%1-" + lang + ".png";
 
     QTemporaryDir files;
@@ -125,7 +125,7 @@ TEST_P(JobScreenshots, ConfirmationProgressAndSummary) {
     SetApplicationMainWindow(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, JobScreenshots, testing::Values("en", "fr"));
+INSTANTIATE_TEST_SUITE_P(Languages, JobScreenshots, testing::Values("en", "fr", "de"));
 
 // `purgix FILE FILE FILE`: the confirmation that comes up over the main
 // window as the program starts (answered Cancel: nothing is touched).
@@ -133,7 +133,7 @@ TEST_P(JobScreenshots, ConfirmationOfFilesGivenOnTheCommandLine) {
     const QString dir = PictureFolder();
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
     const QString lang = GetParam();
-    auto env = lang == "fr" ? test::French() : test::English();
+    auto env = test::LocaleOf(lang.toStdString());
     QTemporaryDir files;
     CShredApp app;
     for (const char* name : {"letter.odt", "notes.txt", "scan.pdf"}) {
@@ -162,7 +162,7 @@ TEST_P(JobScreenshots, StorageWarningAndWhatWasLeft) {
     const QString dir = PictureFolder();
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
     const QString lang = GetParam();
-    auto env = lang == "fr" ? test::French() : test::English();
+    auto env = test::LocaleOf(lang.toStdString());
     QTemporaryDir memory(QStringLiteral("/dev/shm/purgix-pictures-XXXXXX"));
     QTemporaryDir disk;
     ASSERT_TRUE(memory.isValid() && disk.isValid());

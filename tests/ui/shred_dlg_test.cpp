@@ -254,7 +254,10 @@ TEST_F(MainWindowTest, LanguageFromTheEnvironmentChoosesTextsAndTabOrder) {
          "&A propos de Purgix...",
          french},
         {{{"LC_ALL", "C"}, {"LANGUAGE", "fr"}}, "Quit", "About...", "&About Purgix...", english},
-        {{{"LANG", "de_DE.UTF-8"}}, "Quit", "About...", "&About Purgix...", english},
+        // German takes the English layout, and its own words
+        {{{"LANG", "de_DE.UTF-8"}}, "Beenden", "Info...", "Ü&ber Purgix...", english},
+        {{{"LANG", "it_IT.UTF-8"}, {"LANGUAGE", "it:de"}}, "Beenden", "Info...", "Ü&ber Purgix...", english},
+        {{{"LANG", "it_IT.UTF-8"}}, "Quit", "About...", "&About Purgix...", english},
     };
     for (const Case& c : cases) {
         test::ScopedLocale env(c.env);
