@@ -13,6 +13,7 @@
 #include "engine/job_read_back.h"
 #include "engine/job_removal.h"
 #include "engine/job_window.h"
+#include "engine/room_check.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
 
@@ -108,6 +109,12 @@ private:
             summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1,
                               set_.PathOf(target));
         }
+        // Files with holes, and the room the passes need.
+        std::vector<bool> copyOnWrite(set_.folders.size(), false);
+        for (std::size_t f = 0; f < findings.size(); ++f)
+            for (const StorageFinding& finding : findings[f])
+                copyOnWrite[f] = copyOnWrite[f] || finding.kind == StorageKind::CopyOnWrite;
+        CheckRoom(job_.fs, set_, copyOnWrite, summary);
         return summary;
     }
 

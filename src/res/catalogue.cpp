@@ -144,6 +144,16 @@ constexpr Entry kEntries[] = {
      "%s est un répertoire du système ou votre répertoire personnel : il n'est jamais détruit en entier !\nVeuillez sélectionner les fichiers à effacer eux-mêmes.\nRien n'a été effacé."},
     {IDS_CONFIRM_IN_FOLDER, "In the directory : %s", "Dans le répertoire : %s"},
     {IDS_CONFIRM_IN_FOLDERS, "In %ld directories, the first being : %s", "Dans %ld répertoires, dont le premier : %s"},
+    {IDS_STORAGE_HOLES_UNSEEN,
+     "%ld file(s) with holes on a file system that does not tell where their data lies : every pass writes their "
+     "whole length and fills the holes, which takes room on the disk.",
+     "%ld fichier(s) à trous sur un système de fichiers qui ne dit pas où sont leurs données : chaque passe écrit "
+     "toute leur longueur et remplit les trous, ce qui prend de la place sur le disque."},
+    {IDS_STORAGE_SHORT_OF_ROOM,
+     "%ld file(s) need more room than is free on their disk : a pass may fail for want of room, and then the file "
+     "stays on the disk.",
+     "%ld fichier(s) demandent plus de place qu'il n'en reste sur leur disque : une passe peut échouer faute de "
+     "place, et le fichier reste alors sur le disque."},
 };
 // clang-format on
 

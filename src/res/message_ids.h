@@ -77,6 +77,10 @@ enum MessageId : unsigned {
     // folders and the first.
     IDS_CONFIRM_IN_FOLDER = 271,
     IDS_CONFIRM_IN_FOLDERS = 272,
+    // More reasons of the storage warning: files with holes the file system
+    // does not tell, and files whose passes need more room than is free.
+    IDS_STORAGE_HOLES_UNSEEN = 310,
+    IDS_STORAGE_SHORT_OF_ROOM = 311,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,
