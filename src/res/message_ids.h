@@ -88,6 +88,7 @@ enum MessageId : unsigned {
     IDS_MENU_TRASH = 285,
     IDS_CL_TRASH = 286,
     IDS_TRASH_EMPTY = 287,
+    IDS_CL_WRITE_ERROR = 300,
     // More reasons of the storage warning: files with holes the file system
     // does not tell, and files whose passes need more room than is free.
     IDS_STORAGE_HOLES_UNSEEN = 310,
