@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/app_window.h"
+#include "platform/held_keys.h"
 #include "res/resource_ids.h"
 #include "support/immutable_file.h"
 #include "support/scoped_environment.h"
@@ -101,8 +102,13 @@ public:
             answering_ = false;
             CheckOwner(box);
         }
+        // A person reads a box before answering it: the stop question and
+        // the summary take no key in their first moment.
+        answering_ = true;
+        QTest::qWait(static_cast<int>(kKeySettleTime.count()) + 50);
+        answering_ = false;
         answered_ = box;
-        Type(key);
+        if (*key != '\0') Type(key);
     }
 
 private:
@@ -284,6 +290,65 @@ TEST(KeyboardOnlyAfterAnOpenFailure, EscapeStillStopsTheJob) {
     EXPECT_EQ(stopQuestion, ToQt(StopQuestionText()));
     EXPECT_TRUE(person.boxesOverTheProgressWindow) << person.misplaced.toStdString();
     EXPECT_TRUE(fs::exists(folder / "letter.txt"));
+}
+
+// Return held down on the confirmation, as a person leaning on the key: it
+// confirms the job once, and its repeats reach neither the progress window
+// (no stop question) nor the summary, which is still on the screen after
+// the key is let go. The X server repeats a held key after 150 ms here.
+TEST(HeldReturn, ConfirmsOnceAndLeavesTheSummaryOnTheScreen) {
+    auto lang = test::English();
+    if (std::system("xset r on && xset r rate 150 40") != 0) GTEST_SKIP() << "xset could not set the repeat rate";
+    QTemporaryDir dir(QStringLiteral(PURGIX_BINARY_DIR "/purgix-keys-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const fs::path folder(dir.path().toStdString());
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) std::ofstream(folder / name) << "Dear Ann,";
+    const QString confirmation = ToQt(ConfirmCountText({3, {}, 1, folder.string()}));
+
+    QElapsedTimer held;
+    QString summary, afterRelease;
+    const Step holdReturnOnTheConfirmation = [&](KeyboardPerson& p) {
+        QMessageBox* box = p.NewBox();
+        if (!box) return false;
+        if (box->text() != confirmation) {  // a storage warning before it: OK
+            p.Answer(box, "Return");
+            return false;
+        }
+        p.Answer(box, "");  // looked at, the key is held instead of typed
+        EXPECT_EQ(std::system("xdotool keydown Return"), 0);
+        held.start();
+        return true;
+    };
+    const Step letGoAfterASecondAndAHalf = [&](KeyboardPerson&) {
+        if (held.elapsed() < 1500) return false;
+        EXPECT_EQ(std::system("xdotool keyup Return"), 0);
+        return true;
+    };
+    const Step lookAtTheScreen = [&](KeyboardPerson& p) {
+        if (held.elapsed() < 2000) return false;
+        QMessageBox* box = p.NewBox();
+        afterRelease = box ? box->text() : QStringLiteral("no box");
+        return true;
+    };
+    KeyboardPerson person(
+        {holdReturnOnTheConfirmation, letGoAfterASecondAndAHalf, lookAtTheScreen, AnswerBox(summary, "Return")});
+    CShredDlg dlg;
+    SetApplicationMainWindow(&dlg);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    JobReport report;
+    dlg.RunHandler([&] { report = dlg.ShredFolder(folder.string()); });
+    SetApplicationMainWindow(nullptr);
+    EXPECT_EQ(std::system("xdotool keyup Return"), 0);  // never left held, whatever happened
+
+    EXPECT_FALSE(person.lostTheKeyboard) << "a key did not reach the window the person was in (step " << person.waitedAt
+                                         << ")";
+    EXPECT_TRUE(person.Done());
+    EXPECT_EQ(report.ending, JobReport::Ending::Completed) << "the held key stopped the job";
+    EXPECT_EQ(report.filesDestroyed, 3u);
+    EXPECT_TRUE(afterRelease.startsWith("Number of destroyed files : 3\n")) << afterRelease.toStdString();
+    EXPECT_EQ(summary, afterRelease);
+    EXPECT_TRUE(dlg.isVisible()) << "the held key went on to Quit";
 }
 
 }  // namespace
