@@ -44,8 +44,9 @@ public:
     struct Done {
         std::size_t target;
         LetterStreamResult result;
-        std::uint64_t length;   // the file's length at this pass, which was covered
-        std::int64_t modified;  // its modification time once written (0: not looked at, or it could not be)
+        std::uint64_t length;           // the file's length at this pass, which was covered
+        std::int64_t modified;          // its modification time once written (0: not looked at, or it could not be)
+        std::vector<ByteRange> ranges;  // where the letters went, for a file with holes (see OverwriteResult)
     };
 
     // With no threads (0, or none could start) nothing is to be submitted.
@@ -70,6 +71,7 @@ private:
         LetterStreamResult result;
         std::uint64_t length;
         std::int64_t modified;
+        std::vector<ByteRange> ranges;
     };
     struct Batch {
         std::vector<Work> work;

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 
+#include "engine/lcg_jump.h"
 #include "engine/overwrite_pass.h"
 
 namespace purgix {
@@ -16,6 +18,7 @@ using Outcome = ReadBackResult::Outcome;
 constexpr std::uint64_t RoundUp(std::uint64_t n) {
     return (n + kDirectAlignment - 1) / kDirectAlignment * kDirectAlignment;
 }
+constexpr std::uint64_t AlignDown(std::uint64_t n) { return n / kDirectAlignment * kDirectAlignment; }
 
 ReadBackResult Failed(SysError error) { return {Outcome::Failed, 0, error}; }
 ReadBackResult Differs(std::uint64_t offset) { return {Outcome::Differs, offset, 0}; }
@@ -74,46 +77,63 @@ char* ReadBackBuffers::Block(std::size_t size) {
 ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pass, ReadBackBuffers& buffers,
                                const std::function<bool()>& betweenBlocks) {
     if (pass.count == 0) return {};
+    // What the pass wrote, not what the file system reports now: its own
+    // byte past the end, and pages cached or dropped, move the data ranges.
+    const ByteRange whole{0, pass.count};
+    const std::span<const ByteRange> ranges = pass.ranges ? std::span(*pass.ranges) : std::span(&whole, 1);
     bool direct = fs.SetDirectReads(fd, true) == 0;
     if (!direct)
         if (const SysError e = fs.DropCachedPages(fd)) return Failed(e);
-    const auto block = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBackBlockSize, RoundUp(pass.count)));
+    std::uint64_t widest = 0;
+    for (const ByteRange& range : ranges) widest = std::max(widest, range.end - AlignDown(range.begin));
+    const auto block = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBackBlockSize, RoundUp(widest)));
     char* data = buffers.Block(block);
     if (data == nullptr) return Failed(ENOMEM);
 
     ReadBackResult result;
-    LetterGenerator letters(pass.seed);
-    std::uint64_t checked = 0;
-    while (checked < pass.count) {
-        const std::uint64_t left = pass.count - checked;
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block, RoundUp(left)));
-        std::size_t filled = 0;
-        SysError error = ReadBlock(fs, fd, data, want, checked, direct, filled);
-        if (error == EINVAL && direct && checked == 0) {
-            // The file system took the flag but refuses the read (a device
-            // with larger blocks than our alignment): through the cache.
-            direct = false;
-            error = ReadThroughDroppedCache(fs, fd);
-            if (error == 0) error = ReadBlock(fs, fd, data, want, checked, direct, filled);
-        }
-        if (error != 0) {
-            result = Failed(error);
-            break;
-        }
-        const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(want, left));
-        const std::size_t compared = std::min(filled, expected);
-        if (const auto at = FirstDifference(letters, data, compared, buffers.letters())) {
-            result = Differs(checked + *at);
-            break;
-        }
-        checked += compared;
-        if (compared < expected) {  // the file ends before the pass did
-            result = Differs(checked);
-            break;
-        }
-        if (checked < pass.count && betweenBlocks && !betweenBlocks()) {
-            result.outcome = Outcome::Abandoned;
-            break;
+    bool firstRead = true;
+    std::uint64_t left = pass.count;  // letters not compared yet
+    for (const ByteRange& range : ranges) {
+        if (left == 0 || result.outcome != Outcome::Matches) break;
+        const std::uint64_t end = std::min(range.end, range.begin + left);
+        LetterGenerator letters(LcgJump(range.begin).Apply(pass.seed));
+        // Reads start on the alignment; the bytes before the range are skipped.
+        std::uint64_t at = AlignDown(range.begin);
+        std::uint64_t checked = range.begin;
+        while (checked < end) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block, RoundUp(end - at)));
+            std::size_t filled = 0;
+            SysError error = ReadBlock(fs, fd, data, want, at, direct, filled);
+            if (error == EINVAL && direct && firstRead) {
+                // The file system took the flag but refuses the read (a device
+                // with larger blocks than our alignment): through the cache.
+                direct = false;
+                error = ReadThroughDroppedCache(fs, fd);
+                if (error == 0) error = ReadBlock(fs, fd, data, want, at, direct, filled);
+            }
+            firstRead = false;
+            if (error != 0) {
+                result = Failed(error);
+                break;
+            }
+            const auto skip = static_cast<std::size_t>(checked - at);
+            const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(want, end - at)) - skip;
+            const std::size_t compared = filled > skip ? std::min(filled - skip, expected) : 0;
+            if (const auto differs = FirstDifference(letters, data + skip, compared, buffers.letters())) {
+                result = Differs(checked + *differs);
+                break;
+            }
+            checked += compared;
+            left -= compared;
+            if (compared < expected) {  // the file ends before the pass did
+                result = Differs(checked);
+                break;
+            }
+            at = checked;  // the next block starts where this one ended: on the alignment
+            if (left > 0 && betweenBlocks && !betweenBlocks()) {
+                result.outcome = Outcome::Abandoned;
+                break;
+            }
         }
     }
     if (direct) (void)fs.SetDirectReads(fd, false);

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -38,8 +39,10 @@ enum class FsCall {
     Read,
     DirectReads,
     DropCache,
+    DataRanges,
+    PunchHole,
 };
-inline constexpr std::size_t kFsCallKinds = 14;
+inline constexpr std::size_t kFsCallKinds = 16;
 
 class FaultyFileSystem final : public FileSystem {
 public:
@@ -64,6 +67,10 @@ public:
         std::lock_guard lock(mutex_);
         keepingOldBytes_.insert(path);
     }
+
+    // What the file system's own commit is said to carry, instead of what
+    // the real one does; set before the job starts.
+    std::optional<CommitScope> scope;
 
     // Told of every call, before it is forwarded or failed.
     std::function<void(FsCall)> onCall;
@@ -116,6 +123,10 @@ public:
         }
         return e;
     }
+    SysError OpenRegularForReading(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
+        if (SysError e = Injected(FsCall::Open, PathOf(folder, name))) return e;
+        return inner_.OpenRegularForReading(folder, name, fd, status);
+    }
     SysError ClearReadOnly(int folder, const std::string& name, const FileId& expected) override {
         if (SysError e = Injected(FsCall::ClearReadOnly, PathOf(folder, name))) return e;
         return inner_.ClearReadOnly(folder, name, expected);
@@ -155,6 +166,23 @@ public:
         if (SysError e = Injected(FsCall::DropCache, OpenedPath(fd))) return e;
         return inner_.DropCachedPages(fd);
     }
+    // As a file system that cannot tell holes, once asked to: every file is
+    // data from its start to its end.
+    void ReportNoHoles() { reportNoHoles_ = true; }
+    SysError DataRanges(int fd, std::uint64_t length, std::vector<ByteRange>& ranges) override {
+        if (SysError e = Injected(FsCall::DataRanges, OpenedPath(fd))) return e;
+        if (!reportNoHoles_) return inner_.DataRanges(fd, length, ranges);
+        ranges.assign(1, ByteRange{0, length});
+        return 0;
+    }
+    SysError PunchHole(int fd, const ByteRange& range) override {
+        if (SysError e = Injected(FsCall::PunchHole, OpenedPath(fd))) return e;
+        return inner_.PunchHole(fd, range);
+    }
+    // Forwarded, not counted.
+    SysError FreeSpace(int fd, std::uint64_t& bytes, std::uint64_t& blockSize) override {
+        return inner_.FreeSpace(fd, bytes, blockSize);
+    }
     SysError SyncData(int fd) override {
         if (SysError e = Injected(FsCall::SyncData, OpenedPath(fd))) return e;
         return inner_.SyncData(fd);
@@ -163,6 +191,7 @@ public:
         if (SysError e = Injected(FsCall::SyncFileSystem, {})) return e;
         return inner_.SyncFileSystem(fd);
     }
+    CommitScope CommitScopeOf(int fd) override { return scope ? *scope : inner_.CommitScopeOf(fd); }
     SysError RenameNoReplace(int folder, const std::string& from, const std::string& to) override {
         if (SysError e = Injected(FsCall::Rename, PathOf(folder, from))) return e;
         return inner_.RenameNoReplace(folder, from, to);
@@ -236,6 +265,7 @@ private:
     std::optional<std::uint64_t> pretendLength_;
     std::set<int> pretending_;
     std::set<std::string> keepingOldBytes_;
+    std::atomic<bool> reportNoHoles_ = false;
     std::uint64_t bytesWritten_ = 0;
     std::uint64_t highestOffset_ = 0;
 };
