@@ -70,6 +70,7 @@ FileStatus StatusOf(const struct stat& st) {
     status.links = static_cast<std::uint64_t>(st.st_nlink);
     status.ownerWritable = (st.st_mode & S_IWUSR) != 0;
     status.modified = std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+    status.changed = std::int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;
     return status;
 }
 
@@ -84,6 +85,7 @@ FileStatus StatusOf(const struct statx& sx) {
     status.links = sx.stx_nlink;
     status.ownerWritable = (sx.stx_mode & S_IWUSR) != 0;
     status.modified = std::int64_t{sx.stx_mtime.tv_sec} * 1'000'000'000 + sx.stx_mtime.tv_nsec;
+    status.changed = std::int64_t{sx.stx_ctime.tv_sec} * 1'000'000'000 + sx.stx_ctime.tv_nsec;
     return status;
 }
 
@@ -140,7 +142,11 @@ public:
 
     SysError StatAt(int folder, const std::string& name, FileStatus& status) override {
         struct statx sx {};
-        if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxWanted, &sx) != 0) return errno;
+        // Asked of the server itself on FUSE and network file systems, not
+        // of what this machine cached (local file systems ignore the flag).
+        if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_FORCE_SYNC, kStatxWanted,
+                    &sx) != 0)
+            return errno;
         status = StatusOf(sx);
         status.mountRoot = IsMountRoot(folder, sx);
         return 0;

@@ -68,6 +68,9 @@ struct FileStatus {
     bool ownerWritable = true;
     // Last change of the file's data, in nanoseconds since the epoch.
     std::int64_t modified = 0;
+    // Last change of the file's data or attributes (its change time), in
+    // nanoseconds since the epoch: no program can set it back.
+    std::int64_t changed = 0;
     // The name is where another file system, or a bind mount of a file, is
     // mounted: what it shows is not an entry of its folder.
     bool mountRoot = false;
@@ -103,7 +106,8 @@ public:
     [[nodiscard]] virtual SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd,
                                                         FileStatus& status) = 0;
     // Opens regular file `name` of the held folder for reading only, as
-    // OpenRegularForUpdate opens it: to look at it before anything is written.
+    // OpenRegularForUpdate opens it: to look at it before anything is
+    // written, or to read it back (closing it is no sign of a write).
     [[nodiscard]] virtual SysError OpenRegularForReading(int folder, const std::string& name, UniqueFd& fd,
                                                          FileStatus& status) = 0;
     // Adds the owner's write permission to `name` of the held folder, keeping

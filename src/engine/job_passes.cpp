@@ -148,7 +148,8 @@ void JobPasses::OverwritePass(std::size_t index) {
     NotePassRanges(index, look_.length, std::move(result.ranges));
     FileStatus now;
     const bool look = lastPass_ || target.knownByState;
-    NotePassLeft(target, result.end, look && job_.fs.StatOpen(target.fd.get(), now) == 0 ? now.modified : 0);
+    if (!look || job_.fs.StatOpen(target.fd.get(), now) != 0) now = {};
+    NotePassLeft(target, result.end, now.modified, now.changed);
     if (result.error != 0) {  // the overwriter has told it
         LeaveCommittingWhatWasWritten(target, result.written, result.error);
         return;
@@ -177,9 +178,14 @@ void JobPasses::CollectWrites() {
     if (writers_.pendingBytes() > 0) window_.WhileServing([&] { written = writers_.Collect(); });
     for (PassWriters::Done& done : written) {
         Target& target = job_.set.targets[done.target];
+        if (done.lookError != 0) {  // nothing written, as when the look fails on this thread
+            LogFailure("look at", job_.set.PathOf(target), done.lookError);
+            job_.set.Leave(target, LeftReason::WriteFailed, done.lookError);
+            continue;
+        }
         job_.report.charactersWritten += done.result.written;
         target.length = done.length;
-        NotePassLeft(target, done.result.end, done.modified);
+        NotePassLeft(target, done.result.end, done.modified, done.changed);
         target.lastPass.count = done.result.written;
         NotePassRanges(done.target, done.length, std::move(done.ranges));
         if (done.result.error != 0) {

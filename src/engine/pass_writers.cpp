@@ -60,8 +60,8 @@ std::vector<PassWriters::Done> PassWriters::Collect() {
     for (Batch& batch : batches_)
         for (std::size_t i = 0; i < batch.work.size(); ++i) {
             Written& written = batch.results[i];
-            done.push_back(
-                {batch.work[i].target, written.result, written.length, written.modified, std::move(written.ranges)});
+            done.push_back({batch.work[i].target, written.result, written.length, written.modified, written.changed,
+                            std::move(written.ranges), written.lookError});
         }
     batches_.clear();
     nextBatch_ = 0;
@@ -83,7 +83,10 @@ void PassWriters::Run() {
             // The length at this pass, and what the pass left, are looked at
             // here, beside the write, not one after another on the job's thread.
             FileStatus status;
-            if (fs_.StatOpen(work.fd, status) != 0) status.length = status.allocated = work.length;
+            if (const SysError e = fs_.StatOpen(work.fd, status)) {
+                batch.results.push_back({{}, work.length, 0, 0, {}, e});
+                continue;
+            }
             const std::uint64_t length = status.length;
             std::vector<ByteRange> ranges;
             LetterStreamResult result;  // an emptied file has nothing to cover, as on the job's thread
@@ -93,8 +96,9 @@ void PassWriters::Run() {
             } else if (length > 0) {
                 result = WriteLetterStream(fs_, work.fd, length, work.seed, buffer);
             }
-            const std::int64_t modified = work.lookAfter && fs_.StatOpen(work.fd, status) == 0 ? status.modified : 0;
-            batch.results.push_back({result, length, modified, std::move(ranges)});
+            const bool looked = work.lookAfter && fs_.StatOpen(work.fd, status) == 0;
+            batch.results.push_back(
+                {result, length, looked ? status.modified : 0, looked ? status.changed : 0, std::move(ranges), 0});
         }
         lock.lock();
         ++batchesDone_;

@@ -46,7 +46,11 @@ public:
         LetterStreamResult result;
         std::uint64_t length;           // the file's length at this pass, which was covered
         std::int64_t modified;          // its modification time once written (0: not looked at, or it could not be)
+        std::int64_t changed;           // its change time then, the same way
         std::vector<ByteRange> ranges;  // where the letters went, for a file with holes (see OverwriteResult)
+        // Why the file could not be looked at before it was written: then
+        // nothing was written, as on the job's thread.
+        SysError lookError;
     };
 
     // With no threads (0, or none could start) nothing is to be submitted.
@@ -71,7 +75,9 @@ private:
         LetterStreamResult result;
         std::uint64_t length;
         std::int64_t modified;
+        std::int64_t changed;
         std::vector<ByteRange> ranges;
+        SysError lookError;
     };
     struct Batch {
         std::vector<Work> work;

@@ -402,7 +402,7 @@ TEST(HeldReturn, ConfirmsOnceAndLeavesTheSummaryOnTheScreen) {
     const Step holdReturnOnTheConfirmation = [&](KeyboardPerson& p) {
         QMessageBox* box = p.NewBox();
         if (!box) return false;
-        if (box->text() != confirmation) {  // a storage warning before it: OK
+        if (!box->text().startsWith(confirmation)) {  // a storage warning before it: OK
             (void)p.Answer(box, "Return");
             return false;
         }

@@ -113,19 +113,13 @@ public:
     SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
         const std::string path = PathOf(folder, name);
         if (SysError e = Injected(FsCall::Open, path)) return e;
-        SysError e = inner_.OpenRegularForUpdate(folder, name, fd, status);
-        if (e != 0) return e;
-        std::lock_guard lock(mutex_);
-        opened_[fd.get()] = path;
-        if (pretendLength_) {
-            status.length = *pretendLength_;
-            pretending_.insert(fd.get());
-        }
-        return e;
+        return Opened(path, inner_.OpenRegularForUpdate(folder, name, fd, status), fd, status);
     }
+    // Counted and failed as the open for writing is.
     SysError OpenRegularForReading(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
-        if (SysError e = Injected(FsCall::Open, PathOf(folder, name))) return e;
-        return inner_.OpenRegularForReading(folder, name, fd, status);
+        const std::string path = PathOf(folder, name);
+        if (SysError e = Injected(FsCall::Open, path)) return e;
+        return Opened(path, inner_.OpenRegularForReading(folder, name, fd, status), fd, status);
     }
     SysError ClearReadOnly(int folder, const std::string& name, const FileId& expected) override {
         if (SysError e = Injected(FsCall::ClearReadOnly, PathOf(folder, name))) return e;
@@ -219,6 +213,18 @@ public:
     }
 
 private:
+    // Records an open's descriptor (and the pretended length), after the real open.
+    SysError Opened(const std::string& path, SysError e, UniqueFd& fd, FileStatus& status) {
+        if (e != 0) return e;
+        std::lock_guard lock(mutex_);
+        opened_[fd.get()] = path;
+        if (pretendLength_) {
+            status.length = *pretendLength_;
+            pretending_.insert(fd.get());
+        }
+        return e;
+    }
+
     struct Fault {
         int nth;
         SysError error;
