@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/block_reader.h"
 #include "engine/overwrite_pass.h"
 
 namespace purgix {
@@ -19,22 +20,6 @@ constexpr std::uint64_t RoundUp(std::uint64_t n) {
 
 ReadBackResult Failed(SysError error) { return {Outcome::Failed, 0, error}; }
 ReadBackResult Differs(std::uint64_t offset) { return {Outcome::Differs, offset, 0}; }
-
-// Fills `data` with up to `size` bytes from `offset`; `filled` falls short
-// only at the end of the file. A direct read that ends off the alignment has
-// reached the end too.
-SysError ReadBlock(FileSystem& fs, int fd, char* data, std::size_t size, std::uint64_t offset, bool direct,
-                   std::size_t& filled) {
-    filled = 0;
-    while (filled < size) {
-        std::size_t got = 0;
-        if (const SysError e = fs.ReadAt(fd, data + filled, size - filled, offset + filled, got)) return e;
-        if (got == 0) break;
-        filled += got;
-        if (direct && filled % kDirectAlignment != 0) break;
-    }
-    return 0;
-}
 
 // Where the next `size` letters of `letters` first differ from `data`, if
 // they do; `scratch` holds the letters a slice at a time.
@@ -53,56 +38,45 @@ std::optional<std::size_t> FirstDifference(LetterGenerator& letters, const char*
     return std::nullopt;
 }
 
-// Reads through the page cache again, with the file's pages dropped first.
-SysError ReadThroughDroppedCache(FileSystem& fs, int fd) {
-    (void)fs.SetDirectReads(fd, false);
-    return fs.DropCachedPages(fd);
-}
-
 }  // namespace
 
 void ReadBackBuffers::Free::operator()(char* p) const { std::free(p); }
 
-char* ReadBackBuffers::Block(std::size_t size) {
-    if (size > blockSize_) {
-        block_.reset(static_cast<char*>(std::aligned_alloc(kDirectAlignment, RoundUp(size))));
-        blockSize_ = block_ ? RoundUp(size) : 0;
+char* ReadBackBuffers::Block(std::size_t which, std::size_t size) {
+    Aligned& block = blocks_[which];
+    if (size > block.size) {
+        block.data.reset(static_cast<char*>(std::aligned_alloc(kDirectAlignment, RoundUp(size))));
+        block.size = block.data ? RoundUp(size) : 0;
     }
-    return block_.get();
+    return block.data.get();
 }
 
 ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pass, ReadBackBuffers& buffers,
                                const std::function<bool()>& betweenBlocks) {
     if (pass.count == 0) return {};
-    bool direct = fs.SetDirectReads(fd, true) == 0;
+    // Direct from now on: the descriptor is only read back, then closed.
+    const bool direct = fs.SetDirectReads(fd, true) == 0;
     if (!direct)
         if (const SysError e = fs.DropCachedPages(fd)) return Failed(e);
     const auto block = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBackBlockSize, RoundUp(pass.count)));
-    char* data = buffers.Block(block);
-    if (data == nullptr) return Failed(ENOMEM);
+    const bool ahead = pass.count > block;
+    char* data[kBlocksHeld] = {};
+    for (std::size_t i = 0; i < (ahead ? kBlocksHeld : 1); ++i)
+        if ((data[i] = buffers.Block(i, block)) == nullptr) return Failed(ENOMEM);
 
     ReadBackResult result;
     LetterGenerator letters(pass.seed);
+    BlockReader reader(fs, fd, pass.count, block, direct, data, ahead);
     std::uint64_t checked = 0;
     while (checked < pass.count) {
-        const std::uint64_t left = pass.count - checked;
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block, RoundUp(left)));
-        std::size_t filled = 0;
-        SysError error = ReadBlock(fs, fd, data, want, checked, direct, filled);
-        if (error == EINVAL && direct && checked == 0) {
-            // The file system took the flag but refuses the read (a device
-            // with larger blocks than our alignment): through the cache.
-            direct = false;
-            error = ReadThroughDroppedCache(fs, fd);
-            if (error == 0) error = ReadBlock(fs, fd, data, want, checked, direct, filled);
-        }
-        if (error != 0) {
-            result = Failed(error);
+        const BlockReader::Block read = reader.Next();
+        if (read.error != 0) {
+            result = Failed(read.error);
             break;
         }
-        const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(want, left));
-        const std::size_t compared = std::min(filled, expected);
-        if (const auto at = FirstDifference(letters, data, compared, buffers.letters())) {
+        const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(block, pass.count - checked));
+        const std::size_t compared = std::min(read.filled, expected);
+        if (const auto at = FirstDifference(letters, read.data, compared, buffers.letters())) {
             result = Differs(checked + *at);
             break;
         }
@@ -116,7 +90,6 @@ ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pas
             break;
         }
     }
-    if (direct) (void)fs.SetDirectReads(fd, false);
     return result;
 }
 

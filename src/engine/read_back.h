@@ -15,13 +15,17 @@
 #include <memory>
 #include <vector>
 
+#include "engine/block_reader.h"
 #include "engine/file_system.h"
 #include "engine/letter_generator.h"
 
 namespace purgix {
 
-// Large files are read in blocks of this size (aligned for direct reads).
-inline constexpr std::size_t kReadBackBlockSize = std::size_t{8} << 20;
+// Large files are read in blocks of this size (aligned for direct reads),
+// the next block read while the last is compared. A read under way cannot
+// be stopped: 4 MiB takes 0.4 s on a slow flash stick of 10 MB/s, and reads
+// as fast as larger blocks on a disk once the reads follow each other.
+inline constexpr std::size_t kReadBackBlockSize = std::size_t{4} << 20;
 
 struct ReadBackResult {
     enum class Outcome {
@@ -35,26 +39,33 @@ struct ReadBackResult {
     SysError error = 0;
 };
 
-// One reader's memory: the block read, aligned for direct reads, and the
-// letters it is compared with. Grows to what the largest file needs.
+// One reader's memory: the blocks of its BlockReader, aligned for direct
+// reads (one compared while the next are read), and the letters they are
+// compared with. Grows to what the largest file needs.
 class ReadBackBuffers {
 public:
-    char* Block(std::size_t size);
+    // Block `which` (below kBlocksHeld), of at least `size` bytes; null when
+    // it cannot be had.
+    char* Block(std::size_t which, std::size_t size);
     std::vector<char>& letters() { return letters_; }
 
 private:
     struct Free {
         void operator()(char* p) const;
     };
-    std::unique_ptr<char[], Free> block_;
-    std::size_t blockSize_ = 0;
+    struct Aligned {
+        std::unique_ptr<char[], Free> data;
+        std::size_t size = 0;
+    };
+    Aligned blocks_[kBlocksHeld];
     std::vector<char> letters_;
 };
 
 // Reads the first `pass.count` bytes of the open file `fd` from the device
 // and compares them with the stream of `pass.seed`. Calls `betweenBlocks`,
 // if any, between two blocks; false from it abandons the reading. Leaves
-// `fd` reading through the cache, and touches nothing but `fd` and
+// `fd` reading directly where the file system allows it (the job reads a
+// target back last, then only closes it), and touches nothing but `fd` and
 // `buffers`, so that several threads may read files side by side.
 ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pass, ReadBackBuffers& buffers,
                                const std::function<bool()>& betweenBlocks = {});

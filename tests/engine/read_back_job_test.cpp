@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -174,11 +175,15 @@ TEST_F(ReadBackJobStop, CancelDuringTheLastFileIsAskedBeforeTheReadBack) {
 TEST_F(ReadBackJobStop, StopBetweenTheBlocksOfALargeFile) {
     for (const bool answer : {true, false}) {
         const std::string a = dir / "a";
-        WriteFile(a, std::string(2 * kReadBackBlockSize, '.'));
+        // Its last pass is read in five blocks.
+        WriteFile(a, std::string(4 * kReadBackBlockSize, '.'));
         host = ScriptedHost();
-        int reads = 0;
+        // The blocks are read on a thread of their own; the stop is asked
+        // for on the job's thread, as the reading of the file begins.
+        std::atomic<int> reads = 0;
         fs.onCall = [&](FsCall call) {
-            if (call == FsCall::Read && ++reads == 1) host.stopRequested = true;
+            if (call == FsCall::Read) ++reads;
+            if (call == FsCall::DirectReads) host.stopRequested = true;
         };
         host.stopAnswers = {answer};
         const JobReport report = Run({a});
@@ -186,11 +191,13 @@ TEST_F(ReadBackJobStop, StopBetweenTheBlocksOfALargeFile) {
         EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::Stop, HostCall::End}));
         if (answer) {
             EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
-            EXPECT_EQ(reads, 1) << "the reading stops at the block it was asked in";
-            EXPECT_EQ(ReadFile(a).size(), 2 * kReadBackBlockSize + 10);
+            EXPECT_GE(reads, 1);
+            EXPECT_LE(reads, static_cast<int>(kBlocksHeld))
+                << "the reading stops at the block it was asked in, and those read ahead";
+            EXPECT_EQ(ReadFile(a).size(), 4 * kReadBackBlockSize + 10);
         } else {
             EXPECT_EQ(report.ending, JobReport::Ending::Completed);
-            EXPECT_GE(reads, 2);
+            EXPECT_GE(reads, 5);
             EXPECT_FALSE(Exists(a));
         }
     }
