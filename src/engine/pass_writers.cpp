@@ -80,7 +80,8 @@ void PassWriters::Run() {
             // The length at this pass, and what the pass left, are looked at
             // here, beside the write, not one after another on the job's thread.
             FileStatus status;
-            const std::uint64_t length = fs_.StatOpen(work.fd, status) == 0 ? status.length : work.length;
+            const std::uint64_t length =
+                work.lookBefore && fs_.StatOpen(work.fd, status) == 0 ? status.length : work.length;
             // An emptied file has nothing to cover, as on the job's thread.
             const LetterStreamResult result =
                 length == 0 ? LetterStreamResult{} : WriteLetterStream(fs_, work.fd, length, work.seed, buffer);

@@ -40,6 +40,9 @@ public:
         std::uint64_t length;  // as last known: the file is looked at again before it is written
         std::uint32_t seed;
         bool lookAfter = true;  // whether to look at what the write left (the last pass)
+        // Whether to look at the length first; not where the file was just
+        // opened, and looked at, for this pass.
+        bool lookBefore = true;
     };
     struct Done {
         std::size_t target;

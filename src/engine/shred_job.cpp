@@ -350,12 +350,13 @@ private:
                 lastDrain_ = clock_.SteadyNow();
                 if (target.left) continue;
                 bool cancelled = false;
+                const bool opened = !target.fd.valid();  // and looked at, for this pass
                 if (!OpenTarget(target, cancelled)) {
                     if (!cancelled) continue;
                     CommitGroup(tools);
                     return Ending::Cancelled;
                 }
-                OverwritePass(tools, i);
+                OverwritePass(tools, i, opened);
             }
             // The pass is on the device before the next one begins and before
             // any name changes.
@@ -369,13 +370,13 @@ private:
     // the data committed, on its own or with the group. The length is the
     // file's at this pass, also when another program is writing it: looked
     // at on the held descriptor (by the writer thread that writes it), or at
-    // the open.
-    void OverwritePass(PassTools& tools, std::size_t index) {
+    // the open when the target was `opened` for this pass: one look a pass.
+    void OverwritePass(PassTools& tools, std::size_t index, bool opened) {
         Target& target = set_.targets[index];
         // Small held files, as last seen, go to the writer threads.
         const bool toWriters = target.heldOpen && tools.writers.threaded() && options_.groupCommit &&
                                target.length > 0 && tools.group.Takes(target.length + 1);
-        if (target.heldOpen && !toWriters) {
+        if (target.heldOpen && !toWriters && !opened) {
             FileStatus now;
             if (const SysError e = fs_.StatOpen(target.fd.get(), now)) {
                 LogFailure("look at", set_.PathOf(target), e);
@@ -399,7 +400,7 @@ private:
             // The seed is the calendar second of the file's turn, as when
             // written here; the writers hand the files over side by side.
             target.lastPass = {static_cast<std::uint32_t>(clock_.CalendarSeconds()), 0};
-            tools.writers.Submit({target.fd.get(), index, target.length, target.lastPass.seed, lastPass_});
+            tools.writers.Submit({target.fd.get(), index, target.length, target.lastPass.seed, lastPass_, !opened});
             return;
         }
         const OverwriteResult result =
@@ -536,7 +537,7 @@ private:
         // other folders whose names went too.
         std::vector<std::size_t> deleted;
         std::unordered_map<std::size_t, std::vector<std::size_t>> otherFolders;
-        ReleasePool release(8, releaseRoom_);
+        ReleasePool release(options_.releaseThreads, releaseRoom_);
         for (std::size_t index = 0; index < set_.targets.size(); ++index) {
             Target& target = set_.targets[index];
             if (const auto now = clock_.SteadyNow(); now - lastDrain > options_.drainInterval) {

@@ -128,6 +128,34 @@ TEST_F(ShredJobTest, TwoFilesAtThreePassesRunTenPasses) {
 
 // The phases in order, and per file: the stop check, the two lines, the step,
 // then the overwrite; after the passes, the read back, as a pass without steps.
+// Each pass looks at each file once, for its length at that pass: where the
+// file was opened for the pass, that look was the open's; the last pass also
+// looks at what it left, which the removal compares. Held small files are
+// looked at on the writer threads, large ones and files opened again at
+// every pass on the job's.
+TEST_F(ShredJobTest, EachPassLooksAtEachFileOnce) {
+    struct Case {
+        const char* label;
+        bool hold;
+    };
+    for (const Case c : {Case{"held", true}, Case{"opened again", false}}) {
+        SCOPED_TRACE(c.label);
+        MakeFile("small a", 3000);
+        MakeFile("small b", 10);
+        MakeFile("large", (std::size_t{1} << 20) + 5);
+        FaultyFileSystem counting;
+        host = ScriptedHost();
+        clock.wallReadings = {{1000, 500}, {1003, 750}};
+        options.holdTargetsOpen = c.hold;
+        options.readBack = false;
+        const JobReport report = ShredFolder(host, counting, dir.path(), 10, options);
+        EXPECT_EQ(report.filesDestroyed, 3u);
+        // Opened again, a file is looked at by its open alone, but at the
+        // last pass.
+        EXPECT_EQ(counting.Calls(FsCall::StatOpen), c.hold ? 3 * 10 : 3 * 1);
+    }
+}
+
 TEST_F(ShredJobTest, PhasesComeInOrder) {
     const std::string a = MakeFile("a", 10);
     // Stepped before the overwrite: at step k, pass k has not written yet.

@@ -38,8 +38,9 @@ enum class FsCall {
     Read,
     DirectReads,
     DropCache,
+    StatOpen,
 };
-inline constexpr std::size_t kFsCallKinds = 14;
+inline constexpr std::size_t kFsCallKinds = 15;
 
 class FaultyFileSystem final : public FileSystem {
 public:
@@ -94,9 +95,10 @@ public:
         if (SysError e = Injected(FsCall::StatAt, PathOf(folder, name))) return e;
         return inner_.StatAt(folder, name, status);
     }
-    // A look at an open file: forwarded, not counted; a file opened while
-    // pretending reports the pretended length.
+    // A look at an open file; a file opened while pretending reports the
+    // pretended length.
     SysError StatOpen(int fd, FileStatus& status) override {
+        if (SysError e = Injected(FsCall::StatOpen, "")) return e;
         const SysError e = inner_.StatOpen(fd, status);
         std::lock_guard lock(mutex_);
         if (e == 0 && pretending_.count(fd) != 0) status.length = *pretendLength_;
