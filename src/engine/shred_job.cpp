@@ -537,7 +537,7 @@ private:
         // other folders whose names went too.
         std::vector<std::size_t> deleted;
         std::unordered_map<std::size_t, std::vector<std::size_t>> otherFolders;
-        ReleasePool release(options_.releaseThreads, releaseRoom_);
+        ReleasePool release(std::min(options_.releaseThreads, set_.targets.size()), releaseRoom_);
         for (std::size_t index = 0; index < set_.targets.size(); ++index) {
             Target& target = set_.targets[index];
             if (const auto now = clock_.SteadyNow(); now - lastDrain > options_.drainInterval) {
