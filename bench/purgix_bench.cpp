@@ -8,7 +8,7 @@
 // boxes answered the same way without being shown.
 //
 //   purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]
-//                [--threads T] [--no-verify] FILE... | FOLDER
+//                [--threads T] [--no-verify] [--no-preserve-root] FILE... | FOLDER
 //
 // With --timings it also prints on standard error, last, the seconds from
 // its start to the confirmation, the job's own seconds, and the peak memory
@@ -50,7 +50,7 @@ enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 
 constexpr const char kUsage[] =
     "usage: purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]\n"
-    "                    [--threads T] [--no-verify] FILE... | FOLDER\n"
+    "                    [--threads T] [--no-verify] [--no-preserve-root] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n"
@@ -60,7 +60,9 @@ constexpr const char kUsage[] =
     "  --timings prints the seconds to the confirmation and of the job on standard error.\n"
     "  --decline answers Cancel to the confirmation: the count alone, nothing touched.\n"
     "  --threads T writes the small files of a pass on T threads (0: on the job's own).\n"
-    "  --no-verify does not read the last pass back before the files are removed.\n";
+    "  --no-verify does not read the last pass back before the files are removed.\n"
+    "  --no-preserve-root lets FOLDER be one the program refuses (the root, a system\n"
+    "    folder, the home folder), for tests on throwaway folders; not with --window.\n";
 
 // The process's peak resident memory so far, in KiB (VmHWM), 0 when unknown.
 long PeakKib() {
@@ -88,9 +90,10 @@ public:
     bool ConfirmCount(const TargetsToConfirm& targets) override {
         confirmedAt = std::chrono::steady_clock::now();
         peakKibAtConfirmation = PeakKib();
-        return Keep(ConfirmCountText(targets.count), !decline);
+        return Keep(ConfirmCountText(targets), !decline);
     }
     void TellCountFailure(CountFailure failure) override { Keep(CountFailureText(failure), true); }
+    void TellProtectedFolder(const std::string& path) override { Keep(ProtectedFolderText(path), true); }
     bool GoOnWithout(const std::string& path) override { return Keep(OpenFailedText(path), true); }
     bool ConfirmStop() override { return Keep(StopQuestionText(), false); }
     void TellWriteFailure(const std::string& path) override { Keep(WriteFailedText(path), true); }
@@ -190,6 +193,8 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--no-verify") {
             options.readBack = false;
+        } else if (arg == "--no-preserve-root") {
+            options.preserveRoot = false;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) paths.emplace_back(argv[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -201,6 +206,8 @@ int main(int argc, char** argv) {
     if (paths.empty()) return BadUsage("name the files, or one folder");
     if (inWindow && !options.groupCommit)
         return BadUsage("--window runs the job as the program does: no --commit file");
+    if (inWindow && !options.preserveRoot)
+        return BadUsage("--no-preserve-root is for the job without windows: nothing lifts it in the window");
     if (yesAtStop != 0 && !inWindow) return BadUsage("--yes-at-stop needs --window: only the window can be stopped");
 
     std::string folder;  // empty for a job over files

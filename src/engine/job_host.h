@@ -37,6 +37,10 @@ struct TargetsToConfirm {
     static constexpr std::size_t kPathsShown = 200;
     std::uint64_t count = 0;
     std::vector<std::string> firstPaths;  // at most kPathsShown
+    // Where they are: how many folders hold them (the chosen folder, or the
+    // chosen files' folders), and the first of them as it was chosen.
+    std::uint64_t folders = 0;
+    std::string firstFolder;
 };
 
 // The progress window of a running job, as the job sees it.
@@ -69,6 +73,9 @@ public:
     // Chosen paths that are no targets and will be left alone, told before
     // anything is asked. Without `targetsRemain` the job ends there.
     virtual void TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) = 0;
+    // A folder job on a folder no one shreds whole (the root, a system
+    // folder, the home folder): refused before the count, nothing touched.
+    virtual void TellProtectedFolder(const std::string& folderPath) = 0;
     // The count to confirm before anything is touched. True to go on.
     virtual bool ConfirmCount(const TargetsToConfirm& targets) = 0;
     // A chosen path, or the chosen folder, that cannot be opened or read.

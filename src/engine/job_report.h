@@ -3,13 +3,40 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "engine/confirmed_set.h"
+#include "posix/directory_reader.h"
 
 namespace purgix {
 
 inline constexpr std::uint32_t kMinimumPasses = 10;
+
+// Why a target, or a chosen path, was left on the disk.
+enum class LeftReason {
+    CouldNotOpen,    // the name could not be looked at or opened
+    WriteFailed,     // a write or a commit of a pass failed
+    CouldNotDelete,  // renaming and deleting were refused
+    Changed,         // the name came to hold another file during the job
+    NotRegular,      // a link, folder, pipe, socket or device
+    MountPoint,      // another file system, or a file, is mounted on the name
+    NotCommitted,    // deleted, but the folder's commit failed: the name may come back
+    ReadBack,        // the device did not give the last pass back
+};
+
+// What keeps a count from taking in every chosen file.
+enum class CountFailure {
+    None,
+    TooManyFolders,  // the chosen files lie in more folders than descriptors are left for
+    OutOfMemory,     // the count ran out of memory
+};
+
+// A chosen path, or a target, left on the disk, and why.
+struct LeftAlone {
+    std::string path;
+    LeftReason reason;
+    SysError error = 0;  // the system's reason, when a call failed
+};
 
 struct JobReport {
     enum class Ending {

@@ -14,7 +14,7 @@ struct Entry {
 // Texts are UTF-8. Message-box texts break lines with "\n"; the explanation,
 // shown in a multi-line edit box, with "\r\n".
 // clang-format off
-constexpr std::array<Entry, 57> kEntries{{
+constexpr Entry kEntries[] = {
     {IDS_MENU_ABOUT, "&About Purgix...", "&A propos de Purgix..."},
     {IDS_PROGRESS_TITLE, "Purgix : in progress...", "Purgix : traitement en cours..."},
     {IDS_OPEN_FAILED, "Impossible to open : %s !\nDo you want to go on ?",
@@ -106,7 +106,7 @@ constexpr std::array<Entry, 57> kEntries{{
      "deleted.",
      "Trop de répertoires à garder ouverts en même temps !\nChoisissez les fichiers de moins de répertoires.\nRien "
      "n'a été effacé."},
-    {IDS_TOO_MANY_FILES, "Not enough memory to count so many files !\nPlease, choose fewer files.\nNothing has been deleted.",
+    {IDS_COUNT_OUT_OF_MEMORY, "Not enough memory to count so many files !\nPlease, choose fewer files.\nNothing has been deleted.",
      "Pas assez de mémoire pour compter autant de fichiers !\nChoisissez moins de fichiers.\nRien n'a été effacé."},
     {IDS_CL_USAGE, "Usage: purgix [options] [PATH...]", "Utilisation : purgix [options] [CHEMIN...]"},
     {IDS_CL_DESCRIPTION, "Overwrites files many times, then renames and deletes them.",
@@ -140,7 +140,11 @@ constexpr std::array<Entry, 57> kEntries{{
     {IDS_DISPLAY_UNREACHABLE, "Purgix needs a graphical desktop (the display could not be opened).",
      "Purgix a besoin d'un bureau graphique (l'affichage n'a pas pu être ouvert)."},
     {AFX_IDP_PARSE_UINT, "", "Veuillez entrer un entier positif."},
-}};
+    {IDS_PROTECTED_FOLDER, "%s is a system directory or your home directory : it is never destroyed as a whole !\nPlease, select the files to be deleted themselves.\nNothing has been deleted.",
+     "%s est un répertoire du système ou votre répertoire personnel : il n'est jamais détruit en entier !\nVeuillez sélectionner les fichiers à effacer eux-mêmes.\nRien n'a été effacé."},
+    {IDS_CONFIRM_IN_FOLDER, "In the directory : %s", "Dans le répertoire : %s"},
+    {IDS_CONFIRM_IN_FOLDERS, "In %ld directories, the first being : %s", "Dans %ld répertoires, dont le premier : %s"},
+};
 // clang-format on
 
 }  // namespace

@@ -69,8 +69,14 @@ enum MessageId : unsigned {
     IDS_CL_PATH_NAME = 163,
     // Before the confirmation: what a job of that size cannot do here.
     IDS_TOO_MANY_FOLDERS = 170,
-    IDS_TOO_MANY_FILES = 171,
+    IDS_COUNT_OUT_OF_MEMORY = 171,
     IDS_CL_NO_VERIFY = 164,
+    // A folder job on a folder no one shreds whole is refused.
+    IDS_PROTECTED_FOLDER = 270,
+    // The confirmation's first line: the folder of the targets, or how many
+    // folders and the first.
+    IDS_CONFIRM_IN_FOLDER = 271,
+    IDS_CONFIRM_IN_FOLDERS = 272,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

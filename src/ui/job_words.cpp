@@ -83,7 +83,14 @@ std::string NotTargetsText(const std::vector<LeftAlone>& notTargets, bool target
     return Format(targetsRemain ? IDS_NOT_TARGETS : IDS_NOTHING_TO_DESTROY, {LeftLines(notTargets)});
 }
 
-std::string ConfirmCountText(std::uint64_t targets) { return Format(IDS_CONFIRM_COUNT, {targets}); }
+std::string ConfirmCountText(const TargetsToConfirm& targets) {
+    const std::string count = Format(IDS_CONFIRM_COUNT, {targets.count});
+    if (targets.folders == 0) return count;
+    const std::string where = targets.folders == 1
+                                  ? Format(IDS_CONFIRM_IN_FOLDER, {targets.firstFolder})
+                                  : Format(IDS_CONFIRM_IN_FOLDERS, {targets.folders, targets.firstFolder});
+    return where + "\n\n" + count;
+}
 
 std::string ConfirmDetailsText(const TargetsToConfirm& targets) {
     return PathLines(targets.firstPaths, targets.count - targets.firstPaths.size());
@@ -96,8 +103,15 @@ std::string StopQuestionText() { return LoadString(IDS_CONFIRM_STOP); }
 std::string WriteFailedText(const std::string& path) { return Format(IDS_WRITE_FAILED, {path}); }
 
 std::string CountFailureText(CountFailure failure) {
-    return LoadString(failure == CountFailure::TooManyFolders ? IDS_TOO_MANY_FOLDERS : IDS_TOO_MANY_FILES);
+    switch (failure) {
+        case CountFailure::None: return {};  // the count took every chosen file in: nothing to say
+        case CountFailure::TooManyFolders: return LoadString(IDS_TOO_MANY_FOLDERS);
+        case CountFailure::OutOfMemory: return LoadString(IDS_COUNT_OUT_OF_MEMORY);
+    }
+    return {};
 }
+
+std::string ProtectedFolderText(const std::string& folderPath) { return Format(IDS_PROTECTED_FOLDER, {folderPath}); }
 
 std::string SummaryText(const JobReport& report) {
     return Format(IDS_SUMMARY, {report.filesDestroyed, report.charactersWritten, report.seconds});

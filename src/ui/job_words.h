@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/confirmed_set.h"
 #include "engine/job_host.h"
 #include "engine/job_report.h"
-#include "engine/storage_warning.h"
 
 namespace purgix {
 
@@ -22,7 +20,8 @@ std::string FlashOptOutText();
 // Chosen paths that are no targets, each with its reason; `targetsRemain`
 // says whether the job goes on with the others.
 std::string NotTargetsText(const std::vector<LeftAlone>& notTargets, bool targetsRemain);
-std::string ConfirmCountText(std::uint64_t targets);
+// The confirmation: where the targets are, a blank line, how many.
+std::string ConfirmCountText(const TargetsToConfirm& targets);
 // The list under the confirmation: the first paths, then how many more.
 std::string ConfirmDetailsText(const TargetsToConfirm& targets);
 std::string OpenFailedText(const std::string& path);
@@ -30,6 +29,8 @@ std::string StopQuestionText();
 std::string WriteFailedText(const std::string& path);
 // Why the count could not take in every chosen file; nothing was touched.
 std::string CountFailureText(CountFailure failure);
+// A folder no one shreds whole: refused, its files to be chosen themselves.
+std::string ProtectedFolderText(const std::string& folderPath);
 // The summary of a job whose passes began.
 std::string SummaryText(const JobReport& report);
 // What is still on the disk, and why: the first files, then how many more.

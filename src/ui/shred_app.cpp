@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/open_file_limit.h"
+#include "engine/shred_job.h"
 #include "platform/app_window.h"
 #include "res/catalogue.h"
 #include "res/language.h"

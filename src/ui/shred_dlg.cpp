@@ -32,7 +32,7 @@
 #include "ui/help_box.h"
 #include "ui/job_progress_window.h"
 #include "ui/job_words.h"
-#include "engine/pass_count.h"
+#include "ui/pass_count.h"
 #include "ui/program_icon.h"
 #include "ui/system_menu.h"
 
@@ -379,7 +379,7 @@ void CShredDlg::TellNotTargets(const std::vector<LeftAlone>& notTargets, bool ta
 }
 
 bool CShredDlg::ConfirmCount(const TargetsToConfirm& targets) {
-    return ShowMessage(ConfirmCountText(targets.count), MessageButtons::OkCancel, ConfirmDetailsText(targets)) ==
+    return ShowMessage(ConfirmCountText(targets), MessageButtons::OkCancel, ConfirmDetailsText(targets)) ==
            MessageAnswer::Ok;
 }
 
@@ -390,6 +390,10 @@ bool CShredDlg::GoOnWithout(const std::string& path) {
 bool CShredDlg::ConfirmStop() { return ShowMessage(StopQuestionText(), MessageButtons::YesNo) == MessageAnswer::Yes; }
 
 void CShredDlg::TellCountFailure(CountFailure failure) { ShowMessage(CountFailureText(failure), MessageButtons::Ok); }
+
+void CShredDlg::TellProtectedFolder(const std::string& folderPath) {
+    ShowMessage(ProtectedFolderText(folderPath), MessageButtons::Ok);
+}
 
 void CShredDlg::TellWriteFailure(const std::string& path) { ShowMessage(WriteFailedText(path), MessageButtons::Ok); }
 

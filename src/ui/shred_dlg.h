@@ -79,6 +79,7 @@ public:
     bool GoOnWithout(const std::string& path) override;
     bool ConfirmStop() override;
     void TellCountFailure(CountFailure failure) override;
+    void TellProtectedFolder(const std::string& folderPath) override;
     void TellWriteFailure(const std::string& path) override;
     void TellEnd(const JobReport& report) override;
     void BeginWaitCursor() override;

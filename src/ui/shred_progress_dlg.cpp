@@ -16,7 +16,7 @@
 #include "res/catalogue.h"
 #include "res/language.h"
 #include "res/resource_ids.h"
-#include "engine/progress_scale.h"
+#include "ui/progress_scale.h"
 #include "ui/percent_bar_accessible.h"
 
 namespace purgix {

@@ -56,7 +56,7 @@ void ExpectFolderShreddedWithTheSummaryOnStandardOutput(const std::string& optio
     WriteFile(dir / "b", "");
     const DriverRun run = RunDriver(options + "--passes 3 '" + dir.path() + "'", logs / "err");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(test::ReadFile(logs / "err"), ConfirmCountText(2) + "\n");  // every box answered
+    EXPECT_EQ(test::ReadFile(logs / "err"), ConfirmCountText({2, {}, 1, dir.path()}) + "\n");  // every box answered
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_FALSE(Exists(dir / "b"));
     // The summary in the interface language, the seconds being whatever they were.
@@ -98,7 +98,7 @@ TEST(BenchDriver, NamesWhatWasLeftAndFails) {
     const std::string err = test::ReadFile(logs / "err");
     const std::string left = NotTargetsText({{dir / "pipe", LeftReason::NotRegular}}, true);
     EXPECT_EQ(err.find(left), 0u) << err;
-    EXPECT_NE(err.find(ConfirmCountText(1)), std::string::npos) << err;
+    EXPECT_NE(err.find(ConfirmCountText({1, {}, 1, dir.path()})), std::string::npos) << err;
 }
 
 // A file whose writes the file system lost is named with its reason, the
@@ -160,7 +160,7 @@ TEST_P(DriverStorage, WarnsBeforeTheConfirmation) {
         return;
     }
     ASSERT_NE(warning, std::string::npos) << err;
-    EXPECT_LT(warning, err.find(ConfirmCountText(2)));
+    EXPECT_LT(warning, err.find(ConfirmCountText({2, {}, 1, mount.path()})));
     EXPECT_NE(err.find(std::string("(") + GetParam().type + "), 2 file(s)"), std::string::npos) << err;
 }
 
@@ -222,6 +222,27 @@ TEST(BenchDriver, BadUsageFailsWithAMessage) {
         EXPECT_EQ(run.out, "");
         EXPECT_NE(test::ReadFile(logs / "err").find("usage: purgix-bench"), std::string::npos);
     }
+}
+
+// The home folder is refused as the window refuses it, nothing touched;
+// only --no-preserve-root, for tests on throwaway folders, lifts that.
+TEST(BenchDriver, RefusesTheHomeFolderUnlessTold) {
+    TempFolder home;
+    TempFolder logs;
+    WriteFile(home / ".profile", "settings");
+    const test::ScopedEnvironment fakeHome(std::map<std::string, std::optional<std::string>>{{"HOME", home.path()}});
+    const DriverRun refused = RunDriver("'" + home.path() + "'", logs / "err");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(test::ReadFile(logs / "err"), ProtectedFolderText(home.path()) + "\n");
+    EXPECT_EQ(test::ReadFile(home / ".profile"), "settings");
+
+    EXPECT_EQ(RunDriver("--window --no-preserve-root '" + home.path() + "'", logs / "err").status, 2);
+    EXPECT_TRUE(Exists(home / ".profile"));
+
+    const DriverRun lifted = RunDriver("--no-preserve-root '" + home.path() + "'", logs / "err");
+    EXPECT_EQ(lifted.status, 0) << test::ReadFile(logs / "err");
+    EXPECT_FALSE(Exists(home / ".profile"));
 }
 
 }  // namespace

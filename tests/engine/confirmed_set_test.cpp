@@ -387,6 +387,26 @@ TEST_F(JobFixture, NotTargetsComeBeforeTheConfirmationOfTheOthers) {
     EXPECT_TRUE(report.leftAlone.empty()) << "told before, not again after the summary";
 }
 
+// The confirmation says where the targets are: the folder of the chosen
+// files, as chosen, or how many folders and the first of them.
+TEST_F(JobFixture, ConfirmationNamesTheFoldersOfTheTargets) {
+    const std::string other = root / "other";
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+    WriteFile(In("a"), kDots);
+    WriteFile(other + "/b", kDots);
+    host.countAnswer = false;
+    RunFiles({In("a")});
+    ASSERT_TRUE(host.confirmation.has_value());
+    EXPECT_EQ(host.confirmation->folders, 1u);
+    EXPECT_EQ(host.confirmation->firstFolder, FolderOf(In("a")));
+    RunFiles({other + "/b", In("a")});
+    EXPECT_EQ(host.confirmation->folders, 2u);
+    EXPECT_EQ(host.confirmation->firstFolder, other);
+    ShredFolder(host, fs, outside + "/.", passes, options);
+    EXPECT_EQ(host.confirmation->folders, 1u);
+    EXPECT_EQ(host.confirmation->firstFolder, outside + "/.");
+}
+
 // The confirmation's list holds the first paths only, however many targets.
 TEST_F(JobFixture, ConfirmationListsTheFirstTwoHundredTargets) {
     std::vector<std::string> paths;

@@ -16,7 +16,7 @@
 namespace purgix::test {
 
 // The questions and events of a job, one per call of the host.
-enum class HostCall { NotTargets, Storage, Count, OpenFailure, Stop, WriteFailure, End, CountFailure };
+enum class HostCall { NotTargets, Storage, Count, OpenFailure, Stop, WriteFailure, End, CountFailure, Protected };
 
 class ScriptedHost final : public JobHost {
 public:
@@ -24,7 +24,7 @@ public:
     struct Call {
         HostCall kind;
         std::uint64_t count = 0;  // Count: the targets to confirm
-        std::string path;         // OpenFailure, WriteFailure
+        std::string path;         // OpenFailure, WriteFailure, Protected
     };
     // What the confirmation was given, and the chosen paths told as no targets.
     std::optional<TargetsToConfirm> confirmation;
@@ -105,6 +105,7 @@ public:
         Record(HostCall::Stop, "stop");
         return Next(stopAnswers, false);
     }
+    void TellProtectedFolder(const std::string& path) override { Record(HostCall::Protected, "protected", 0, path); }
     void TellCountFailure(CountFailure failure) override {
         Record(HostCall::CountFailure, "count failure");
         countFailure = failure;

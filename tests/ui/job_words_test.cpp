@@ -103,7 +103,8 @@ TEST(JobWords, QuestionsAndEventsInBothLanguages) {
     };
     const Case cases[] = {
         {Language::English,
-         {"1 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!",
+         {"In the directory : /home/ann\n\n1 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no "
+          "way back !!!",
           "Impossible to open : /home/ann/100% été.txt !\nDo you want to go on ?", "Do you realy want to stop ?",
           "Impossible to write to the file :\n/home/ann/100% été.txt !",
           "Number of destroyed files : 5000000000\nNumber of bytes written : 1055\nElapsed time : 3.25 s",
@@ -113,7 +114,8 @@ TEST(JobWords, QuestionsAndEventsInBothLanguages) {
           "Not enough memory to count so many files !\nPlease, choose fewer files.\nNothing has been deleted.",
           "Checking the last pass"}},
         {Language::French,
-         {"1 fichiers à détruire !\nVoulez-vous lancer le traitement ?\n\nATTENTION : Pas de retour en arrière !!!",
+         {"Dans le répertoire : /home/ann\n\n1 fichiers à détruire !\nVoulez-vous lancer le traitement ?\n\nATTENTION "
+          ": Pas de retour en arrière !!!",
           "Impossible d'ouvrir : /home/ann/100% été.txt !\nVoulez-vous continuer ?", "Voulez-vous vraiment arrêter ?",
           "Impossible d'ecrire dans le fichier :\n/home/ann/100% été.txt !",
           "Nombre de fichiers détruis : 5000000000\nNombre d'octets ecrits : 1055\nTemps écoulé : 3.25 s",
@@ -128,7 +130,7 @@ TEST(JobWords, QuestionsAndEventsInBothLanguages) {
         test::ScopedLocale language(c.language);
         // clang-format off
         const std::vector<std::string> made = {
-            ConfirmCountText(1), OpenFailedText(path),         StopQuestionText(),         WriteFailedText(path),
+            ConfirmCountText({1, {path}, 1, "/home/ann"}), OpenFailedText(path),         StopQuestionText(),         WriteFailedText(path),
             SummaryText(report), FlashOptOutText(),            PassLineText({12, path}),   FileLineText({12, path}),
             CountFailureText(CountFailure::TooManyFolders),     CountFailureText(CountFailure::OutOfMemory),
             PassLineText({12, path, JobPosition::Stage::ReadBack})};
@@ -240,8 +242,8 @@ TEST(JobWords, NotTargetsWithAndWithoutOthersToDestroy) {
 
 // Under the confirmation: the paths given, then how many more there are.
 TEST(JobWords, ConfirmationDetailsListThePathsAndCountTheRest) {
-    TargetsToConfirm few{2, {"/d/a", "/d/b"}};
-    TargetsToConfirm many{1000, {}};
+    TargetsToConfirm few{2, {"/d/a", "/d/b"}, 1, "/d"};
+    TargetsToConfirm many{1000, {}, 1, "/d"};
     for (std::size_t i = 0; i < TargetsToConfirm::kPathsShown; ++i)
         many.firstPaths.push_back("/d/" + std::to_string(i));
     {
@@ -281,6 +283,47 @@ TEST(JobWords, MountPointAndUncommittedDeletionInBothLanguages) {
         EXPECT_EQ(LeftAloneText(left),
                   "Ces fichiers n'ont pas été détruits et sont toujours sur le disque :\n\n"
                   "/d/bound : point de montage\n/d/gone : suppression non inscrite sur le disque");
+    }
+}
+
+// A folder no one shreds whole is named, and the person told to choose its
+// files themselves.
+TEST(JobWords, ProtectedFolderInBothLanguages) {
+    {
+        const auto language = test::English();
+        EXPECT_EQ(ProtectedFolderText("/etc"),
+                  "/etc is a system directory or your home directory : it is never destroyed as a whole !\nPlease, "
+                  "select the files to be deleted themselves.\nNothing has been deleted.");
+    }
+    const auto language = test::French();
+    EXPECT_EQ(ProtectedFolderText("/home/ann"),
+              "/home/ann est un répertoire du système ou votre répertoire personnel : il n'est jamais détruit en "
+              "entier !\nVeuillez sélectionner les fichiers à effacer eux-mêmes.\nRien n'a été effacé.");
+}
+
+// The confirmation says where: the one folder, or how many and the first,
+// then a blank line and the count's own sentence.
+TEST(JobWords, ConfirmationNamesWhereInBothLanguages) {
+    struct Case {
+        Language language;
+        TargetsToConfirm targets;
+        std::string expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {Language::English, {3, {}, 1, "/srv/été"},
+         "In the directory : /srv/été\n\n3 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!"},
+        {Language::English, {4, {}, 2, "/home/ann"},
+         "In 2 directories, the first being : /home/ann\n\n4 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!"},
+        {Language::French, {3, {}, 1, "/srv/été"},
+         "Dans le répertoire : /srv/été\n\n3 fichiers à détruire !\nVoulez-vous lancer le traitement ?\n\nATTENTION : Pas de retour en arrière !!!"},
+        {Language::French, {4, {}, 2, "/home/ann"},
+         "Dans 2 répertoires, dont le premier : /home/ann\n\n4 fichiers à détruire !\nVoulez-vous lancer le traitement ?\n\nATTENTION : Pas de retour en arrière !!!"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        test::ScopedLocale language(c.language);
+        EXPECT_EQ(ConfirmCountText(c.targets), c.expected);
     }
 }
 

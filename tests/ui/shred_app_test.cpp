@@ -68,7 +68,9 @@ TEST_F(GivenPathsApp, FilesGoThroughTheConfirmationAndTheJob) {
     test::WriteFile(a, "letter");
     test::WriteFile(odd, "odd");
     EXPECT_EQ(Run({a, odd}, {QMessageBox::Ok, QMessageBox::Ok}), 0);
-    EXPECT_EQ(shown[0], "2 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!");
+    EXPECT_EQ(shown[0], QString::fromStdString("In the directory : " + tree.path() +
+                                               "\n\n2 files to delete !\nDo you wish to proceed ?\n\nATTENTION : "
+                                               "There is no way back !!!"));
     EXPECT_TRUE(shown[1].startsWith("Number of destroyed files : 2\n")) << shown[1].toStdString();
     EXPECT_FALSE(test::Exists(a));
     EXPECT_FALSE(test::Exists(odd)) << "a name that is not UTF-8 arrives whole";
@@ -80,7 +82,8 @@ TEST_F(GivenPathsApp, OneFolderLosesTheFilesDirectlyInItAndCancelTouchesNothing)
     test::WriteFile(tree / "caf\xe9/x", "x");
     test::WriteFile(tree / "caf\xe9/sub/kept", "kept");
     Run({tree / "caf\xe9"}, {QMessageBox::Cancel});
-    EXPECT_TRUE(shown[0].startsWith(QString::fromUtf8("1 fichiers à détruire !"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QString::fromUtf8("Dans le répertoire : "))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QString::fromUtf8("\n\n1 fichiers à détruire !"))) << shown[0].toStdString();
     EXPECT_EQ(test::ReadFile(tree / "caf\xe9/x"), "x");
 
     Run({tree / "caf\xe9"}, {QMessageBox::Ok, QMessageBox::Ok});

@@ -139,7 +139,8 @@ TEST_F(DropTest, DroppedFilesGoThroughTheConfirmationAndAreDestroyedOnOk) {
     QCoreApplication::processEvents();
     EXPECT_EQ(dlg.m_nPasses, 12u) << "the pass count is read as the buttons read it";
     ASSERT_EQ(ShownMessages().size(), 1u);
-    EXPECT_EQ(ShownMessages()[0].text, Format(IDS_CONFIRM_COUNT, {2}));
+    EXPECT_EQ(ShownMessages()[0].text,
+              Format(IDS_CONFIRM_IN_FOLDER, {tree.path()}) + "\n\n" + Format(IDS_CONFIRM_COUNT, {2}));
     EXPECT_EQ(ReadFile(a), "first");
     EXPECT_EQ(ReadFile(b), "second");
 
@@ -148,7 +149,8 @@ TEST_F(DropTest, DroppedFilesGoThroughTheConfirmationAndAreDestroyedOnOk) {
     ASSERT_TRUE(Takes(*FilesOf({a, b})));
     QCoreApplication::processEvents();
     ASSERT_EQ(ShownMessages().size(), 2u);
-    EXPECT_EQ(ShownMessages()[0].text, Format(IDS_CONFIRM_COUNT, {2}));
+    EXPECT_EQ(ShownMessages()[0].text,
+              Format(IDS_CONFIRM_IN_FOLDER, {tree.path()}) + "\n\n" + Format(IDS_CONFIRM_COUNT, {2}));
     EXPECT_TRUE(ShownMessages()[1].text.starts_with("Number of destroyed files : 2\n")) << ShownMessages()[1].text;
     EXPECT_FALSE(Exists(a));
     EXPECT_FALSE(Exists(b));
@@ -162,9 +164,31 @@ TEST_F(DropTest, ADroppedFolderLosesItsFilesButNotItsSubfolders) {
     ASSERT_TRUE(Takes(*FilesOf({tree / "drop me"})));
     QCoreApplication::processEvents();
     ASSERT_EQ(ShownMessages().size(), 2u);
-    EXPECT_EQ(ShownMessages()[0].text, Format(IDS_CONFIRM_COUNT, {1}));
+    EXPECT_EQ(ShownMessages()[0].text,
+              Format(IDS_CONFIRM_IN_FOLDER, {tree / "drop me"}) + "\n\n" + Format(IDS_CONFIRM_COUNT, {1}));
     EXPECT_FALSE(Exists(tree / "drop me/x"));
     EXPECT_EQ(ReadFile(tree / "drop me/sub/kept"), "kept");
+}
+
+// A dropped home folder (a throwaway one as $HOME), or a link to the root,
+// is refused in one box naming it, before anything is counted: the box is
+// the only one, and every file is as it was.
+TEST_F(DropTest, ADroppedHomeFolderOrRootIsRefusedNothingTouched) {
+    const std::string home = tree.Folder("home");
+    WriteFile(home + "/.bashrc", "settings");
+    const test::ScopedEnvironment fakeHome(std::map<std::string, std::optional<std::string>>{{"HOME", home}});
+    const std::string root = tree.Link("/", "root-link");
+    for (const std::string& folder : {home, root}) {
+        // A second answer would confirm a count: none must be asked for.
+        QueueMessageBoxAnswers({MessageAnswer::Ok, MessageAnswer::Cancel, MessageAnswer::Cancel});
+        ASSERT_TRUE(Takes(*FilesOf({folder})));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ShownMessages().size(), 1u) << folder;
+        EXPECT_EQ(ShownMessages()[0].text, Format(IDS_PROTECTED_FOLDER, {folder}));
+        EXPECT_EQ(ShownMessages()[0].buttons, MessageButtons::Ok);
+        ClearMessageBoxScript();
+    }
+    EXPECT_EQ(ReadFile(home + "/.bashrc"), "settings");
 }
 
 // While a job runs (here: its confirmation is open) a second drop is refused,

@@ -17,7 +17,7 @@
 #include "res/catalogue.h"
 #include "res/resource_ids.h"
 #include "support/scoped_environment.h"
-#include "engine/progress_scale.h"
+#include "ui/progress_scale.h"
 #include "ui/shred_progress_dlg.h"
 
 namespace purgix {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/pass_count.h"
+#include "ui/pass_count.h"
 #include "support/pass_count_cases.h"
 
 namespace purgix {

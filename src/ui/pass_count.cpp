@@ -1,4 +1,4 @@
-#include "engine/pass_count.h"
+#include "ui/pass_count.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "engine/progress_scale.h"
+#include "ui/progress_scale.h"
 
 #include <algorithm>
 #include <limits>

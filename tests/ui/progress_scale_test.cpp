@@ -4,7 +4,7 @@
 #include <limits>
 #include <ostream>
 
-#include "engine/progress_scale.h"
+#include "ui/progress_scale.h"
 
 namespace purgix {
 namespace {

@@ -1,0 +1,70 @@
+// The passes of a job: every target overwritten once per pass with letters,
+// each pass on the device before the next begins and before any name
+// changes.
+//
+// Who holds which descriptor: a target's descriptor is its own
+// (`Target::fd`, opened here, closed by the removal or when the target is
+// left alone), and so are the folders' (`ConfirmedSet::folders`). The pass
+// tools only borrow it: a small held file handed to the writer threads
+// (`PassWriters::Work::fd`) is theirs to write until Collect, and a written
+// file added to the group (`GroupCommit::Pending::fd`) waits there until
+// Commit. A borrowed target is neither closed nor left alone before then:
+// CommitGroup collects the writers and commits the group before it leaves a
+// target alone or closes the files opened for this pass only, and a pass
+// takes each target once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/descriptor_share.h"
+#include "engine/group_commit.h"
+#include "engine/job_context.h"
+#include "engine/job_window.h"
+#include "engine/overwrite_pass.h"
+#include "engine/pass_writers.h"
+
+namespace purgix {
+
+class JobPasses {
+public:
+    JobPasses(JobContext& job, JobWindow& window, const JobDescriptors& descriptors);
+    // Runs every pass in turn: Completed, or Stopped at Yes to the stop
+    // question, or Cancelled at an open failure; what was written is on the
+    // device before it returns.
+    JobReport::Ending Run();
+
+private:
+    // Opens a target for this pass, unless it is held open already; false
+    // when it is not to be written this pass.
+    bool OpenTarget(Target& target, bool& cancelled);
+    // One pass over the open target at `index`, `opened` for this pass.
+    void OverwritePass(std::size_t index, bool opened);
+    // Takes in the small files the writer threads have written.
+    void CollectWrites();
+    // Commits the files waiting in the group, the ones still being written
+    // first.
+    void CommitGroup();
+    // Commits one file's data, serving the windows when that may take long.
+    SysError CommitFile(int fd, std::uint64_t written);
+    // A target whose pass did not reach the device: its `written`
+    // characters of this pass are taken back, and it is left alone.
+    void LeaveTakingThePassBack(Target& target, std::uint64_t written, SysError error);
+    // A target whose writing failed part way: its `written` characters
+    // count and are committed, and it is left alone for the part not written.
+    void LeaveCommittingWhatWasWritten(Target& target, std::uint64_t written, SysError error);
+    // Says that a pass over `target` could not be written or committed.
+    void TellWriteFailure(const char* action, const Target& target, SysError error);
+
+    JobContext& job_;
+    JobWindow& window_;
+    const std::size_t heldCount_;
+    GroupCommit group_;
+    FileOverwriter overwriter_;
+    PassWriters writers_;
+    std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
+    bool lastPass_ = false;                      // the pass under way is the last
+};
+
+}  // namespace purgix

@@ -1,0 +1,98 @@
+#include "engine/job_read_back.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/failure_log.h"
+#include "engine/read_back_workers.h"
+#include "engine/target_checks.h"
+
+namespace purgix {
+
+// The targets are visited in order, as in a pass: the stop question is
+// taken before each (and between the blocks of a large one), its path
+// shown, and it is read here, or on a thread that has read the small held
+// files ahead. The bar stays where the passes left it.
+JobReport::Ending JobReadBack::Run() {
+    std::vector<Target>& targets = job_.set.targets;
+    window_.StartReadBack();
+    std::vector<ReadBackWorkers::Work> ahead;
+    std::vector<bool> readAhead(targets.size(), false);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const Target& target = targets[i];
+        if (target.left || !target.fd.valid() || target.lastPass.count == 0 ||
+            target.lastPass.count >= job_.options.groupCommitLimits.fileBytesBelow)
+            continue;
+        ahead.push_back({target.fd.get(), target.lastPass});
+        readAhead[i] = true;
+    }
+    ReadBackWorkers workers(job_.fs, std::move(ahead), job_.options.readBackThreads);
+    const std::function<bool()> betweenBlocks = [this] { return window_.ServeWhileReading(); };
+    ReadBackBuffers buffers;
+    std::vector<ReadBackResult> results(targets.size());
+    std::size_t position = 0;  // in the files read ahead
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        Target& target = targets[i];
+        if (target.left || target.lastPass.count == 0) continue;
+        if (window_.StopConfirmedBeforeReading()) return JobReport::Ending::Stopped;
+        window_.ShowTarget(job_.set.folderPrefixes[target.folder], target.name);
+        results[i] = readAhead[i] ? workers.Result(position++) : ReadTarget(target, buffers, betweenBlocks);
+        if (window_.StopWasConfirmed()) return JobReport::Ending::Stopped;
+    }
+    // Every result is in: the workers hold no descriptor the judging may close.
+    for (std::size_t i = 0; i < targets.size(); ++i) Judge(targets[i], results[i]);
+    return JobReport::Ending::Completed;
+}
+
+// A name that holds another file now leaves the target alone at once.
+ReadBackResult JobReadBack::ReadTarget(Target& target, ReadBackBuffers& buffers,
+                                       const std::function<bool()>& betweenBlocks) {
+    if (target.fd.valid()) return ReadBackLetters(job_.fs, target.fd.get(), target.lastPass, buffers, betweenBlocks);
+    const ReopenedTarget reopened = OpenAgain(job_.fs, job_.FolderOf(target), target);
+    switch (reopened.outcome) {
+        case ReopenedTarget::Outcome::Opened: break;
+        case ReopenedTarget::Outcome::Failed: return {ReadBackResult::Outcome::Failed, 0, reopened.error};
+        case ReopenedTarget::Outcome::Changed:
+            if (reopened.error != 0) LogFailure("open", job_.set.PathOf(target), reopened.error);
+            else LogFailure("open", job_.set.PathOf(target), std::string(kNameHoldsAnotherFile));
+            job_.set.Leave(target, LeftReason::Changed);
+            return {};
+    }
+    return ReadBackLetters(job_.fs, reopened.fd.get(), target.lastPass, buffers, betweenBlocks);
+}
+
+// One that someone changed since its last pass is left as changed;
+// otherwise the device lost the pass: the cause goes to standard error, the
+// last pass's characters are taken back (they are not on the device), and
+// the target is left alone.
+void JobReadBack::Judge(Target& target, const ReadBackResult& result) {
+    switch (result.outcome) {
+        case ReadBackResult::Outcome::Matches:
+        case ReadBackResult::Outcome::Abandoned: return;
+        case ReadBackResult::Outcome::Differs:
+        case ReadBackResult::Outcome::Failed: break;
+    }
+    if (!StillAsLeft(job_.fs, job_.FolderOf(target), target.name, target)) {
+        job_.set.Leave(target, LeftReason::Changed);
+        return;
+    }
+    SysError error = 0;
+    switch (result.outcome) {
+        case ReadBackResult::Outcome::Matches:
+        case ReadBackResult::Outcome::Abandoned: return;
+        case ReadBackResult::Outcome::Differs:
+            LogFailure("read back", job_.set.PathOf(target),
+                       "the device gives other bytes from offset " + std::to_string(result.offset));
+            break;
+        case ReadBackResult::Outcome::Failed:
+            LogFailure("read back", job_.set.PathOf(target), result.error);
+            error = result.error;
+            break;
+    }
+    job_.report.charactersWritten -= target.lastPass.count;
+    job_.set.Leave(target, LeftReason::ReadBack, error);
+}
+
+}  // namespace purgix

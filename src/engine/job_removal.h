@@ -1,0 +1,35 @@
+// The removal of a job: every wholly overwritten target renamed to the
+// scratch name in its own folder, never replacing anything there, and
+// deleted; a target that cannot be renamed is deleted under its own name.
+// Each step first checks that the name still holds the target as its last
+// pass left it. A deletion counts once its folders' commit succeeded.
+//
+// The removal takes over the descriptors the targets still hold (their
+// `fd`, or their `pin`) and hands them to the release pool, which closes
+// them on its threads once the names are gone.
+#pragma once
+
+#include <cstddef>
+
+#include "engine/job_context.h"
+#include "engine/job_window.h"
+
+namespace purgix {
+
+class JobRemoval {
+public:
+    // The release pool keeps at most `releaseRoom` descriptors open.
+    JobRemoval(JobContext& job, JobWindow& window, std::size_t releaseRoom)
+        : job_(job), window_(window), releaseRoom_(releaseRoom) {}
+    void Run();
+
+private:
+    // Renames the scratch name back to the target's own.
+    void GiveNameBack(Target& target);
+
+    JobContext& job_;
+    JobWindow& window_;
+    const std::size_t releaseRoom_;
+};
+
+}  // namespace purgix
