@@ -6,7 +6,7 @@
 // redirect the job. A target is a regular file found by the count and known
 // by its device and inode: a name that later holds another file is not that
 // target, and files that appear later are no targets at all. Where inode
-// numbers do not last (FAT, exFAT), the count pins each target with a
+// numbers do not last (FAT, exFAT, FUSE), the count pins each target with a
 // descriptor while the descriptor budget allows; a target it could not pin is
 // known there by its name in the held folder, its length and its time.
 #pragma once

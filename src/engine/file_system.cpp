@@ -205,6 +205,10 @@ public:
     SysError SyncFileSystem(int fd) override {
         return ErrnoOf(Retried([&] { return ::syncfs(fd); }));
     }
+    CommitScope CommitScopeOf(int fd) override {
+        const std::optional<FileSystemIdentity> fs = RealStorageProbe().IdentifyDescriptor(fd);
+        return fs ? purgix::CommitScopeOf(*fs) : CommitScope::EachFile;
+    }
 
     SysError RenameNoReplace(int folder, const std::string& from, const std::string& to) override {
         if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/commit_scope.h"
 #include "posix/directory_reader.h"
 
 namespace purgix {
@@ -87,7 +88,7 @@ public:
     // What the open file `fd` is now (its length at this moment).
     [[nodiscard]] virtual SysError StatOpen(int fd, FileStatus& status) = 0;
     // False where the file system numbers a file anew once it leaves the
-    // kernel's cache (FAT, exFAT, and the FUSE drivers of exFAT and NTFS):
+    // kernel's cache (FAT, exFAT, and every FUSE file system):
     // there a file keeps its inode number only while a descriptor holds it.
     [[nodiscard]] virtual bool InodeNumbersLast(int folder) = 0;
 
@@ -122,6 +123,8 @@ public:
     [[nodiscard]] virtual SysError SyncData(int fd) = 0;
     // Commits the whole file system that holds `fd` (syncfs).
     [[nodiscard]] virtual SysError SyncFileSystem(int fd) = 0;
+    // What committing the whole file system that holds `fd` carries to its device.
+    [[nodiscard]] virtual CommitScope CommitScopeOf(int fd) = 0;
 
     // Renames `from` to `to`, both in the held folder, failing with EEXIST
     // when `to` exists: never replaces anything.

@@ -106,26 +106,44 @@ void GroupCommit::CommitEach(const std::vector<std::size_t>& which) {
     for (std::thread& thread : threads) thread.join();
 }
 
+CommitScope GroupCommit::ScopeOf(const Pending& file) {
+    for (const auto& [device, scope] : scopes_)
+        if (device == file.device) return scope;
+    const CommitScope scope = fs_.CommitScopeOf(file.fd);
+    scopes_.emplace_back(file.device, scope);
+    return scope;
+}
+
 std::vector<GroupCommit::Pending> GroupCommit::Commit() {
     std::vector<std::size_t> each;
-    if (WholeFileSystemPays()) {
-        // One syncfs per file system the pending files lie on; the files of
-        // one whose syncfs failed are committed each on its own, to find the
-        // ones it failed for.
-        std::vector<std::uint64_t> failedDevices;
-        std::vector<std::uint64_t> committedDevices;
-        const auto seen = [](const std::vector<std::uint64_t>& list, std::uint64_t device) {
-            return std::find(list.begin(), list.end(), device) != list.end();
-        };
-        for (const Pending& file : files_) {
-            if (seen(committedDevices, file.device) || seen(failedDevices, file.device)) continue;
-            (fs_.SyncFileSystem(file.fd) == 0 ? committedDevices : failedDevices).push_back(file.device);
+    const bool wholePays = limits_.way != CommitWay::EachFile && WholeFileSystemPays();
+    // Per file system the pending files lie on: one syncfs where it carries
+    // the data to the device (with one file's commit after it where only
+    // that flushes the device's cache), none in memory, and each file on its
+    // own everywhere else. The files of a file system whose commit failed
+    // are committed each on its own, to find the ones it failed for.
+    std::vector<std::uint64_t> eachDevices;
+    std::vector<std::uint64_t> settledDevices;
+    const auto seen = [](const std::vector<std::uint64_t>& list, std::uint64_t device) {
+        return std::find(list.begin(), list.end(), device) != list.end();
+    };
+    for (const Pending& file : files_) {
+        if (seen(settledDevices, file.device) || seen(eachDevices, file.device)) continue;
+        bool committed = false;
+        switch (ScopeOf(file)) {
+            case CommitScope::NotNeeded:
+                committed = limits_.way == CommitWay::Measured || (wholePays && fs_.SyncFileSystem(file.fd) == 0);
+                break;
+            case CommitScope::WholeFileSystem: committed = wholePays && fs_.SyncFileSystem(file.fd) == 0; break;
+            case CommitScope::WholeThenOneFile:
+                committed = wholePays && fs_.SyncFileSystem(file.fd) == 0 && fs_.SyncData(file.fd) == 0;
+                break;
+            case CommitScope::EachFile: break;
         }
-        for (std::size_t i = 0; i < files_.size(); ++i)
-            if (seen(failedDevices, files_[i].device)) each.push_back(i);
-    } else {
-        for (std::size_t i = 0; i < files_.size(); ++i) each.push_back(i);
+        (committed ? settledDevices : eachDevices).push_back(file.device);
     }
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (seen(eachDevices, files_[i].device)) each.push_back(i);
     CommitEach(each);
     std::vector<Pending> failed;
     for (const std::size_t i : each)

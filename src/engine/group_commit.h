@@ -7,7 +7,9 @@
 // syncfs for the whole file system is cheaper still when nothing else is
 // waiting to be written there, but it also waits for every other program's
 // unwritten data: it is taken only when the system's count of unwritten
-// pages shows little beside the group's own.
+// pages shows little beside the group's own, and only on the file systems
+// whose syncfs carries the data to the device (commit_scope.h): on FUSE and
+// network file systems each file is committed on its own, every pass.
 //
 // The files stay open until they are committed, because only a descriptor
 // opened before a write-back failure hears of that failure: each file's
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/file_system.h"
@@ -25,8 +28,10 @@
 namespace purgix {
 
 enum class CommitWay {
-    Measured,         // the whole file system when little else waits there, else each file
-    WholeFileSystem,  // one syncfs per file system; each file only when that fails
+    // Where one syncfs carries the data to the device: the whole file
+    // system when little else waits there, else each file. Nothing in memory.
+    Measured,
+    WholeFileSystem,  // one syncfs per file system where it carries the data; each file when that fails
     EachFile,         // every file on its own, side by side
 };
 
@@ -77,6 +82,8 @@ public:
 
 private:
     bool WholeFileSystemPays() const;
+    // What a commit of the file system `file` lies on carries; asked once a file system.
+    CommitScope ScopeOf(const Pending& file);
     // Commits the files at `which` side by side; sets the error of each.
     void CommitEach(const std::vector<std::size_t>& which);
 
@@ -85,7 +92,8 @@ private:
     std::vector<Pending> files_;
     std::size_t openForTheCommit_ = 0;
     std::uint64_t pendingBytes_ = 0;
-    std::uint64_t pendingPages_ = 0;  // the pages the group's writes made dirty
+    std::uint64_t pendingPages_ = 0;                             // the pages the group's writes made dirty
+    std::vector<std::pair<std::uint64_t, CommitScope>> scopes_;  // by device, as asked
 };
 
 // Bytes written by programs and not yet on their devices, from the text of

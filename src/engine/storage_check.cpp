@@ -222,13 +222,10 @@ constexpr std::uint32_t kFuseMagic = 0x65735546;
 bool RenumbersInodes(const FileSystemIdentity& fs) {
     const std::string_view type = fs.typeName;
     if (type.empty()) return fs.magic == kMsdosMagic || fs.magic == kExfatMagic || fs.magic == kFuseMagic;
-    if (type == "msdos" || type == "vfat" || type == "exfat" || type == "fuseblk") return true;
-    const std::size_t dot = type.find('.');
-    if (dot == std::string_view::npos) return false;
-    const std::string_view driver = type.substr(0, dot);
-    const std::string_view subtype = type.substr(dot + 1);
-    return (driver == "fuse" || driver == "fuseblk") &&
-           (subtype == "exfat" || subtype == "ntfs" || subtype == "ntfs-3g" || subtype == "ntfs3");
+    if (type == "msdos" || type == "vfat" || type == "exfat") return true;
+    // The FUSE kernel forgets a file's inode when memory runs short, and a
+    // server that numbers files itself numbers it anew when asked again.
+    return type == "fuse" || type == "fuseblk" || type.starts_with("fuse.") || type.starts_with("fuseblk.");
 }
 
 StorageProbe& RealStorageProbe() {

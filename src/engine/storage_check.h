@@ -53,9 +53,9 @@ public:
 // The probe of this machine.
 StorageProbe& RealStorageProbe();
 
-// Whether the file system gives a file a new inode number once the file
-// leaves the kernel's cache: FAT and exFAT, in the kernel or through FUSE
-// (exfat-fuse and ntfs-3g mount as "fuseblk", with or without a subtype).
+// Whether the file system may give a file a new inode number once the file
+// leaves the kernel's cache: FAT and exFAT in the kernel, and every FUSE
+// mount ("fuse", "fuseblk", with or without a subtype).
 bool RenumbersInodes(const FileSystemIdentity& fs);
 
 // The reasons to warn about the files directly in the folder open as

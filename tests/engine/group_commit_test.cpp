@@ -214,6 +214,58 @@ TEST_F(GroupCommitJobTest, EachFileIsCommittedOnItsOwn) {
     EXPECT_TRUE(Exists(paths[2]));
 }
 
+// What one pass's commit of three small files asks, by what the file
+// system's own commit carries: one syncfs only where it reaches the device
+// (with one file's commit after it where only that flushes the device),
+// nothing in memory unless asked, each file everywhere else.
+TEST_F(GroupCommitJobTest, EachFileSystemIsCommittedAsFarAsItsCommitCarries) {
+    struct Case {
+        CommitScope scope;
+        CommitWay way;
+        int syncfsPerPass;
+        int fileCommitsPerPass;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {CommitScope::WholeFileSystem,  CommitWay::WholeFileSystem, 1, 0},
+        {CommitScope::WholeThenOneFile, CommitWay::WholeFileSystem, 1, 1},
+        {CommitScope::EachFile,         CommitWay::WholeFileSystem, 0, 3},
+        {CommitScope::EachFile,         CommitWay::Measured,        0, 3},
+        {CommitScope::NotNeeded,        CommitWay::Measured,        0, 0},
+        {CommitScope::NotNeeded,        CommitWay::WholeFileSystem, 1, 0},
+        {CommitScope::NotNeeded,        CommitWay::EachFile,        0, 3},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.scope) * 10 + static_cast<int>(c.way));
+        TempFolder folder;
+        FaultyFileSystem files;
+        files.scope = c.scope;
+        std::vector<std::string> made;
+        for (const char* name : {"a", "b", "c"}) {
+            WriteFile(folder / name, std::string(100, '.'));
+            made.push_back(folder / name);
+        }
+        ScriptedHost quiet;
+        options.groupCommitLimits.way = c.way;
+        const JobReport report = ShredFileList(quiet, files, made, passes, options);
+        EXPECT_EQ(report.filesDestroyed, 3u);
+        EXPECT_EQ(files.Calls(FsCall::SyncFileSystem), 10 * c.syncfsPerPass);
+        EXPECT_EQ(files.Calls(FsCall::SyncData), 10 * c.fileCommitsPerPass);
+    }
+}
+
+// Where one syncfs is followed by one file's commit, a failure of that
+// commit has every file committed on its own, to find those it was for.
+TEST_F(GroupCommitJobTest, AFailedCommitAfterTheSyncfsIsLookedForInEachFile) {
+    fs.scope = CommitScope::WholeThenOneFile;
+    fs.Fail(FsCall::SyncData, 1, EIO);
+    const JobReport report = ShredFileList(host, fs, paths, passes, options);
+    EXPECT_EQ(fs.Calls(FsCall::SyncFileSystem), 10);
+    EXPECT_EQ(fs.Calls(FsCall::SyncData), 10 + 3);
+    EXPECT_EQ(report.filesDestroyed, 3u);
+}
+
 // Each failed file comes back with the error of its own commit, whichever
 // way the group was committed.
 TEST(GroupCommit, FailedFilesCarryTheirOwnErrors) {

@@ -207,8 +207,9 @@ TEST(StorageCheck, DeviceWalkRemembersWhereItHasBeen) {
     EXPECT_LT(probe.sysLooks, 40);
 }
 
-// FAT and exFAT, whoever drives them, are known by their type or, where
-// it cannot be read, their magic; no other file system is taken for them.
+// FAT and exFAT in the kernel and every FUSE mount are known by their type
+// or, where it cannot be read, their magic; no other file system is taken
+// for them.
 TEST(StorageCheck, KnowsTheFileSystemsThatNumberFilesAnew) {
     struct Identity {
         std::uint32_t magic;
@@ -220,7 +221,8 @@ TEST(StorageCheck, KnowsTheFileSystemsThatNumberFilesAnew) {
           Identity{0x2011BAB0, "exfat", true}, Identity{0x2011BAB0, "", true}, Identity{0x65735546, "fuseblk", true},
           Identity{0x65735546, "fuseblk.exfat", true}, Identity{0x65735546, "fuseblk.ntfs", true},
           Identity{0x65735546, "fuse.exfat", true}, Identity{0x65735546, "", true}, Identity{kExt4, "ext4", false},
-          Identity{kExt4, "", false}, Identity{0x58465342, "xfs", false}, Identity{0x65735546, "fuse.sshfs", false},
+          Identity{kExt4, "", false}, Identity{0x58465342, "xfs", false}, Identity{0x65735546, "fuse.sshfs", true},
+          Identity{0x65735546, "fuse", true}, Identity{0x65735546, "fuse.bindfs", true},
           Identity{0x7366746E, "ntfs3", false}, Identity{0x01021994, "tmpfs", false}}) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.magic));
         EXPECT_EQ(RenumbersInodes({c.magic, c.type, 0}), c.renumbers);

@@ -66,6 +66,10 @@ public:
         keepingOldBytes_.insert(path);
     }
 
+    // What the file system's own commit is said to carry, instead of what
+    // the real one does; set before the job starts.
+    std::optional<CommitScope> scope;
+
     // Told of every call, before it is forwarded or failed.
     std::function<void(FsCall)> onCall;
 
@@ -165,6 +169,7 @@ public:
         if (SysError e = Injected(FsCall::SyncFileSystem, {})) return e;
         return inner_.SyncFileSystem(fd);
     }
+    CommitScope CommitScopeOf(int fd) override { return scope ? *scope : inner_.CommitScopeOf(fd); }
     SysError RenameNoReplace(int folder, const std::string& from, const std::string& to) override {
         if (SysError e = Injected(FsCall::Rename, PathOf(folder, from))) return e;
         return inner_.RenameNoReplace(folder, from, to);

@@ -38,7 +38,9 @@ public:
     LosingWritesMount(const LosingWritesMount&) = delete;
     LosingWritesMount& operator=(const LosingWritesMount&) = delete;
 
-    bool Mount(const std::string& prefix) {
+    // With `rootParent`, the folder behind the mount is made there (on a
+    // loop image, to look at what reached its disk) instead of beside the mount point.
+    bool Mount(const std::string& prefix, const std::string& rootParent = {}) {
         const std::string python = "/usr/bin/python3";
         const std::string script = std::string(PURGIX_SOURCE_DIR) + "/tests/support/losing_writes_fs.py";
         if (std::system((python + " -c 'import fusepy' 2>/dev/null").c_str()) != 0) {
@@ -49,7 +51,11 @@ public:
             refusal_ = "no usable /dev/fuse";
             return false;
         }
-        root_ = folder_.Folder("root");
+        root_ = rootParent.empty() ? folder_.Folder("root") : rootParent + "/root";
+        if (!rootParent.empty() && ::mkdir(root_.c_str(), 0700) != 0) {
+            refusal_ = "no folder could be made behind the mount";
+            return false;
+        }
         mountPoint_ = folder_.Folder("mnt");
         struct stat before {};
         ::stat(mountPoint_.c_str(), &before);
@@ -83,6 +89,13 @@ public:
     // The folder behind the mount: what the file system really holds.
     const std::string& root() const { return root_; }
     const std::string& refusal() const { return refusal_; }
+    // Unmounts now (the server then ends); true when it was mounted.
+    bool Unmount() {
+        if (!mounted_) return false;
+        if (::umount(mountPoint_.c_str()) != 0) ::umount2(mountPoint_.c_str(), MNT_DETACH);
+        mounted_ = false;
+        return true;
+    }
 
 private:
     // On the disk the build lies on, as for loop images.

@@ -71,6 +71,7 @@ public:
     SysError StartWriteBack(int) override { return ENOSYS; }
     SysError SyncData(int) override { return ENOSYS; }
     SysError SyncFileSystem(int) override { return ENOSYS; }
+    CommitScope CommitScopeOf(int) override { return CommitScope::EachFile; }
     SysError RenameNoReplace(int, const std::string&, const std::string&) override { return ENOSYS; }
     SysError HoldForRemoval(int, const std::string&, UniqueFd&) override { return ENOSYS; }
     SysError Unlink(int, const std::string&) override { return ENOSYS; }
