@@ -11,8 +11,8 @@ constexpr std::uint64_t RoundUp(std::uint64_t n) {
 }
 
 // Whether `block` is the last there is to read.
-bool Ends(const BlockReader::Block& block, std::size_t wanted, std::uint64_t count) {
-    return block.error != 0 || block.filled < wanted || block.offset + block.filled >= count;
+bool Ends(const BlockReader::Block& block, std::size_t wanted, std::uint64_t to) {
+    return block.error != 0 || block.filled < wanted || block.offset + block.filled >= to;
 }
 
 }  // namespace
@@ -30,11 +30,12 @@ SysError ReadBlock(FileSystem& fs, int fd, char* data, std::size_t size, std::ui
     return 0;
 }
 
-BlockReader::BlockReader(FileSystem& fs, int fd, std::uint64_t count, std::size_t blockSize, bool direct,
-                         char* const buffers[kBlocksHeld], bool ahead)
+BlockReader::BlockReader(FileSystem& fs, int fd, std::uint64_t from, std::uint64_t to, std::size_t blockSize,
+                         bool direct, char* const buffers[kBlocksHeld], bool ahead)
     : fs_(fs),
       fd_(fd),
-      count_(count),
+      from_(from),
+      to_(to),
       blockSize_(blockSize),
       direct_(direct),
       buffers_{buffers[0], buffers[1], buffers[2]} {
@@ -60,9 +61,9 @@ BlockReader::~BlockReader() {
 bool BlockReader::ReadInto(std::size_t slot, std::uint64_t offset) {
     Block& block = read_[slot];
     block = {buffers_[slot], offset, 0, 0};
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, RoundUp(count_ - offset)));
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, RoundUp(to_ - offset)));
     block.error = ReadBlock(fs_, fd_, buffers_[slot], want, offset, direct_, block.filled);
-    if (block.error == EINVAL && direct_ && offset == 0) {
+    if (block.error == EINVAL && direct_ && offset == from_) {
         // The file system took the flag but refuses the read (a device with
         // larger blocks than our alignment): through the cache, its pages
         // dropped so that they come from the device.
@@ -71,12 +72,12 @@ bool BlockReader::ReadInto(std::size_t slot, std::uint64_t offset) {
         if (block.error == 0) block.error = fs_.DropCachedPages(fd_);
         if (block.error == 0) block.error = ReadBlock(fs_, fd_, buffers_[slot], want, offset, false, block.filled);
     }
-    return !Ends(block, want, count_);
+    return !Ends(block, want, to_);
 }
 
 void BlockReader::Run() {
     std::unique_lock lock(mutex_);
-    for (std::uint64_t offset = 0;; offset += blockSize_) {
+    for (std::uint64_t offset = from_;; offset += blockSize_) {
         // Block i goes where block i - kBlocksHeld was, once the caller is
         // done with it.
         const std::size_t i = readAhead_;
@@ -95,7 +96,7 @@ void BlockReader::Run() {
 BlockReader::Block BlockReader::Next() {
     const std::size_t slot = taken_ % kBlocksHeld;
     if (!thread_.joinable()) {
-        (void)ReadInto(slot, std::uint64_t{taken_} * blockSize_);
+        (void)ReadInto(slot, from_ + std::uint64_t{taken_} * blockSize_);
         ++taken_;
         return read_[slot];
     }

@@ -37,14 +37,15 @@ public:
         SysError error = 0;      // the read failed; no block follows
     };
 
-    // Starts reading the first `count` bytes of `fd` in blocks of `blockSize`
-    // (a multiple of kDirectAlignment) into `buffers`, each of `blockSize`
+    // Starts reading bytes `from` (on the alignment) to `to` of `fd` in
+    // blocks of `blockSize` (a multiple of kDirectAlignment; the last block
+    // rounded up to it) into `buffers`, each of `blockSize`
     // bytes, aligned for direct reads (only the first without `ahead`). `direct` says
     // whether `fd` reads directly: a direct read refused at the start goes
     // through the cache instead, its pages dropped first. Without `ahead`
     // (one block, where a thread would cost more than it saves), or with no
     // thread to be had, each block is read by Next, on the caller's thread.
-    BlockReader(FileSystem& fs, int fd, std::uint64_t count, std::size_t blockSize, bool direct,
+    BlockReader(FileSystem& fs, int fd, std::uint64_t from, std::uint64_t to, std::size_t blockSize, bool direct,
                 char* const buffers[kBlocksHeld], bool ahead = true);
     // Waits for the read under way, if any; reads no further.
     ~BlockReader();
@@ -55,6 +56,9 @@ public:
     // call. Only after a block that ended the file, or failed, nothing more
     // is to be taken.
     Block Next();
+    // Whether the reads are direct: false once a refused direct read went
+    // through the cache. Known once the first block was taken.
+    bool direct() const { return direct_; }
 
 private:
     bool ReadInto(std::size_t slot, std::uint64_t offset);
@@ -62,7 +66,8 @@ private:
 
     FileSystem& fs_;
     const int fd_;
-    const std::uint64_t count_;
+    const std::uint64_t from_;
+    const std::uint64_t to_;
     const std::size_t blockSize_;
     bool direct_;
     char* const buffers_[kBlocksHeld];

@@ -38,6 +38,9 @@ struct Target {
     // removed was changed by someone else, and is left alone.
     std::uint64_t lengthLeft = 0;
     std::int64_t modifiedLeft = 0;
+    // Its change time as the last pass left it (0: not looked at), which
+    // shows a write whose modification time was put back.
+    std::int64_t changedLeft = 0;
     std::uint32_t folder = 0;  // index into ConfirmedSet::folders
     UniqueFd fd;               // open while it is written; across passes when `heldOpen`
     // Keeps the file's inode, and its number, from the count to the end

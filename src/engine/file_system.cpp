@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -65,9 +66,11 @@ FileStatus StatusOf(const struct stat& st) {
     status.kind = KindOfMode(st.st_mode);
     status.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     status.length = static_cast<std::uint64_t>(st.st_size);
+    status.allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
     status.links = static_cast<std::uint64_t>(st.st_nlink);
     status.ownerWritable = (st.st_mode & S_IWUSR) != 0;
     status.modified = std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+    status.changed = std::int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;
     return status;
 }
 
@@ -78,9 +81,11 @@ FileStatus StatusOf(const struct statx& sx) {
     status.kind = KindOfMode(sx.stx_mode);
     status.id = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
     status.length = sx.stx_size;
+    status.allocated = sx.stx_blocks * 512;
     status.links = sx.stx_nlink;
     status.ownerWritable = (sx.stx_mode & S_IWUSR) != 0;
     status.modified = std::int64_t{sx.stx_mtime.tv_sec} * 1'000'000'000 + sx.stx_mtime.tv_nsec;
+    status.changed = std::int64_t{sx.stx_ctime.tv_sec} * 1'000'000'000 + sx.stx_ctime.tv_nsec;
     return status;
 }
 
@@ -137,7 +142,11 @@ public:
 
     SysError StatAt(int folder, const std::string& name, FileStatus& status) override {
         struct statx sx {};
-        if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxWanted, &sx) != 0) return errno;
+        // Asked of the server itself on FUSE and network file systems, not
+        // of what this machine cached (local file systems ignore the flag).
+        if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_FORCE_SYNC, kStatxWanted,
+                    &sx) != 0)
+            return errno;
         status = StatusOf(sx);
         status.mountRoot = IsMountRoot(folder, sx);
         return 0;
@@ -157,6 +166,10 @@ public:
 
     SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
         return OpenChecked(folder, name, O_RDWR, fd, status);
+    }
+
+    SysError OpenRegularForReading(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
+        return OpenChecked(folder, name, O_RDONLY, fd, status);
     }
 
     SysError ClearReadOnly(int folder, const std::string& name, const FileId& expected) override {
@@ -198,6 +211,48 @@ public:
     }
 
     SysError DropCachedPages(int fd) override { return ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); }
+
+    SysError DataRanges(int fd, std::uint64_t length, std::vector<ByteRange>& ranges) override {
+        ranges.clear();
+        for (std::uint64_t at = 0; at < length;) {
+            const off_t data = ::lseek(fd, static_cast<off_t>(at), SEEK_DATA);
+            if (data < 0) {
+                if (errno == ENXIO) return 0;  // nothing but a hole from `at` to the end
+                if (errno == EINVAL && at == 0) {
+                    // The file system has no SEEK_DATA: all of it counts as data.
+                    ranges.push_back({0, length});
+                    return 0;
+                }
+                return errno;
+            }
+            const auto begin = static_cast<std::uint64_t>(data);
+            if (begin >= length) return 0;
+            const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+            if (hole < 0) return errno;
+            const std::uint64_t end = std::min<std::uint64_t>(static_cast<std::uint64_t>(hole), length);
+            if (end <= begin) return EIO;  // no progress: never spin
+            ranges.push_back({begin, end});
+            at = end;
+        }
+        return 0;
+    }
+
+    SysError PunchHole(int fd, const ByteRange& range) override {
+        if (range.size() == 0) return 0;
+        return ErrnoOf(Retried([&] {
+            return ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(range.begin),
+                               static_cast<off_t>(range.size()));
+        }));
+    }
+
+    SysError FreeSpace(int fd, std::uint64_t& bytes, std::uint64_t& blockSize) override {
+        struct statfs where {};
+        if (::fstatfs(fd, &where) != 0) return errno;
+        blockSize = static_cast<std::uint64_t>(where.f_bsize);
+        bytes = static_cast<std::uint64_t>(where.f_bavail) *
+                static_cast<std::uint64_t>(where.f_frsize ? where.f_frsize : where.f_bsize);
+        return 0;
+    }
 
     SysError SyncData(int fd) override {
         return ErrnoOf(Retried([&] { return ::fdatasync(fd); }));

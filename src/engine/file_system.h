@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/byte_range.h"
 #include "engine/commit_scope.h"
 #include "posix/directory_reader.h"
 
@@ -60,10 +61,16 @@ struct FileStatus {
     FileKind kind = FileKind::Other;
     FileId id;
     std::uint64_t length = 0;
+    // Bytes of storage its blocks take (st_blocks): fewer than its length
+    // where it has holes.
+    std::uint64_t allocated = 0;
     std::uint64_t links = 1;  // names the file has
     bool ownerWritable = true;
     // Last change of the file's data, in nanoseconds since the epoch.
     std::int64_t modified = 0;
+    // Last change of the file's data or attributes (its change time), in
+    // nanoseconds since the epoch: no program can set it back.
+    std::int64_t changed = 0;
     // The name is where another file system, or a bind mount of a file, is
     // mounted: what it shows is not an entry of its folder.
     bool mountRoot = false;
@@ -98,6 +105,11 @@ public:
     // a regular file, also when the name changed between look and open.
     [[nodiscard]] virtual SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd,
                                                         FileStatus& status) = 0;
+    // Opens regular file `name` of the held folder for reading only, as
+    // OpenRegularForUpdate opens it: to look at it before anything is
+    // written, or to read it back (closing it is no sign of a write).
+    [[nodiscard]] virtual SysError OpenRegularForReading(int folder, const std::string& name, UniqueFd& fd,
+                                                         FileStatus& status) = 0;
     // Adds the owner's write permission to `name` of the held folder, keeping
     // its other bits, only while the name holds the file `expected`: ESTALE
     // when it holds another. Works through an opened descriptor (fchmod).
@@ -119,6 +131,16 @@ public:
     // Drops the file's pages from the page cache, so that the next reads
     // fetch them from the device; only pages already committed can go.
     [[nodiscard]] virtual SysError DropCachedPages(int fd) = 0;
+    // The parts of [0, `length`) of the open file that hold data, in order,
+    // as the file system tells them (SEEK_DATA, SEEK_HOLE); where it cannot
+    // tell holes, the whole length.
+    [[nodiscard]] virtual SysError DataRanges(int fd, std::uint64_t length, std::vector<ByteRange>& ranges) = 0;
+    // Gives back the blocks of `range` of the open file, keeping its length
+    // (fallocate PUNCH_HOLE): the range reads as zeros from then on.
+    [[nodiscard]] virtual SysError PunchHole(int fd, const ByteRange& range) = 0;
+    // Bytes free for an ordinary program on the file system holding `fd`,
+    // and its block size.
+    [[nodiscard]] virtual SysError FreeSpace(int fd, std::uint64_t& bytes, std::uint64_t& blockSize) = 0;
     // Commits the file's data to the device (fdatasync).
     [[nodiscard]] virtual SysError SyncData(int fd) = 0;
     // Commits the whole file system that holds `fd` (syncfs).

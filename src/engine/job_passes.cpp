@@ -1,6 +1,8 @@
 #include "engine/job_passes.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "engine/failure_log.h"
 #include "engine/target_checks.h"
@@ -29,7 +31,8 @@ JobPasses::JobPasses(JobContext& job, JobWindow& window, const JobDescriptors& d
       heldCount_(descriptors.held),
       group_(job.fs, LimitsWithin(job.options.groupCommitLimits, descriptors)),
       overwriter_(job.host, job.fs, *job.options.clock),
-      writers_(job.fs, heldCount_ > 0 && job.options.groupCommit ? job.options.writerThreads : 0) {
+      writers_(job.fs, heldCount_ > 0 && job.options.groupCommit ? job.options.writerThreads : 0),
+      found_(job.set.targets.size()) {
     for (std::size_t i = 0; i < heldCount_; ++i) job_.set.targets[i].heldOpen = true;
     overwriter_.SetBetweenBlocks([this] { return window_.ServeWhileWriting(); });
 }
@@ -82,6 +85,7 @@ bool JobPasses::OpenTarget(Target& target, bool& cancelled) {
         case ReopenedTarget::Outcome::Opened:
             target.fd = std::move(reopened.fd);
             target.length = reopened.status.length;
+            look_ = reopened.status;
             target.id = reopened.status.id;
             if (target.heldOpen) {
                 // The open descriptor keeps the inode and its number from now on.
@@ -113,13 +117,12 @@ void JobPasses::OverwritePass(std::size_t index, bool opened) {
     const bool toWriters = target.heldOpen && writers_.threaded() && options.groupCommit && target.length > 0 &&
                            group_.Takes(target.length + 1);
     if (target.heldOpen && !toWriters && !opened) {
-        FileStatus now;
-        if (const SysError e = job_.fs.StatOpen(target.fd.get(), now)) {
+        if (const SysError e = job_.fs.StatOpen(target.fd.get(), look_)) {
             LogFailure("look at", job_.set.PathOf(target), e);
             job_.set.Leave(target, LeftReason::WriteFailed, e);
             return;
         }
-        target.length = now.length;
+        target.length = look_.length;
     }
     if (target.length == 0) {  // nothing to cover; the generator is not even seeded
         target.lastPass = {};
@@ -136,17 +139,19 @@ void JobPasses::OverwritePass(std::size_t index, bool opened) {
         // The seed is the calendar second of the file's turn, as when
         // written here; the writers hand the files over side by side.
         target.lastPass = {static_cast<std::uint32_t>(options.clock->CalendarSeconds()), 0};
-        writers_.Submit({target.fd.get(), index, target.length, target.lastPass.seed, lastPass_, !opened});
+        writers_.Submit({target.fd.get(), index, target.length, target.lastPass.seed, lastPass_, !opened, look_});
         return;
     }
-    const OverwriteResult result = overwriter_.WriteLetters(target.fd.get(), target.length, job_.set.PathOf(target));
+    OverwriteResult result = overwriter_.WriteLetters(target.fd.get(), look_, job_.set.PathOf(target));
     job_.report.charactersWritten += result.written;
     // What the pass left is looked at where it is compared: after the last
     // pass, and at every pass where the file is known by its state.
     target.lastPass = {result.seed, result.written};
+    NotePassRanges(index, look_.length, std::move(result.ranges));
     FileStatus now;
     const bool look = lastPass_ || target.knownByState;
-    NotePassLeft(target, result.written, look && job_.fs.StatOpen(target.fd.get(), now) == 0 ? now.modified : 0);
+    if (!look || job_.fs.StatOpen(target.fd.get(), now) != 0) now = {};
+    NotePassLeft(target, result.end, now.modified, now.changed);
     if (result.error != 0) {  // the overwriter has told it
         LeaveCommittingWhatWasWritten(target, result.written, result.error);
         return;
@@ -173,12 +178,18 @@ void JobPasses::OverwritePass(std::size_t index, bool opened) {
 void JobPasses::CollectWrites() {
     std::vector<PassWriters::Done> written;
     if (writers_.pendingBytes() > 0) window_.WhileServing([&] { written = writers_.Collect(); });
-    for (const PassWriters::Done& done : written) {
+    for (PassWriters::Done& done : written) {
         Target& target = job_.set.targets[done.target];
+        if (done.lookError != 0) {  // nothing written, as when the look fails on this thread
+            LogFailure("look at", job_.set.PathOf(target), done.lookError);
+            job_.set.Leave(target, LeftReason::WriteFailed, done.lookError);
+            continue;
+        }
         job_.report.charactersWritten += done.result.written;
         target.length = done.length;
-        NotePassLeft(target, done.result.written, done.modified);
+        NotePassLeft(target, done.result.end, done.modified, done.changed);
         target.lastPass.count = done.result.written;
+        NotePassRanges(done.target, done.length, std::move(done.ranges));
         if (done.result.error != 0) {
             TellWriteFailure("write", target, done.result.error);
             LeaveCommittingWhatWasWritten(target, done.result.written, done.result.error);
@@ -214,13 +225,28 @@ SysError JobPasses::CommitFile(int fd, std::uint64_t written) {
 }
 
 void JobPasses::LeaveTakingThePassBack(Target& target, std::uint64_t written, SysError error) {
+    if (IsLackOfSpace(error)) GiveBackRoom(target);
     job_.report.charactersWritten -= written;
     job_.set.Leave(target, LeftReason::WriteFailed, error);
 }
 
 void JobPasses::LeaveCommittingWhatWasWritten(Target& target, std::uint64_t written, SysError error) {
+    if (IsLackOfSpace(error)) GiveBackRoom(target);
     (void)CommitFile(target.fd.get(), written);
     job_.set.Leave(target, LeftReason::WriteFailed, error);
+}
+
+void JobPasses::NotePassRanges(std::size_t index, std::uint64_t length, std::vector<ByteRange> ranges) {
+    found_.NoteFirstPass(index, length, ranges);
+    job_.set.targets[index].lastPass.ranges =
+        ranges.empty() ? nullptr : std::make_shared<const std::vector<ByteRange>>(std::move(ranges));
+}
+
+void JobPasses::GiveBackRoom(const Target& target) {
+    if (!target.fd.valid()) return;
+    const auto index = static_cast<std::size_t>(&target - job_.set.targets.data());
+    if (const SysError e = found_.GiveBack(job_.fs, index, target.fd.get()))
+        LogFailure("give back room", job_.set.PathOf(target), e);
 }
 
 void JobPasses::TellWriteFailure(const char* action, const Target& target, SysError error) {

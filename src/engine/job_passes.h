@@ -23,6 +23,7 @@
 #include "engine/job_context.h"
 #include "engine/job_window.h"
 #include "engine/overwrite_pass.h"
+#include "engine/pass_ranges.h"
 #include "engine/pass_writers.h"
 
 namespace purgix {
@@ -54,6 +55,14 @@ private:
     // A target whose writing failed part way: its `written` characters
     // count and are committed, and it is left alone for the part not written.
     void LeaveCommittingWhatWasWritten(Target& target, std::uint64_t written, SysError error);
+    // Notes where a pass over target `index` wrote, for the read back and,
+    // at its first pass, for giving back room.
+    void NotePassRanges(std::size_t index, std::uint64_t length, std::vector<ByteRange> ranges);
+    // After a pass over `target` failed for want of room: what the job
+    // allocated in the file is given back, so that the disk keeps the room
+    // it had. (On copy-on-write file systems the room went on the data
+    // itself: there is nothing to give back.)
+    void GiveBackRoom(const Target& target);
     // Says that a pass over `target` could not be written or committed.
     void TellWriteFailure(const char* action, const Target& target, SysError error);
 
@@ -64,7 +73,9 @@ private:
     FileOverwriter overwriter_;
     PassWriters writers_;
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
-    bool lastPass_ = false;                      // the pass under way is the last
+    FileStatus look_;                            // the target open last, as its open or the pass's look saw it
+    FoundLayouts found_;
+    bool lastPass_ = false;  // the pass under way is the last
 };
 
 }  // namespace purgix

@@ -50,7 +50,7 @@ JobReport::Ending JobReadBack::Run() {
 ReadBackResult JobReadBack::ReadTarget(Target& target, ReadBackBuffers& buffers,
                                        const std::function<bool()>& betweenBlocks) {
     if (target.fd.valid()) return ReadBackLetters(job_.fs, target.fd.get(), target.lastPass, buffers, betweenBlocks);
-    const ReopenedTarget reopened = OpenAgain(job_.fs, job_.FolderOf(target), target);
+    const ReopenedTarget reopened = OpenAgain(job_.fs, job_.FolderOf(target), target, OpenFor::Reading);
     switch (reopened.outcome) {
         case ReopenedTarget::Outcome::Opened: break;
         case ReopenedTarget::Outcome::Failed: return {ReadBackResult::Outcome::Failed, 0, reopened.error};

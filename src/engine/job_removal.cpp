@@ -29,10 +29,12 @@ void JobRemoval::Run() {
         window_.ServeWhileRemoving();
         if (target.left) continue;
         const int folder = job_.FolderOf(target);
-        if (!StillAsLeft(fs, folder, target.name, target)) {
+        if (!StillAsLeft(fs, folder, target.name, target) || watch_.Changed(target.folder, target.name)) {
             set.Leave(target, LeftReason::Changed);
             continue;
         }
+        // What was heard of the scratch name was of another file.
+        watch_.Forget(target.folder, kScratchName);
         // A file still held open, or pinned, has its blocks freed by the
         // release pool, alongside other files; any other, by the deletion.
         UniqueFd held = target.fd.valid() ? std::move(target.fd) : std::move(target.pin);
@@ -40,9 +42,14 @@ void JobRemoval::Run() {
         SysError error = fs.RenameNoReplace(folder, target.name, kScratchName);
         if (error == 0) {
             changedFolders[target.folder] = true;
-            if (!StillAsLeft(fs, folder, kScratchName, target)) {
-                // Someone else's file took the scratch name in between: give
-                // it back, and leave the target where it is.
+            // A write heard under either name came between the look and the
+            // rename, or since; both are asked, so neither is heard later.
+            const bool writtenBefore = watch_.Changed(target.folder, target.name);
+            const bool written = watch_.Changed(target.folder, kScratchName) || writtenBefore;
+            if (written || !StillAsLeft(fs, folder, kScratchName, target, ChangeTime::NotCompared)) {
+                // Someone else's file took the scratch name in between, or
+                // someone wrote the target: give it back, and leave the
+                // target where it is.
                 GiveNameBack(target);
                 set.Leave(target, LeftReason::Changed);
                 continue;
@@ -63,7 +70,8 @@ void JobRemoval::Run() {
         const OtherNames* others = set.OtherNamesOf(index);
         for (const auto& [otherFolder, otherName] : others ? *others : OtherNames{}) {
             const int other = set.folders[otherFolder].get();
-            if (StillAsLeft(fs, other, otherName, target) && fs.Unlink(other, otherName) == 0) {
+            if (StillAsLeft(fs, other, otherName, target, ChangeTime::NotCompared) &&
+                fs.Unlink(other, otherName) == 0) {
                 changedFolders[otherFolder] = true;
                 otherFolders[index].push_back(otherFolder);
             }

@@ -12,6 +12,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/byte_range.h"
 
 namespace purgix {
 
@@ -42,11 +47,18 @@ bool Avx2Available();
 // AVX2 (see Avx2Available) it falls back to the plain loop.
 void FillLettersAvx2(std::uint32_t& state, char* out, std::size_t count);
 
-// The letters one pass wrote over a file from position 0: the first `count`
-// of the stream seeded with `seed`.
+// The letters one pass wrote over a file: the first `count` of the stream
+// seeded with `seed`, from position 0 on or, for a file with holes, over
+// `ranges` (file offsets, in order), each byte the letter of its offset.
 struct WrittenLetters {
+    WrittenLetters() = default;
+    WrittenLetters(std::uint32_t seed, std::uint64_t count,
+                   std::shared_ptr<const std::vector<ByteRange>> ranges = nullptr)
+        : seed(seed), count(count), ranges(std::move(ranges)) {}
+
     std::uint32_t seed = 0;
     std::uint64_t count = 0;
+    std::shared_ptr<const std::vector<ByteRange>> ranges;  // null: from position 0
 };
 
 class LetterGenerator {

@@ -2,6 +2,9 @@
 // past its end are replaced by the letter stream, seeded once from the
 // calendar time. Committing them is the job's (see group_commit.h).
 //
+// A file with holes is written over its data ranges only (see
+// pass_ranges.h), each byte the letter the whole stream gives its offset.
+//
 // A write that fails inside the file's length reaches the person through the
 // job's host, as a write failure.
 #pragma once
@@ -9,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,9 @@
 #include "engine/job_host.h"
 
 namespace purgix {
+
+// A refusal for want of room: no space left, over the quota, or too large.
+bool IsLackOfSpace(SysError error);
 
 // Letters are generated into one buffer of this size and written from it.
 inline constexpr std::size_t kOverwriteBlockSize = std::size_t{1} << 20;
@@ -33,6 +40,11 @@ struct OverwriteResult {
     // Writing stopped between two blocks at the between-blocks callback's
     // word: `written` letters from position 0 are written, the rest is not.
     bool stopped = false;
+    // One past the last byte written: the file is at least this long now.
+    std::uint64_t end = 0;
+    // Where the letters went, for a file with holes; empty when they went
+    // from position 0 on.
+    std::vector<ByteRange> ranges;
 };
 
 // What writing the letter stream over one open file gave.
@@ -40,6 +52,7 @@ struct LetterStreamResult {
     std::uint64_t written = 0;  // what the system accepted
     SysError error = 0;         // a write that failed inside the file's length
     bool stopped = false;       // `betweenBlocks` said to stop
+    std::uint64_t end = 0;      // one past the last byte written
 };
 
 // Writes `length` + 1 letters of the stream seeded with `seed` over the
@@ -51,6 +64,14 @@ struct LetterStreamResult {
 // its own.
 LetterStreamResult WriteLetterStream(FileSystem& fs, int fd, std::uint64_t length, std::uint32_t seed,
                                      std::vector<char>& buffer, const std::function<bool()>& betweenBlocks = {});
+
+// The same over `ranges` of the file only (in order and apart, the last
+// holding the byte past the old end `length`): each byte gets the letter
+// WriteLetterStream writes at its offset, the holes between nothing.
+// `written` counts the bytes of the ranges the system accepted.
+LetterStreamResult WriteLetterRanges(FileSystem& fs, int fd, std::span<const ByteRange> ranges, std::uint64_t length,
+                                     std::uint32_t seed, std::vector<char>& buffer,
+                                     const std::function<bool()>& betweenBlocks = {});
 
 class FileOverwriter {
 public:
@@ -65,6 +86,9 @@ public:
     // inside the length is told as a write failure of `path`; `written`
     // counts what the system accepted.
     OverwriteResult WriteLetters(int fd, std::uint64_t length, const std::string& path);
+    // The same for the file as `now` shows it: one whose blocks hold less
+    // than its length is written over its data ranges only.
+    OverwriteResult WriteLetters(int fd, const FileStatus& now, const std::string& path);
 
 private:
     JobHost& host_;

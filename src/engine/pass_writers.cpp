@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/pass_ranges.h"
+
 namespace purgix {
 
 PassWriters::PassWriters(FileSystem& fs, std::size_t threads, PassWriterLimits limits) : fs_(fs), limits_(limits) {
@@ -55,10 +57,11 @@ std::vector<PassWriters::Done> PassWriters::Collect() {
     std::size_t files = 0;
     for (const Batch& batch : batches_) files += batch.work.size();
     done.reserve(files);
-    for (const Batch& batch : batches_)
+    for (Batch& batch : batches_)
         for (std::size_t i = 0; i < batch.work.size(); ++i) {
-            const Written& written = batch.results[i];
-            done.push_back({batch.work[i].target, written.result, written.length, written.modified});
+            Written& written = batch.results[i];
+            done.push_back({batch.work[i].target, written.result, written.length, written.modified, written.changed,
+                            std::move(written.ranges), written.lookError});
         }
     batches_.clear();
     nextBatch_ = 0;
@@ -79,14 +82,23 @@ void PassWriters::Run() {
         for (const Work& work : batch.work) {
             // The length at this pass, and what the pass left, are looked at
             // here, beside the write, not one after another on the job's thread.
-            FileStatus status;
-            const std::uint64_t length =
-                work.lookBefore && fs_.StatOpen(work.fd, status) == 0 ? status.length : work.length;
-            // An emptied file has nothing to cover, as on the job's thread.
-            const LetterStreamResult result =
-                length == 0 ? LetterStreamResult{} : WriteLetterStream(fs_, work.fd, length, work.seed, buffer);
-            const std::int64_t modified = work.lookAfter && fs_.StatOpen(work.fd, status) == 0 ? status.modified : 0;
-            batch.results.push_back({result, length, modified});
+            FileStatus status = work.opened;
+            if (const SysError e = work.lookBefore ? fs_.StatOpen(work.fd, status) : 0) {
+                batch.results.push_back({{}, work.length, 0, 0, {}, e});
+                continue;
+            }
+            const std::uint64_t length = status.length;
+            std::vector<ByteRange> ranges;
+            LetterStreamResult result;  // an emptied file has nothing to cover, as on the job's thread
+            if (length > 0 && MayHaveHoles(status)) {
+                ranges = PassRanges(fs_, work.fd, status);
+                result = WriteLetterRanges(fs_, work.fd, ranges, length, work.seed, buffer);
+            } else if (length > 0) {
+                result = WriteLetterStream(fs_, work.fd, length, work.seed, buffer);
+            }
+            const bool looked = work.lookAfter && fs_.StatOpen(work.fd, status) == 0;
+            batch.results.push_back(
+                {result, length, looked ? status.modified : 0, looked ? status.changed : 0, std::move(ranges), 0});
         }
         lock.lock();
         ++batchesDone_;

@@ -40,15 +40,21 @@ public:
         std::uint64_t length;  // as last known: the file is looked at again before it is written
         std::uint32_t seed;
         bool lookAfter = true;  // whether to look at what the write left (the last pass)
-        // Whether to look at the length first; not where the file was just
-        // opened, and looked at, for this pass.
+        // Whether to look at the file first; not where it was just opened,
+        // and looked at, for this pass: then `opened` is that look.
         bool lookBefore = true;
+        FileStatus opened = {};
     };
     struct Done {
         std::size_t target;
         LetterStreamResult result;
-        std::uint64_t length;   // the file's length at this pass, which was covered
-        std::int64_t modified;  // its modification time once written (0: not looked at, or it could not be)
+        std::uint64_t length;           // the file's length at this pass, which was covered
+        std::int64_t modified;          // its modification time once written (0: not looked at, or it could not be)
+        std::int64_t changed;           // its change time then, the same way
+        std::vector<ByteRange> ranges;  // where the letters went, for a file with holes (see OverwriteResult)
+        // Why the file could not be looked at before it was written: then
+        // nothing was written, as on the job's thread.
+        SysError lookError;
     };
 
     // With no threads (0, or none could start) nothing is to be submitted.
@@ -73,6 +79,9 @@ private:
         LetterStreamResult result;
         std::uint64_t length;
         std::int64_t modified;
+        std::int64_t changed;
+        std::vector<ByteRange> ranges;
+        SysError lookError;
     };
     struct Batch {
         std::vector<Work> work;

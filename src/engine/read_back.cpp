@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "engine/block_reader.h"
+#include "engine/lcg_jump.h"
 #include "engine/overwrite_pass.h"
 
 namespace purgix {
@@ -17,6 +19,7 @@ using Outcome = ReadBackResult::Outcome;
 constexpr std::uint64_t RoundUp(std::uint64_t n) {
     return (n + kDirectAlignment - 1) / kDirectAlignment * kDirectAlignment;
 }
+constexpr std::uint64_t AlignDown(std::uint64_t n) { return n / kDirectAlignment * kDirectAlignment; }
 
 ReadBackResult Failed(SysError error) { return {Outcome::Failed, 0, error}; }
 ReadBackResult Differs(std::uint64_t offset) { return {Outcome::Differs, offset, 0}; }
@@ -54,40 +57,57 @@ char* ReadBackBuffers::Block(std::size_t which, std::size_t size) {
 ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pass, ReadBackBuffers& buffers,
                                const std::function<bool()>& betweenBlocks) {
     if (pass.count == 0) return {};
+    // What the pass wrote, not what the file system reports now: its own
+    // byte past the end, and pages cached or dropped, move the data ranges.
+    const ByteRange whole{0, pass.count};
+    const std::span<const ByteRange> ranges = pass.ranges ? std::span(*pass.ranges) : std::span(&whole, 1);
     // Direct from now on: the descriptor is only read back, then closed.
-    const bool direct = fs.SetDirectReads(fd, true) == 0;
+    bool direct = fs.SetDirectReads(fd, true) == 0;
     if (!direct)
         if (const SysError e = fs.DropCachedPages(fd)) return Failed(e);
-    const auto block = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBackBlockSize, RoundUp(pass.count)));
-    const bool ahead = pass.count > block;
+    std::uint64_t widest = 0;
+    for (const ByteRange& range : ranges) widest = std::max(widest, range.end - AlignDown(range.begin));
+    const auto block = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBackBlockSize, RoundUp(widest)));
+    // A range of more than one block is read ahead on a thread of its own.
+    const bool ahead = widest > block;
     char* data[kBlocksHeld] = {};
     for (std::size_t i = 0; i < (ahead ? kBlocksHeld : 1); ++i)
         if ((data[i] = buffers.Block(i, block)) == nullptr) return Failed(ENOMEM);
 
     ReadBackResult result;
-    LetterGenerator letters(pass.seed);
-    BlockReader reader(fs, fd, pass.count, block, direct, data, ahead);
-    std::uint64_t checked = 0;
-    while (checked < pass.count) {
-        const BlockReader::Block read = reader.Next();
-        if (read.error != 0) {
-            result = Failed(read.error);
-            break;
-        }
-        const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(block, pass.count - checked));
-        const std::size_t compared = std::min(read.filled, expected);
-        if (const auto at = FirstDifference(letters, read.data, compared, buffers.letters())) {
-            result = Differs(checked + *at);
-            break;
-        }
-        checked += compared;
-        if (compared < expected) {  // the file ends before the pass did
-            result = Differs(checked);
-            break;
-        }
-        if (checked < pass.count && betweenBlocks && !betweenBlocks()) {
-            result.outcome = Outcome::Abandoned;
-            break;
+    std::uint64_t left = pass.count;  // letters not compared yet
+    for (const ByteRange& range : ranges) {
+        if (left == 0 || result.outcome != Outcome::Matches) break;
+        const std::uint64_t end = std::min(range.end, range.begin + left);
+        LetterGenerator letters(LcgJump(range.begin).Apply(pass.seed));
+        // Reads start on the alignment; the bytes before the range are skipped.
+        const std::uint64_t from = AlignDown(range.begin);
+        BlockReader reader(fs, fd, from, end, block, direct, data, ahead && end - from > block);
+        std::uint64_t checked = range.begin;
+        while (checked < end) {
+            const BlockReader::Block read = reader.Next();
+            direct = reader.direct();  // a refused direct read goes through the cache from then on
+            if (read.error != 0) {
+                result = Failed(read.error);
+                break;
+            }
+            const auto skip = static_cast<std::size_t>(checked - read.offset);
+            const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(block, end - read.offset)) - skip;
+            const std::size_t compared = read.filled > skip ? std::min(read.filled - skip, expected) : 0;
+            if (const auto differs = FirstDifference(letters, read.data + skip, compared, buffers.letters())) {
+                result = Differs(checked + *differs);
+                break;
+            }
+            checked += compared;
+            left -= compared;
+            if (compared < expected) {  // the file ends before the pass did
+                result = Differs(checked);
+                break;
+            }
+            if (left > 0 && betweenBlocks && !betweenBlocks()) {
+                result.outcome = Outcome::Abandoned;
+                break;
+            }
         }
     }
     return result;

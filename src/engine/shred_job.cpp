@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "engine/confirmed_set.h"
 #include "engine/descriptor_share.h"
+#include "engine/failure_log.h"
 #include "engine/job_context.h"
 #include "engine/job_passes.h"
 #include "engine/job_read_back.h"
@@ -15,6 +17,7 @@
 #include "engine/job_window.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
+#include "engine/target_watch.h"
 
 namespace purgix {
 namespace {
@@ -66,9 +69,16 @@ public:
         const JobDescriptors descriptors =
             PlanDescriptors(set_, job_.options.holdTargetsOpen, job_.options.groupCommitLimits);
         report_.ending = JobPasses(job_, window, descriptors).Run();
+        // From here on, what another program does to a target is heard.
+        std::optional<TargetWatch> watch;
+        if (report_.ending == Ending::Completed) {
+            watch.emplace(WatchedFolders());
+            for (std::size_t i = 0; i < set_.folders.size(); ++i)
+                if (const SysError e = watch->WatchFailure(i)) LogFailure("watch", set_.FolderPath(i), e);
+        }
         if (report_.ending == Ending::Completed && job_.options.readBack)
             report_.ending = JobReadBack(job_, window).Run();
-        if (report_.ending == Ending::Completed) JobRemoval(job_, window, descriptors.releaseRoom).Run();
+        if (report_.ending == Ending::Completed) JobRemoval(job_, window, descriptors.releaseRoom, *watch).Run();
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
         if (report_.ending == Ending::Completed) report_.leftAlone = std::move(set_.leftAlone);  // the job ends here
@@ -77,6 +87,13 @@ public:
     }
 
 private:
+    // The targets' folders, for the watch.
+    std::vector<int> WatchedFolders() const {
+        std::vector<int> folders;
+        for (const UniqueFd& folder : set_.folders) folders.push_back(folder.get());
+        return folders;
+    }
+
     // What the confirmation asks about.
     TargetsToConfirm Confirmation() const {
         TargetsToConfirm targets;

@@ -13,21 +13,27 @@ bool IsTheTarget(const FileStatus& status, const Target& target) {
            status.modified == target.modifiedLeft;
 }
 
-bool StillAsLeft(FileSystem& fs, int folder, const std::string& name, const Target& target) {
+bool StillAsLeft(FileSystem& fs, int folder, const std::string& name, const Target& target, ChangeTime changeTime) {
     FileStatus status;
-    return fs.StatAt(folder, name, status) == 0 && IsTheTarget(status, target) && status.length == target.lengthLeft &&
-           status.modified == target.modifiedLeft;
+    if (fs.StatAt(folder, name, status) != 0 || !IsTheTarget(status, target) || status.length != target.lengthLeft ||
+        status.modified != target.modifiedLeft)
+        return false;
+    const bool compared = changeTime == ChangeTime::Compared && target.changedLeft != 0 && !target.knownByState;
+    return !compared || status.changed == target.changedLeft;
 }
 
-void NotePassLeft(Target& target, std::uint64_t written, std::int64_t modified) {
+void NotePassLeft(Target& target, std::uint64_t written, std::int64_t modified, std::int64_t changed) {
     target.length = std::max(target.length, written);
     target.lengthLeft = target.length;
     target.modifiedLeft = modified;
+    target.changedLeft = changed;
 }
 
-ReopenedTarget OpenAgain(FileSystem& fs, int folder, const Target& target) {
+ReopenedTarget OpenAgain(FileSystem& fs, int folder, const Target& target, OpenFor purpose) {
     ReopenedTarget reopened;
-    reopened.error = fs.OpenRegularForUpdate(folder, target.name, reopened.fd, reopened.status);
+    reopened.error = purpose == OpenFor::Reading
+                         ? fs.OpenRegularForReading(folder, target.name, reopened.fd, reopened.status)
+                         : fs.OpenRegularForUpdate(folder, target.name, reopened.fd, reopened.status);
     // A link or another kind of file now has the name: the open refuses it.
     const bool refusedKind = reopened.error == ELOOP || reopened.error == EINVAL;
     if (refusedKind || (reopened.error == 0 && !IsTheTarget(reopened.status, target))) {

@@ -76,7 +76,7 @@ TEST_P(BlockReaderReads, EveryBlockHoldsTheFilesBytesAtItsOffset) {
     const UniqueFd fd(::open((dir / "f").c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(fd.valid());
     Blocks buffers;
-    BlockReader reader(RealFileSystem(), fd.get(), c.count, kBlock, false, buffers.all, c.ahead);
+    BlockReader reader(RealFileSystem(), fd.get(), 0, c.count, kBlock, false, buffers.all, c.ahead);
     std::string got;
     for (;;) {
         const BlockReader::Block block = reader.Next();
@@ -100,7 +100,7 @@ TEST(BlockReader, AFailedReadEndsTheBlocksWithItsError) {
     fs.Fail(FsCall::Read, 2, EIO);
     Blocks buffers;
     {
-        BlockReader reader(fs, fd.get(), 3 * kBlock, kBlock, false, buffers.all);
+        BlockReader reader(fs, fd.get(), 0, 3 * kBlock, kBlock, false, buffers.all);
         EXPECT_EQ(reader.Next().error, 0);
         const BlockReader::Block failed = reader.Next();
         EXPECT_EQ(failed.error, EIO);
@@ -119,7 +119,7 @@ TEST(BlockReader, ReadsAheadWithinItsBuffersAndNeverOverTheBlockHeld) {
     FileStatus status;
     ASSERT_EQ(fs.OpenRegularForUpdate(folder.get(), "f", fd, status), 0);
     Blocks buffers;
-    BlockReader reader(fs, fd.get(), 6 * kBlock, kBlock, false, buffers.all);
+    BlockReader reader(fs, fd.get(), 0, 6 * kBlock, kBlock, false, buffers.all);
     const BlockReader::Block first = reader.Next();
     ASSERT_EQ(first.error, 0);
     // While the caller holds the first block, the others fill; the next

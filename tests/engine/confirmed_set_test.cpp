@@ -18,6 +18,7 @@
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/immutable_file.h"
+#include "support/job_fixture.h"
 #include "support/manifest.h"
 #include "support/scripted_host.h"
 #include "support/synthetic_folder.h"
@@ -39,39 +40,38 @@ using test::WriteFile;
 
 const std::string kDots(10, '.');
 
-class JobFixture : public ::testing::Test {
+// A chosen folder and, beside it, a folder outside the choice whose files
+// must come through every job untouched.
+class JobFixture : public test::JobTest {
 protected:
     JobFixture() {
-        options.clock = &clock;
-        clock.wallReadings = {{1000, 0}, {1002, 0}};
-        chosen = root.Folder("chosen");
-        outside = root.Folder("outside");
+        chosen = dir.Folder("chosen");
+        outside = dir.Folder("outside");
         WriteFile(outside + "/precious", "precious");
         WriteFile(outside + "/a", "outside a");
     }
-    JobReport RunFolder() { return ShredFolder(host, fs, chosen, passes, options); }
-    JobReport RunFiles(const std::vector<std::string>& paths) {
-        return ShredFileList(host, fs, paths, passes, options);
-    }
+    JobReport RunFolder() { return JobTest::RunFolder(chosen); }
     std::string In(const std::string& name) const { return chosen + "/" + name; }
 
-    TempFolder root;
+    const TempFolder& root = dir;  // the folder both lie in
     std::string chosen;
     std::string outside;
-    ScriptedHost host;
-    FakeClock clock;
-    FaultyFileSystem fs;
-    JobOptions options;
-    std::uint32_t passes = 10;
 };
+
+// The suites, named by what they show: nothing outside the choice is
+// touched, whatever happens to the paths; what is left is named, with its
+// reason; the confirmation tells what the job will and will not do.
+using ShredTouchesOnlyTheConfirmed = JobFixture;
+using ShredNamesWhatItLeaves = JobFixture;
+using ShredConfirms = JobFixture;
 
 // Renaming the chosen folder away and putting a link to another folder in
 // its place redirects nothing: the targets are destroyed where they are.
-TEST_F(JobFixture, FolderSwappedForALinkToAnotherFolder) {
+TEST_F(ShredTouchesOnlyTheConfirmed, FolderSwappedForALinkToAnotherFolder) {
     WriteFile(In("a"), kDots);
     WriteFile(In("b"), kDots);
     const auto before = Manifest(outside);
-    const std::string moved = root / "moved";
+    const std::string moved = dir / "moved";
     host.onStep = [&](int step) {
         if (step != 3) return;
         ASSERT_EQ(::rename(chosen.c_str(), moved.c_str()), 0);
@@ -86,10 +86,10 @@ TEST_F(JobFixture, FolderSwappedForALinkToAnotherFolder) {
 }
 
 // The same for the folder of a file-list target.
-TEST_F(JobFixture, FileListFolderSwappedForALink) {
+TEST_F(ShredTouchesOnlyTheConfirmed, FileListFolderSwappedForALink) {
     WriteFile(In("a"), kDots);
     const auto before = Manifest(outside);
-    const std::string moved = root / "moved";
+    const std::string moved = dir / "moved";
     host.onStep = [&](int step) {
         if (step != 2) return;
         ASSERT_EQ(::rename(chosen.c_str(), moved.c_str()), 0);
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Races, NameSwapped,
 
 // Files that appear after the confirmation are no targets; a target that
 // disappears is not counted as destroyed by the job.
-TEST_F(JobFixture, FilesAddedAndDeletedDuringTheJob) {
+TEST_F(ShredTouchesOnlyTheConfirmed, FilesAddedAndDeletedDuringTheJob) {
     WriteFile(In("a"), kDots);
     WriteFile(In("b"), kDots);
     host.onStep = [&](int step) {
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A chosen folder that cannot be opened or read is said so, with its path,
 // instead of being taken as empty.
-TEST_F(JobFixture, FolderThatCannotBeReadIsSaidSo) {
+TEST_F(ShredNamesWhatItLeaves, FolderThatCannotBeReadIsSaidSo) {
     fs.FailFor(FsCall::OpenFolder, chosen, EACCES);
     host.goOnAnswers = {false};
     JobReport report = RunFolder();
@@ -297,7 +297,7 @@ TEST_F(JobFixture, FolderThatCannotBeReadIsSaidSo) {
 
 // The prompt for a target that cannot be opened comes once per job, not
 // once per pass; a stopped job names nothing after its summary.
-TEST_F(JobFixture, UnopenableTargetIsAskedAboutOnce) {
+TEST_F(ShredNamesWhatItLeaves, UnopenableTargetIsAskedAboutOnce) {
     WriteFile(In("x"), kDots);
     fs.FailFor(FsCall::Open, In("x"), EACCES);
     RunFiles({In("x")});
@@ -305,7 +305,7 @@ TEST_F(JobFixture, UnopenableTargetIsAskedAboutOnce) {
 }
 
 // A real file the system refuses to write, whoever asks.
-TEST_F(JobFixture, ImmutableFileIsLeftWithItsContent) {
+TEST_F(ShredNamesWhatItLeaves, ImmutableFileIsLeftWithItsContent) {
     WriteFile(In("frozen"), kDots);
     JobReport report;
     {
@@ -321,7 +321,7 @@ TEST_F(JobFixture, ImmutableFileIsLeftWithItsContent) {
 
 // A folder whose entries cannot be changed: only a user without privileges
 // is refused, so the test runs when the tests do not run as root.
-TEST_F(JobFixture, ReadOnlyFolderLeavesItsFiles) {
+TEST_F(ShredNamesWhatItLeaves, ReadOnlyFolderLeavesItsFiles) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may change any folder";
     WriteFile(In("x"), kDots);
     ASSERT_EQ(::chmod(chosen.c_str(), 0555), 0);
@@ -335,11 +335,11 @@ TEST_F(JobFixture, ReadOnlyFolderLeavesItsFiles) {
 
 // After a Yes to the stop prompt nothing is renamed or deleted, and no box
 // follows the summary.
-TEST_F(JobFixture, StoppedJobNamesNothing) {
+TEST_F(ShredNamesWhatItLeaves, StoppedJobNamesNothing) {
     WriteFile(In("x"), kDots);
     host.stopRequested = true;
     host.stopAnswers = {true};
-    const JobReport report = RunFiles({In("x"), root / "missing"});
+    const JobReport report = RunFiles({In("x"), dir / "missing"});
     EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
     EXPECT_TRUE(report.leftAlone.empty());
     EXPECT_EQ(host.Kinds().back(), test::HostCall::End);
@@ -350,9 +350,9 @@ TEST_F(JobFixture, StoppedJobNamesNothing) {
 
 // Chosen paths that are gone are told first, in order, with the system's
 // reason; with nothing left to destroy nothing more is asked or shown.
-TEST_F(JobFixture, NothingLeftToDestroyIsToldInOneBox) {
+TEST_F(ShredConfirms, NothingLeftToDestroyIsToldInOneBox) {
     std::vector<std::string> paths;
-    for (int i = 0; i < 23; ++i) paths.push_back(root / ("missing" + std::to_string(i)));
+    for (int i = 0; i < 23; ++i) paths.push_back(dir / ("missing" + std::to_string(i)));
     ASSERT_EQ(::mkfifo((chosen + "/pipe").c_str(), 0600), 0);
     paths.push_back(chosen + "/pipe");
     const JobReport report = RunFiles(paths);
@@ -374,10 +374,10 @@ TEST_F(JobFixture, NothingLeftToDestroyIsToldInOneBox) {
 
 // With targets beside them, the job goes on to the confirmation, which is
 // given the targets' paths for its list.
-TEST_F(JobFixture, NotTargetsComeBeforeTheConfirmationOfTheOthers) {
+TEST_F(ShredConfirms, NotTargetsComeBeforeTheConfirmationOfTheOthers) {
     WriteFile(In("a"), kDots);
     WriteFile(In("b"), kDots);
-    const JobReport report = RunFiles({In("a"), root / "missing", In("b")});
+    const JobReport report = RunFiles({In("a"), dir / "missing", In("b")});
     EXPECT_EQ(host.Kinds(), (std::vector{test::HostCall::NotTargets, test::HostCall::Count, test::HostCall::End}));
     EXPECT_TRUE(host.targetsRemain);
     ASSERT_TRUE(host.confirmation.has_value());
@@ -389,7 +389,7 @@ TEST_F(JobFixture, NotTargetsComeBeforeTheConfirmationOfTheOthers) {
 
 // The confirmation says where the targets are: the folder of the chosen
 // files, as chosen, or how many folders and the first of them.
-TEST_F(JobFixture, ConfirmationNamesTheFoldersOfTheTargets) {
+TEST_F(ShredConfirms, ConfirmationNamesTheFoldersOfTheTargets) {
     const std::string other = root / "other";
     ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
     WriteFile(In("a"), kDots);
@@ -408,7 +408,7 @@ TEST_F(JobFixture, ConfirmationNamesTheFoldersOfTheTargets) {
 }
 
 // The confirmation's list holds the first paths only, however many targets.
-TEST_F(JobFixture, ConfirmationListsTheFirstTwoHundredTargets) {
+TEST_F(ShredConfirms, ConfirmationListsTheFirstTwoHundredTargets) {
     std::vector<std::string> paths;
     for (int i = 0; i < 250; ++i) {
         paths.push_back(In("f" + std::to_string(i)));
@@ -425,7 +425,7 @@ TEST_F(JobFixture, ConfirmationListsTheFirstTwoHundredTargets) {
 // A target with a name nobody chose is told of before the confirmation;
 // Cancel there ends the job as a declined confirmation: nothing touched,
 // the pass count raised all the same.
-TEST_F(JobFixture, OtherNamesAreToldBeforeTheConfirmation) {
+TEST_F(ShredConfirms, OtherNamesAreToldBeforeTheConfirmation) {
     WriteFile(In("a"), kDots);
     ASSERT_EQ(::link(In("a").c_str(), (outside + "/a-too").c_str()), 0);
     passes = 3;
@@ -442,7 +442,7 @@ TEST_F(JobFixture, OtherNamesAreToldBeforeTheConfirmation) {
 
 // Both names chosen: none is left over, so there is nothing to tell of
 // them, and both go.
-TEST_F(JobFixture, BothNamesChosenLeaveNoOtherName) {
+TEST_F(ShredConfirms, BothNamesChosenLeaveNoOtherName) {
     WriteFile(In("a"), kDots);
     ASSERT_EQ(::link(In("a").c_str(), In("b").c_str()), 0);
     const JobReport report = RunFiles({In("a"), In("b")});
@@ -455,7 +455,7 @@ TEST_F(JobFixture, BothNamesChosenLeaveNoOtherName) {
 // Chosen files in more folders than descriptors are left: said so before
 // the confirmation, and nothing touched, rather than most of them left as
 // unopenable after it.
-TEST_F(JobFixture, OutOfDescriptorsForTheFoldersIsSaidBeforeTheConfirmation) {
+TEST_F(ShredConfirms, OutOfDescriptorsForTheFoldersIsSaidBeforeTheConfirmation) {
     WriteFile(In("a"), kDots);
     WriteFile(outside + "/b", kDots);
     fs.Fail(FsCall::OpenFolder, 2, EMFILE);

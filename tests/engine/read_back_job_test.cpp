@@ -13,6 +13,7 @@
 #include "engine/read_back.h"
 #include "engine/shred_job.h"
 #include "support/faulty_file_system.h"
+#include "support/job_fixture.h"
 #include "support/losing_writes_mount.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
@@ -49,36 +50,31 @@ struct Way {
     bool held;
 };
 
-class ReadBackJobTest : public testing::TestWithParam<Way> {
+// On a disk, where the read back goes past the page cache.
+class ShredReadBack : public test::JobTest, public testing::WithParamInterface<Way> {
 protected:
-    JobReport Run(FileSystem& fs, const std::string& folder) {
+    ShredReadBack() : JobTest({.parent = PURGIX_BINARY_DIR}) {
         options.writerThreads = GetParam().threads;
         options.readBackThreads = GetParam().threads;
         options.holdTargetsOpen = GetParam().held;
-        std::uint32_t passes = 10;
-        return ShredFolder(host, fs, folder, passes, options);
     }
-    ScriptedHost host;
-    JobOptions options;
 };
 
-INSTANTIATE_TEST_SUITE_P(Ways, ReadBackJobTest,
+INSTANTIATE_TEST_SUITE_P(Ways, ShredReadBack,
                          testing::Values(Way{"threads", 4, true}, Way{"one_thread", 0, true},
                                          Way{"opened_again", 4, false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_P(ReadBackJobTest, WritesTheDeviceLostLeaveTheTargetUnderItsName) {
-    TempFolder dir(PURGIX_BINARY_DIR);
+TEST_P(ShredReadBack, WritesTheDeviceLostLeaveTheTargetUnderItsName) {
     const std::size_t large = kReadBackBlockSize + 3000;  // read in two blocks, on the job's thread
     WriteFile(dir / "a", std::string(5000, '.'));
     WriteFile(dir / "lost", std::string(5000, '.'));
     WriteFile(dir / "lost large", std::string(large, '.'));
     WriteFile(dir / "z", std::string(large, '.'));
-    FaultyFileSystem fs;
     fs.KeepOldBytesFor(dir / "lost");
     fs.KeepOldBytesFor(dir / "lost large");
     testing::internal::CaptureStderr();
-    const JobReport report = Run(fs, dir.path());
+    const JobReport report = RunFolder();
     const std::string stderrText = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(report.ending, JobReport::Ending::Completed);
@@ -111,14 +107,12 @@ TEST_P(ReadBackJobTest, WritesTheDeviceLostLeaveTheTargetUnderItsName) {
             << stderrText;
 }
 
-TEST_P(ReadBackJobTest, AReadThatFailsGivesTheSystemsWord) {
-    TempFolder dir(PURGIX_BINARY_DIR);
+TEST_P(ShredReadBack, AReadThatFailsGivesTheSystemsWord) {
     WriteFile(dir / "a", std::string(100, '.'));
     WriteFile(dir / "b", std::string(100, '.'));
-    FaultyFileSystem fs;
     fs.FailFor(FsCall::Read, dir / "b", EIO);
     testing::internal::CaptureStderr();
-    const JobReport report = Run(fs, dir.path());
+    const JobReport report = RunFolder();
     const std::string stderrText = testing::internal::GetCapturedStderr();
     EXPECT_EQ(report.filesDestroyed, 1u);
     EXPECT_FALSE(Exists(dir / "a"));
@@ -129,22 +123,19 @@ TEST_P(ReadBackJobTest, AReadThatFailsGivesTheSystemsWord) {
         << stderrText;
 }
 
-class ReadBackJobStop : public testing::Test {
+// On a disk, where the read back goes past the page cache; served between
+// every two blocks.
+class ReadBackJobStop : public test::JobTest {
 protected:
-    ReadBackJobStop() { options.drainInterval = std::chrono::milliseconds(0); }
-    JobReport Run(const std::vector<std::string>& paths) {
-        std::uint32_t passes = 10;
-        return ShredFileList(host, fs, paths, passes, options);
-    }
-    TempFolder dir{PURGIX_BINARY_DIR};
-    ScriptedHost host;
-    FaultyFileSystem fs;
-    JobOptions options;
+    ReadBackJobStop() : JobTest({.parent = PURGIX_BINARY_DIR}) { options.drainInterval = std::chrono::milliseconds(0); }
+    JobReport Run(const std::vector<std::string>& paths) { return RunFiles(paths); }
 };
+
+using ShredReadBackStop = ReadBackJobStop;
 
 // A Cancel during the last file of the last pass is asked before the read
 // back; Yes leaves every name as it is, as a stop during a pass does.
-TEST_F(ReadBackJobStop, CancelDuringTheLastFileIsAskedBeforeTheReadBack) {
+TEST_F(ShredReadBackStop, CancelDuringTheLastFileIsAskedBeforeTheReadBack) {
     const std::string a = dir / "a";
     const std::string b = dir / "b";
     WriteFile(a, "12345");
@@ -172,7 +163,7 @@ TEST_F(ReadBackJobStop, CancelDuringTheLastFileIsAskedBeforeTheReadBack) {
 
 // Between the blocks of a large file the stop question is taken too: Yes
 // abandons the reading and removes nothing; No reads on and removes all.
-TEST_F(ReadBackJobStop, StopBetweenTheBlocksOfALargeFile) {
+TEST_F(ShredReadBackStop, StopBetweenTheBlocksOfALargeFile) {
     for (const bool answer : {true, false}) {
         const std::string a = dir / "a";
         // Its last pass is read in five blocks.
@@ -206,7 +197,7 @@ TEST_F(ReadBackJobStop, StopBetweenTheBlocksOfALargeFile) {
 // Without it nothing is read; the file that lost its writes is then only
 // caught where its length shows it (on a file system that keeps the length
 // the writes gave, it goes unseen: see ReadBackOnFuse).
-TEST_F(ReadBackJobStop, WithoutTheReadBackNothingIsRead) {
+TEST_F(ShredReadBackStop, WithoutTheReadBackNothingIsRead) {
     const std::string lost = dir / "lost";
     WriteFile(lost, std::string(100, '.'));
     fs.KeepOldBytesFor(lost);

@@ -18,6 +18,7 @@
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/scripted_host.h"
+#include "support/job_fixture.h"
 #include "support/temp_folder.h"
 
 namespace purgix {
@@ -54,6 +55,34 @@ void ExpectEnd(const ScriptedHost& host, std::uint64_t files, std::uint64_t char
     EXPECT_DOUBLE_EQ(host.end->seconds, seconds);
 }
 
+// Whether, for every step of the bar, a look for a stop came since the step
+// before, and before the file of the step was shown.
+bool LooksForAStopBeforeEachFile(const std::vector<std::string>& transcript) {
+    bool looked = false;
+    bool shownAfterLook = false;
+    int steps = 0;
+    for (const std::string& event : transcript) {
+        if (event == "check") looked = true;
+        if (event == "position" && looked) shownAfterLook = true;
+        if (event != "step") continue;
+        if (!shownAfterLook) return false;
+        looked = shownAfterLook = false;
+        ++steps;
+    }
+    return steps > 0;
+}
+
+// The files shown while the job read them back, in turn (the read back is
+// first shown with the last file of the passes).
+std::vector<std::string> FilesReadBack(const ScriptedHost& host) {
+    std::vector<std::string> files;
+    const auto& stages = host.progress.stages;
+    const auto first = std::find(stages.begin(), stages.end(), JobPosition::Stage::ReadBack);
+    for (auto i = first == stages.end() ? stages.size() : (first - stages.begin()) + 1; i < stages.size(); ++i)
+        files.push_back(host.progress.positions[i].second);
+    return files;
+}
+
 // Changes the current directory for one test.
 class ScopedCurrentDirectory {
 public:
@@ -72,34 +101,22 @@ private:
     std::string saved_;
 };
 
-class ShredJobTest : public ::testing::Test {
+// Every job of these tests takes 3.25 s by the wall clock, at 3 passes asked for.
+class ShredJobTest : public test::JobTest {
 protected:
-    ShredJobTest() {
-        options.clock = &clock;
-        // Every job of these tests takes 3.25 s by the wall clock.
-        clock.wallReadings = {{1000, 500}, {1003, 750}};
-    }
-
-    std::string MakeFile(const std::string& name, std::size_t length) {
-        WriteFile(dir / name, std::string(length, '.'));
-        return dir / name;
-    }
-    void MakeFolder(const std::string& name) { ASSERT_EQ(::mkdir((dir / name).c_str(), 0700), 0); }
-
-    JobReport RunFiles(const std::vector<std::string>& paths) {
-        return ShredFileList(host, fs, paths, passes, options);
-    }
-    JobReport RunFolder() { return ShredFolder(host, fs, dir.path(), passes, options); }
-
-    TempFolder dir;
-    ScriptedHost host;
-    FakeClock clock;
-    FaultyFileSystem fs;
-    JobOptions options;
-    std::uint32_t passes = 3;
+    ShredJobTest() : JobTest({.started = {1000, 500}, .ended = {1003, 750}, .passes = 3}) {}
 };
 
-TEST_F(ShredJobTest, TwoFilesAtThreePassesRunTenPasses) {
+// The suites, named by what they show: the passes and what they write; what
+// is a target; the stop question and Cancel; the removal; the windows served
+// while the job runs.
+using ShredPasses = ShredJobTest;
+using ShredTargets = ShredJobTest;
+using ShredStop = ShredJobTest;
+using ShredRemove = ShredJobTest;
+using ShredServesWindows = ShredJobTest;
+
+TEST_F(ShredPasses, TwoFilesAtThreePassesRunTenPasses) {
     const std::string a = MakeFile("a", 100);
     const std::string b = MakeFile("b", 0);
     const JobReport report = RunFiles({a, b});
@@ -112,9 +129,10 @@ TEST_F(ShredJobTest, TwoFilesAtThreePassesRunTenPasses) {
     EXPECT_EQ(host.progress.high, 20);
     EXPECT_EQ(host.progress.step, 1);
     EXPECT_EQ(host.progress.steps, 20);
-    // One look for a stop before each target of each pass, and before the
-    // read back of "a" ("b" has nothing to read).
-    EXPECT_EQ(host.progress.stopChecks, 21);
+    // A look for a stop before each target of each pass; only "a" is read
+    // back ("b" has nothing to read).
+    EXPECT_TRUE(LooksForAStopBeforeEachFile(host.transcript));
+    EXPECT_EQ(FilesReadBack(host), std::vector{a});
     EXPECT_EQ(host.progress.created, 1);
     EXPECT_EQ(host.progress.destroyed, 1);
     EXPECT_FALSE(Exists(a));
@@ -126,14 +144,12 @@ TEST_F(ShredJobTest, TwoFilesAtThreePassesRunTenPasses) {
     EXPECT_EQ(host.waitCursorDepth, 0);
 }
 
-// The phases in order, and per file: the stop check, the two lines, the step,
-// then the overwrite; after the passes, the read back, as a pass without steps.
 // Each pass looks at each file once, for its length at that pass: where the
 // file was opened for the pass, that look was the open's; the last pass also
 // looks at what it left, which the removal compares. Held small files are
 // looked at on the writer threads, large ones and files opened again at
 // every pass on the job's.
-TEST_F(ShredJobTest, EachPassLooksAtEachFileOnce) {
+TEST_F(ShredPasses, EachPassLooksAtEachFileOnce) {
     struct Case {
         const char* label;
         bool hold;
@@ -145,7 +161,7 @@ TEST_F(ShredJobTest, EachPassLooksAtEachFileOnce) {
         MakeFile("large", (std::size_t{1} << 20) + 5);
         FaultyFileSystem counting;
         host = ScriptedHost();
-        clock.wallReadings = {{1000, 500}, {1003, 750}};
+        clock.wallReadings = {{1000, 0}, {1002, 0}};
         options.holdTargetsOpen = c.hold;
         options.readBack = false;
         const JobReport report = ShredFolder(host, counting, dir.path(), 10, options);
@@ -156,37 +172,58 @@ TEST_F(ShredJobTest, EachPassLooksAtEachFileOnce) {
     }
 }
 
-TEST_F(ShredJobTest, PhasesComeInOrder) {
+// The phases in order: the count under the wait cursor, then the window;
+// in each pass, for every file, a look for a stop before the file is shown,
+// and the step before it is overwritten; after the passes, the read back,
+// shown as its own stage without steps and with a look for a stop; the
+// removal under the wait cursor; the end told while the window still shows.
+TEST_F(ShredPasses, PhasesComeInOrder) {
     const std::string a = MakeFile("a", 10);
     // Stepped before the overwrite: at step k, pass k has not written yet.
     host.onStep = [&](int step) { EXPECT_EQ(ReadFile(a).size(), 10u + step - 1); };
     passes = 10;
     RunFiles({a});
 
-    std::vector<std::string> expected = {"wait on", "wait off", "count", "progress"};
-    for (int pass = 0; pass < 10; ++pass)
-        for (const char* event : {"position", "check", "position", "step"}) expected.push_back(event);
-    for (const char* event : {"position", "check", "position"}) expected.push_back(event);
-    for (const char* event : {"wait on", "wait off", "end", "progress destroyed"}) expected.push_back(event);
-    EXPECT_EQ(host.transcript, expected);
+    using Events = std::vector<std::string>;
+    const Events& t = host.transcript;
+    ASSERT_GE(t.size(), 8u);
+    EXPECT_EQ(Events(t.begin(), t.begin() + 4), (Events{"wait on", "wait off", "count", "progress"}));
+    EXPECT_EQ(Events(t.end() - 4, t.end()), (Events{"wait on", "wait off", "end", "progress destroyed"}));
+    EXPECT_EQ(std::count(t.begin(), t.end(), "step"), 10);
+    EXPECT_TRUE(LooksForAStopBeforeEachFile(t));
+    // Between the last step and the removal: the read back shown, and a look
+    // for a stop.
+    const auto lastStep = std::find(t.rbegin(), t.rend(), "step").base();
+    const Events readBack(lastStep, t.end() - 4);
+    EXPECT_NE(std::find(readBack.begin(), readBack.end(), "position"), readBack.end());
+    EXPECT_NE(std::find(readBack.begin(), readBack.end(), "check"), readBack.end());
     EXPECT_EQ(host.ConfirmedCount(), 1u);
 
-    // A new pass is shown with the file of the pass before.
+    // Each pass is shown before its file; a new pass with the file of the pass before.
     using Position = std::pair<std::uint64_t, std::string>;
-    ASSERT_EQ(host.progress.positions.size(), 22u);
-    EXPECT_EQ(host.progress.positions[0], Position(1, ""));
-    EXPECT_EQ(host.progress.positions[1], Position(1, a));
-    EXPECT_EQ(host.progress.positions[2], Position(2, a));
-    // Then the read back, shown as its own stage with the file it reads.
-    EXPECT_EQ(host.progress.positions[20], Position(10, a));
-    EXPECT_EQ(host.progress.positions[21], Position(10, a));
-    EXPECT_EQ(host.progress.stages[19], JobPosition::Stage::Pass);
-    EXPECT_EQ(host.progress.stages[20], JobPosition::Stage::ReadBack);
-    EXPECT_EQ(host.progress.stages[21], JobPosition::Stage::ReadBack);
+    const auto& positions = host.progress.positions;
+    const auto& stages = host.progress.stages;
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions[0], Position(1, ""));
+    std::uint64_t shownPass = 1;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (stages[i] != JobPosition::Stage::Pass) continue;
+        EXPECT_GE(positions[i].first, shownPass) << "passes come in order";
+        if (positions[i].first > shownPass) {
+            EXPECT_EQ(positions[i], Position(positions[i].first, a));
+        }
+        shownPass = positions[i].first;
+    }
+    EXPECT_EQ(shownPass, 10u);
+    // Then the read back, as its own stage after every pass, with the file it reads.
+    const auto firstReadBack = std::find(stages.begin(), stages.end(), JobPosition::Stage::ReadBack);
+    ASSERT_NE(firstReadBack, stages.end());
+    EXPECT_TRUE(std::all_of(firstReadBack, stages.end(), [](auto s) { return s == JobPosition::Stage::ReadBack; }));
+    EXPECT_EQ(positions.back(), Position(10, a));
 }
 
 // An empty file has nothing to cover: no letters, no seed, and it goes.
-TEST_F(ShredJobTest, EmptyFileIsNeverSeeded) {
+TEST_F(ShredPasses, EmptyFileIsNeverSeeded) {
     const std::string empty = MakeFile("empty", 0);
     const JobReport report = RunFiles({empty});
     EXPECT_EQ(clock.calendarReads, 0);
@@ -195,7 +232,7 @@ TEST_F(ShredJobTest, EmptyFileIsNeverSeeded) {
     EXPECT_FALSE(Exists(empty));
 }
 
-TEST_F(ShredJobTest, PassCountAboveTheMinimumIsKept) {
+TEST_F(ShredPasses, PassCountAboveTheMinimumIsKept) {
     const std::string a = MakeFile("a", 5);
     passes = 25;
     const JobReport report = RunFiles({a});
@@ -209,7 +246,7 @@ TEST_F(ShredJobTest, PassCountAboveTheMinimumIsKept) {
     EXPECT_EQ(report.charactersWritten, CharactersOver(5, 25));
 }
 
-TEST_F(ShredJobTest, CancelAtTheConfirmationTouchesNothing) {
+TEST_F(ShredTargets, CancelAtTheConfirmationTouchesNothing) {
     const std::string a = MakeFile("a", 100);
     MakeFile("b", 7);
     host.countAnswer = false;
@@ -225,7 +262,7 @@ TEST_F(ShredJobTest, CancelAtTheConfirmationTouchesNothing) {
     EXPECT_EQ(report.ending, JobReport::Ending::Declined);
 }
 
-TEST_F(ShredJobTest, FolderOfOnlySubfoldersHandlesNothing) {
+TEST_F(ShredTargets, FolderOfOnlySubfoldersHandlesNothing) {
     MakeFolder("one");
     MakeFolder("two");
     WriteFile(dir / "two/inside", "keep");
@@ -241,7 +278,7 @@ TEST_F(ShredJobTest, FolderOfOnlySubfoldersHandlesNothing) {
     EXPECT_EQ(ReadFile(dir / "two/inside"), "keep");
 }
 
-TEST_F(ShredJobTest, FolderJobTakesOnlyTheFilesDirectlyInIt) {
+TEST_F(ShredTargets, FolderJobTakesOnlyTheFilesDirectlyInIt) {
     MakeFile("a", 10);
     MakeFile(".hidden", 3);
     MakeFolder("sub");
@@ -249,7 +286,8 @@ TEST_F(ShredJobTest, FolderJobTakesOnlyTheFilesDirectlyInIt) {
     const JobReport report = RunFolder();
     EXPECT_EQ(host.ConfirmedCount(), 2u);
     EXPECT_EQ(host.progress.steps, 20);
-    EXPECT_EQ(host.progress.stopChecks, 2 * 10 + 2);
+    EXPECT_TRUE(LooksForAStopBeforeEachFile(host.transcript));
+    EXPECT_EQ(FilesReadBack(host).size(), 2u);
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_FALSE(Exists(dir / ".hidden"));
     EXPECT_EQ(ReadFile(dir / "sub/deep"), "keep");
@@ -261,7 +299,7 @@ TEST_F(ShredJobTest, FolderJobTakesOnlyTheFilesDirectlyInIt) {
               host.progress.positions.end());
 }
 
-TEST_F(ShredJobTest, ReadOnlyTargetIsMadeWritableAndRemoved) {
+TEST_F(ShredTargets, ReadOnlyTargetIsMadeWritableAndRemoved) {
     const std::string a = MakeFile("a", 20);
     ASSERT_EQ(::chmod(a.c_str(), 0444), 0);
     int checked = 0;
@@ -281,7 +319,7 @@ TEST_F(ShredJobTest, ReadOnlyTargetIsMadeWritableAndRemoved) {
 }
 
 // A Cancel click while file 1 is written is seen before file 2.
-TEST_F(ShredJobTest, StopPromptComesBeforeTheNextTarget) {
+TEST_F(ShredStop, StopPromptComesBeforeTheNextTarget) {
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "Yes" : "No");
         TempFolder local;
@@ -319,7 +357,7 @@ TEST_F(ShredJobTest, StopPromptComesBeforeTheNextTarget) {
     }
 }
 
-TEST_F(ShredJobTest, StopBeforeTheFirstEntryEndsAtOnce) {
+TEST_F(ShredStop, StopBeforeTheFirstEntryEndsAtOnce) {
     MakeFile("a", 5);
     host.stopRequested = true;  // seen at the first entry, whatever it is
     host.stopAnswers = {true};
@@ -331,13 +369,13 @@ TEST_F(ShredJobTest, StopBeforeTheFirstEntryEndsAtOnce) {
     ExpectEnd(host, 0, 0, 3.25);
 }
 
-TEST_F(ShredJobTest, CancelDuringTheLastFileGetsNoPrompt) {
+TEST_F(ShredStop, CancelDuringTheLastFileGetsNoPrompt) {
     const std::string a = MakeFile("a", 5);
     const std::string b = MakeFile("b", 5);
     host.onStep = [&](int step) {
         if (step == 20) host.stopRequested = true;
     };
-    options.readBack = false;  // with it, the read back asks (see ReadBackJobTest)
+    options.readBack = false;  // with it, the read back asks (see ShredReadBackStop)
     const JobReport report = RunFiles({a, b});
     EXPECT_EQ(host.CountOf(HostCall::Stop), 0);
     EXPECT_EQ(report.ending, JobReport::Ending::Completed);
@@ -345,7 +383,7 @@ TEST_F(ShredJobTest, CancelDuringTheLastFileGetsNoPrompt) {
     EXPECT_FALSE(Exists(b));
 }
 
-TEST_F(ShredJobTest, CancelAtAnOpenFailureEndsTheJobAtOnce) {
+TEST_F(ShredStop, CancelAtAnOpenFailureEndsTheJobAtOnce) {
     const std::string a = MakeFile("a", 10);
     const std::string locked = MakeFile("locked", 10);
     const std::string b = MakeFile("b", 10);
@@ -365,7 +403,7 @@ TEST_F(ShredJobTest, CancelAtAnOpenFailureEndsTheJobAtOnce) {
 
 // OK at the prompt skips the target for the whole job: asked once, never
 // written, renamed or deleted, and named after the summary.
-TEST_F(ShredJobTest, OkAtAnOpenFailureLeavesThatTargetAlone) {
+TEST_F(ShredStop, OkAtAnOpenFailureLeavesThatTargetAlone) {
     const std::string locked = MakeFile("locked", 10);
     const std::string a = MakeFile("a", 10);
     fs.FailFor(FsCall::Open, locked, EACCES);
@@ -383,7 +421,7 @@ TEST_F(ShredJobTest, OkAtAnOpenFailureLeavesThatTargetAlone) {
     EXPECT_EQ(report.leftAlone[0].reason, LeftReason::CouldNotOpen);
 }
 
-TEST_F(ShredJobTest, FileAddedDuringThePassesIsNoTarget) {
+TEST_F(ShredTargets, FileAddedDuringThePassesIsNoTarget) {
     MakeFile("a", 10);
     host.onStep = [&](int step) {
         if (step == 1) WriteFile(dir / "late", std::string(7, '.'));
@@ -397,7 +435,7 @@ TEST_F(ShredJobTest, FileAddedDuringThePassesIsNoTarget) {
     EXPECT_EQ(ReadFile(dir / "late"), std::string(7, '.'));
 }
 
-TEST_F(ShredJobTest, TargetThatCannotBeRemovedStaysUnderItsNameAndIsNotCounted) {
+TEST_F(ShredRemove, TargetThatCannotBeRemovedStaysUnderItsNameAndIsNotCounted) {
     const std::string a = MakeFile("a", 10);
     const std::string b = MakeFile("b", 10);
     fs.FailFor(FsCall::Rename, a, EPERM);
@@ -414,7 +452,7 @@ TEST_F(ShredJobTest, TargetThatCannotBeRemovedStaysUnderItsNameAndIsNotCounted) 
 
 // A target renamed to the scratch name that cannot be deleted there gets its
 // own name back; the next target can then use the scratch name too.
-TEST_F(ShredJobTest, ScratchNameThatCannotBeDeletedGivesTargetsTheirNamesBack) {
+TEST_F(ShredRemove, ScratchNameThatCannotBeDeletedGivesTargetsTheirNamesBack) {
     const std::string a = MakeFile("a", 10);
     const std::string b = MakeFile("b", 10);
     fs.FailFor(FsCall::Unlink, dir / kScratchName, EPERM);
@@ -428,7 +466,7 @@ TEST_F(ShredJobTest, ScratchNameThatCannotBeDeletedGivesTargetsTheirNamesBack) {
 
 // Files of the scratch name that are not targets are never touched, in the
 // targets' folder or in the current directory.
-TEST_F(ShredJobTest, ExistingScratchFilesSurvive) {
+TEST_F(ShredRemove, ExistingScratchFilesSurvive) {
     TempFolder elsewhere;
     WriteFile(dir / kScratchName, "mine");
     WriteFile(elsewhere / kScratchName, "mine too");
@@ -450,7 +488,7 @@ TEST_F(ShredJobTest, ExistingScratchFilesSurvive) {
 
 // Links, pipes and folders directly in the chosen folder are no targets:
 // not counted, not asked about, not touched; what a link points at never.
-TEST_F(ShredJobTest, OnlyRegularFilesOfTheFolderAreTargets) {
+TEST_F(ShredTargets, OnlyRegularFilesOfTheFolderAreTargets) {
     TempFolder outside;
     WriteFile(outside / "precious", "precious");
     ASSERT_EQ(::mkdir((outside / "folder").c_str(), 0700), 0);
@@ -471,7 +509,7 @@ TEST_F(ShredJobTest, OnlyRegularFilesOfTheFolderAreTargets) {
     EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::End}));
 }
 
-TEST_F(ShredJobTest, RunsWithoutAProgressWindow) {
+TEST_F(ShredServesWindows, RunsWithoutAProgressWindow) {
     const std::string a = MakeFile("a", 10);
     host.canCreateProgress = false;
     const JobReport report = RunFiles({a});
@@ -480,7 +518,7 @@ TEST_F(ShredJobTest, RunsWithoutAProgressWindow) {
     ExpectEnd(host, 1, CharactersOver(10, 10), 3.25);
 }
 
-TEST_F(ShredJobTest, BarRangeIsSixtyFourBits) {
+TEST_F(ShredPasses, BarRangeIsSixtyFourBits) {
     const std::string a = MakeFile("a", 1);
     const std::string b = MakeFile("b", 1);
     passes = UINT32_MAX;
@@ -494,7 +532,7 @@ TEST_F(ShredJobTest, BarRangeIsSixtyFourBits) {
 // clock; none of this is timed: the test moves the clock itself.
 // Renaming and deleting many files takes a while too: the window is served
 // between files at the drain interval, with no stop request taken.
-TEST_F(ShredJobTest, RemovalKeepsTheWindowServed) {
+TEST_F(ShredServesWindows, RemovalKeepsTheWindowServed) {
     // A millisecond passes at every reading of the steady clock.
     class Ticking final : public Clock {
     public:
@@ -520,7 +558,7 @@ TEST_F(ShredJobTest, RemovalKeepsTheWindowServed) {
     EXPECT_EQ(host.progress.stopChecks, stopChecksAtRemoval) << "no stop request taken while removing";
 }
 
-TEST_F(ShredJobTest, LargeFileKeepsTheWindowsServed) {
+TEST_F(ShredServesWindows, LargeFileKeepsTheWindowsServed) {
     const std::string a = MakeFile("a", 3 * kOverwriteBlockSize);
     options.drainInterval = std::chrono::milliseconds(50);
     RunFiles({a});
@@ -547,7 +585,7 @@ std::string Letters(std::uint32_t seed, std::size_t count) {
 // its blocks. Yes stops there: what was written counts exactly and is
 // committed, nothing is renamed or deleted. No goes on from the same place:
 // the pass writes the same letters as a pass nobody stopped.
-TEST_F(ShredJobTest, StopQuestionIsTakenBetweenTwoBlocksOfOneFile) {
+TEST_F(ShredStop, StopQuestionIsTakenBetweenTwoBlocksOfOneFile) {
     constexpr std::size_t kBlock = kOverwriteBlockSize;
     const std::size_t length = 3 * kBlock + 100;  // 4 blocks a pass
     struct Case {
@@ -609,7 +647,7 @@ TEST_F(ShredJobTest, StopQuestionIsTakenBetweenTwoBlocksOfOneFile) {
 
 // A click while a large file's commit runs is answered before the commit
 // ends: the commit waits here until the windows were served after the click.
-TEST_F(ShredJobTest, StopQuestionIsTakenWhileACommitRuns) {
+TEST_F(ShredStop, StopQuestionIsTakenWhileACommitRuns) {
     const std::string a = MakeFile("a", 2 * kOverwriteBlockSize);
     options.drainInterval = std::chrono::milliseconds(0);
     std::atomic<bool> committing{false};

@@ -1,10 +1,19 @@
 // A whole job with the keyboard only, under a real window manager: keys go
 // through the X server (xdotool) to whichever window has the focus, as a
 // person's do. Run by under_window_manager.sh.
+//
+// The person waits on events, never on a clock: each step is looked at again
+// when Qt's focus changes, a window shows, moves or is exposed, or the X
+// server moves its input focus. Where X sends keys is asked of X itself, on
+// Qt's own connection to it.
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -17,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,13 +53,35 @@ void Type(const char* key) {
 // active before the window manager has moved the focus there, and a key
 // typed in between goes to the window that had it.
 bool HasXFocus(const QWidget* window) {
-    std::FILE* out = ::popen("xdotool getwindowfocus 2>/dev/null", "r");
-    if (out == nullptr) return false;
-    unsigned long focused = 0;
-    const bool read = std::fscanf(out, "%lu", &focused) == 1;
-    ::pclose(out);
-    return read && focused == static_cast<unsigned long>(window->winId());
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) return false;
+    xcb_connection_t* connection = x11->connection();
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+    return reply && reply->focus == static_cast<xcb_window_t>(window->winId());
 }
+
+// Calls `heard` at every change of the X server's input focus between the
+// program's windows, as X reports it to them.
+class XFocusEvents final : public QAbstractNativeEventFilter {
+public:
+    explicit XFocusEvents(std::function<void()> heard) : heard_(std::move(heard)) {
+        qApp->installNativeEventFilter(this);
+    }
+    ~XFocusEvents() override { qApp->removeNativeEventFilter(this); }
+    XFocusEvents(const XFocusEvents&) = delete;
+    XFocusEvents& operator=(const XFocusEvents&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto kind = static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f;
+        if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) heard_();
+        return false;  // Qt handles it as ever
+    }
+
+private:
+    std::function<void()> heard_;
+};
 
 // The box on top, once it has the keyboard and is laid out on the screen.
 QMessageBox* ActiveBox() {
@@ -64,14 +96,19 @@ QMessageBox* ActiveBox() {
 // mouse, so that a lost key fails the test instead of hanging it.
 class KeyboardPerson : public QObject {
 public:
-    // True once the step is taken.
+    // True once the step is taken; false to be asked again at the next event.
     using Step = std::function<bool(KeyboardPerson&)>;
 
-    explicit KeyboardPerson(std::vector<Step> steps) : steps_(std::move(steps)) {
-        connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
-        waited_.start();
-        timer_.start(5);
+    explicit KeyboardPerson(std::vector<Step> steps) : steps_(std::move(steps)), xFocus_([this] { Look(); }) {
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this] { Look(); });
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { Look(); });
+        patience_.setSingleShot(true);
+        connect(&patience_, &QTimer::timeout, this, [this] { GiveUp(); });
+        patience_.start(kPatience);
+        Look();
     }
+    ~KeyboardPerson() override { qApp->removeEventFilter(this); }
 
     bool Done() const { return next_ == steps_.size(); }
     bool lostTheKeyboard = false;  // a step waited in vain
@@ -90,22 +127,61 @@ public:
         if (!progress || QApplication::activeModalWidget() || !progress->isActiveWindow()) return nullptr;
         return HasXFocus(progress) ? progress : nullptr;
     }
-    void Answer(QMessageBox* box, const char* key) {
+    // Types `key` into the box, once it is settled; false while it is not.
+    bool Answer(QMessageBox* box, const char* key) {
         if (CShredProgressDlg* progress = test::ProgressWindow()) {
             // Under load the window manager may place the box a little after
-            // it has the keyboard: its place is looked at once it is settled.
-            answering_ = true;
-            const bool settled =
-                QTest::qWaitFor([&] { return box->frameGeometry().width() > 1 && Centred(box, progress); }, 2000);
-            (void)settled;  // an unsettled box fails below
-            answering_ = false;
-            CheckOwner(box);
+            // it has the keyboard: its place is looked at once it is settled,
+            // as its moves tell, or after two seconds without.
+            if (box != settling_) {
+                settling_ = box;
+                settlingSince_.start();
+            }
+            const bool settled = box->frameGeometry().width() > 1 && Centred(box, progress);
+            if (const qint64 waited = settlingSince_.elapsed(); !settled && waited < kSettling) {
+                // Looked at again at its next move, or once the time is up.
+                QTimer::singleShot(static_cast<int>(kSettling - waited) + 1, Qt::PreciseTimer, this,
+                                   [this] { Look(); });
+                return false;
+            }
+            CheckOwner(box);  // an unsettled box fails here
         }
         answered_ = box;
         Type(key);
+        return true;
+    }
+
+protected:
+    // The events after which a step may have become possible.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Expose:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowActivate:
+            case QEvent::WindowDeactivate: Look(); break;
+            default: break;
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
+    static constexpr int kPatience = 20'000;  // ms a step may wait
+    static constexpr int kSettling = 2'000;   // ms a box may take to be placed
+
+    // Looks at the step once the events of the moment are handled: many
+    // come together, and a step acts on the state they leave.
+    void Look() {
+        if (lookPending_) return;
+        lookPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            lookPending_ = false;
+            Tick();
+        });
+    }
+
     // Centred over the progress window: within 40 px of its centre, or, where
     // the window manager moved the progress window after the box was placed
     // on it (seen under load), still over it.
@@ -136,17 +212,20 @@ private:
     }
 
     void Tick() {
-        if (Done() || lostTheKeyboard || answering_) return;
-        if (waited_.hasExpired(20'000)) {
-            GiveUp();
-        } else if (steps_[next_](*this)) {
-            ++next_;
-            waited_.restart();
+        if (Done() || lostTheKeyboard) return;
+        if (!steps_[next_](*this)) return;
+        ++next_;
+        if (Done()) {
+            patience_.stop();
+            return;
         }
+        patience_.start(kPatience);
+        Look();  // the next step may be possible already
     }
 
     // Ends the job with the mouse: stop, yes, and OK to whatever follows.
     void GiveUp() {
+        if (Done()) return;
         lostTheKeyboard = true;
         waitedAt = next_;
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -174,9 +253,11 @@ private:
     std::vector<Step> steps_;
     std::size_t next_ = 0;
     QPointer<QMessageBox> answered_;  // may still be closing
-    QTimer timer_;
-    bool answering_ = false;  // waiting for a box to settle; no step meanwhile
-    QElapsedTimer waited_;
+    QPointer<QMessageBox> settling_;  // the box waited for to be placed
+    QElapsedTimer settlingSince_;
+    XFocusEvents xFocus_;
+    QTimer patience_;
+    bool lookPending_ = false;
 };
 
 using Step = KeyboardPerson::Step;
@@ -186,7 +267,7 @@ using Step = KeyboardPerson::Step;
 Step ConfirmEverything() {
     return [](KeyboardPerson& p) {
         if (test::ProgressWindow()) return true;
-        if (QMessageBox* box = p.NewBox()) p.Answer(box, "Return");
+        if (QMessageBox* box = p.NewBox()) (void)p.Answer(box, "Return");
         return false;
     };
 }
@@ -206,8 +287,7 @@ Step AnswerBox(QString& text, const char* key) {
         QMessageBox* box = p.NewBox();
         if (!box) return false;
         text = box->text();
-        p.Answer(box, key);
-        return true;
+        return p.Answer(box, key);
     };
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -38,9 +39,11 @@ enum class FsCall {
     Read,
     DirectReads,
     DropCache,
+    DataRanges,
+    PunchHole,
     StatOpen,
 };
-inline constexpr std::size_t kFsCallKinds = 15;
+inline constexpr std::size_t kFsCallKinds = 17;
 
 class FaultyFileSystem final : public FileSystem {
 public:
@@ -112,15 +115,13 @@ public:
     SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
         const std::string path = PathOf(folder, name);
         if (SysError e = Injected(FsCall::Open, path)) return e;
-        SysError e = inner_.OpenRegularForUpdate(folder, name, fd, status);
-        if (e != 0) return e;
-        std::lock_guard lock(mutex_);
-        opened_[fd.get()] = path;
-        if (pretendLength_) {
-            status.length = *pretendLength_;
-            pretending_.insert(fd.get());
-        }
-        return e;
+        return Opened(path, inner_.OpenRegularForUpdate(folder, name, fd, status), fd, status);
+    }
+    // Counted and failed as the open for writing is.
+    SysError OpenRegularForReading(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
+        const std::string path = PathOf(folder, name);
+        if (SysError e = Injected(FsCall::Open, path)) return e;
+        return Opened(path, inner_.OpenRegularForReading(folder, name, fd, status), fd, status);
     }
     SysError ClearReadOnly(int folder, const std::string& name, const FileId& expected) override {
         if (SysError e = Injected(FsCall::ClearReadOnly, PathOf(folder, name))) return e;
@@ -161,6 +162,23 @@ public:
         if (SysError e = Injected(FsCall::DropCache, OpenedPath(fd))) return e;
         return inner_.DropCachedPages(fd);
     }
+    // As a file system that cannot tell holes, once asked to: every file is
+    // data from its start to its end.
+    void ReportNoHoles() { reportNoHoles_ = true; }
+    SysError DataRanges(int fd, std::uint64_t length, std::vector<ByteRange>& ranges) override {
+        if (SysError e = Injected(FsCall::DataRanges, OpenedPath(fd))) return e;
+        if (!reportNoHoles_) return inner_.DataRanges(fd, length, ranges);
+        ranges.assign(1, ByteRange{0, length});
+        return 0;
+    }
+    SysError PunchHole(int fd, const ByteRange& range) override {
+        if (SysError e = Injected(FsCall::PunchHole, OpenedPath(fd))) return e;
+        return inner_.PunchHole(fd, range);
+    }
+    // Forwarded, not counted.
+    SysError FreeSpace(int fd, std::uint64_t& bytes, std::uint64_t& blockSize) override {
+        return inner_.FreeSpace(fd, bytes, blockSize);
+    }
     SysError SyncData(int fd) override {
         if (SysError e = Injected(FsCall::SyncData, OpenedPath(fd))) return e;
         return inner_.SyncData(fd);
@@ -197,6 +215,18 @@ public:
     }
 
 private:
+    // Records an open's descriptor (and the pretended length), after the real open.
+    SysError Opened(const std::string& path, SysError e, UniqueFd& fd, FileStatus& status) {
+        if (e != 0) return e;
+        std::lock_guard lock(mutex_);
+        opened_[fd.get()] = path;
+        if (pretendLength_) {
+            status.length = *pretendLength_;
+            pretending_.insert(fd.get());
+        }
+        return e;
+    }
+
     struct Fault {
         int nth;
         SysError error;
@@ -243,6 +273,7 @@ private:
     std::optional<std::uint64_t> pretendLength_;
     std::set<int> pretending_;
     std::set<std::string> keepingOldBytes_;
+    std::atomic<bool> reportNoHoles_ = false;
     std::uint64_t bytesWritten_ = 0;
     std::uint64_t highestOffset_ = 0;
 };

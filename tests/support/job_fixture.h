@@ -1,11 +1,15 @@
-// What a test of one job needs: a scripted host, a clock that says the job
-// took two seconds, the real file system behind the fault wrapper, and a
-// fresh folder.
+// What a test of one job needs: a scripted host, a clock whose two wall
+// readings say how long the job took, the real file system behind the fault
+// wrapper, the pass count asked for, and a fresh folder. Job suites build on
+// it, each with its own readings, passes and folders where it needs them.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,21 +23,41 @@ namespace purgix::test {
 
 class JobTest : public ::testing::Test {
 protected:
-    JobTest() {
+    struct Setup {
+        // The stopwatch's two readings: by default the job takes two seconds.
+        WallTime started{1000, 0};
+        WallTime ended{1002, 0};
+        std::uint32_t passes = 10;
+        // Where the fresh folder is made: the system's temporary folder (often
+        // a tmpfs), or a folder on a disk where a test reads past the cache.
+        std::filesystem::path parent = std::filesystem::temp_directory_path();
+    };
+
+    JobTest() : JobTest(Setup{}) {}
+    explicit JobTest(const Setup& setup) : dir(setup.parent), passes(setup.passes) {
         options.clock = &clock;
-        clock.wallReadings = {{1000, 0}, {1002, 0}};
+        clock.wallReadings = {setup.started, setup.ended};
     }
+
     JobReport RunFolder(const std::string& folder) { return ShredFolder(host, fs, folder, passes, options); }
+    JobReport RunFolder() { return RunFolder(dir.path()); }
     JobReport RunFiles(const std::vector<std::string>& paths) {
         return ShredFileList(host, fs, paths, passes, options);
     }
+
+    // A file of `length` dots in the fresh folder; its path.
+    std::string MakeFile(const std::string& name, std::size_t length) {
+        WriteFile(dir / name, std::string(length, '.'));
+        return dir / name;
+    }
+    void MakeFolder(const std::string& name) { ASSERT_EQ(::mkdir((dir / name).c_str(), 0700), 0); }
 
     TempFolder dir;
     ScriptedHost host;
     FakeClock clock;
     FaultyFileSystem fs;
     JobOptions options;
-    std::uint32_t passes = 10;
+    std::uint32_t passes;
 };
 
 }  // namespace purgix::test

@@ -57,6 +57,7 @@ public:
     SysError StatOpen(int, FileStatus&) override { return ENOSYS; }
     bool InodeNumbersLast(int) override { return true; }
     SysError OpenRegularForUpdate(int, const std::string&, UniqueFd&, FileStatus&) override { return ENOSYS; }
+    SysError OpenRegularForReading(int, const std::string&, UniqueFd&, FileStatus&) override { return ENOSYS; }
     SysError ClearReadOnly(int, const std::string&, const FileId&) override { return ENOSYS; }
     SysError WriteAt(int, const char*, std::size_t, std::uint64_t, std::size_t& written) override {
         written = 0;
@@ -69,6 +70,9 @@ public:
     SysError SetDirectReads(int, bool) override { return ENOSYS; }
     SysError DropCachedPages(int) override { return ENOSYS; }
     SysError StartWriteBack(int) override { return ENOSYS; }
+    SysError DataRanges(int, std::uint64_t, std::vector<ByteRange>&) override { return ENOSYS; }
+    SysError PunchHole(int, const ByteRange&) override { return ENOSYS; }
+    SysError FreeSpace(int, std::uint64_t&, std::uint64_t&) override { return ENOSYS; }
     SysError SyncData(int) override { return ENOSYS; }
     SysError SyncFileSystem(int) override { return ENOSYS; }
     CommitScope CommitScopeOf(int) override { return CommitScope::EachFile; }

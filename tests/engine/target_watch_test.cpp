@@ -1,0 +1,173 @@
+// What the job hears of other programs' changes to its targets after the
+// last pass: the watch of the targets' folders, and the job that leaves a
+// target another program rewrote with its old modification time put back.
+#include "engine/target_watch.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/shred_job.h"
+#include "support/faulty_file_system.h"
+#include "support/job_fixture.h"
+#include "support/temp_folder.h"
+
+namespace purgix {
+namespace {
+
+using test::Exists;
+using test::FsCall;
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
+
+// Writes `text` over the file at `path` from its start and puts its
+// modification time back, as rsync -t or cp -p would; `text` is cut or
+// repeated to the file's length, which stays.
+void RewriteKeepingTheTime(const std::string& path, std::string text) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    while (text.size() < static_cast<std::size_t>(before.st_size)) text += text;
+    text.resize(static_cast<std::size_t>(before.st_size));
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(::fsync(fd), 0);
+    ::close(fd);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+class TargetWatchTest : public ::testing::Test {
+protected:
+    TargetWatchTest() {
+        WriteFile(dir / "f", "0123456789");
+        folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    ~TargetWatchTest() override { ::close(folder); }
+
+    TempFolder dir;
+    int folder = -1;
+};
+
+// Every way another program changes a file is heard, under its name, once.
+TEST_F(TargetWatchTest, HearsEveryChangeOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> change;
+    };
+    const Case cases[] = {
+        {"write", [](const std::string& p) { RewriteKeepingTheTime(p, "0123456789"); }},
+        {"chmod", [](const std::string& p) { ::chmod(p.c_str(), 0600); }},
+        {"truncate", [](const std::string& p) { EXPECT_EQ(::truncate(p.c_str(), 10), 0); }},
+        {"time put back",
+         [](const std::string& p) {
+             struct stat st {};
+             ::stat(p.c_str(), &st);
+             const struct timespec times[2] = {st.st_atim, st.st_mtim};
+             ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+         }},
+        {"mmap write",
+         [](const std::string& p) {
+             const int fd = ::open(p.c_str(), O_RDWR);
+             void* map = ::mmap(nullptr, 10, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+             if (map != MAP_FAILED) {
+                 static_cast<char*>(map)[0] = 'X';
+                 ::munmap(map, 10);
+             }
+             ::close(fd);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TargetWatch watch({folder});
+        EXPECT_EQ(watch.WatchFailure(0), 0);
+        EXPECT_FALSE(watch.Changed(0, "f"));
+        c.change(dir / "f");
+        EXPECT_FALSE(watch.Changed(0, "other"));
+        EXPECT_TRUE(watch.Changed(0, "f"));
+        EXPECT_FALSE(watch.Changed(0, "f"));  // asked once
+    }
+}
+
+// What the job itself does after the last pass is not taken for a change:
+// reading, a read-only open and close, renaming, and closing a descriptor
+// opened for writing once its name is gone.
+TEST_F(TargetWatchTest, HearsNothingOfTheJobsOwnSteps) {
+    const int writable = ::open((dir / "f").c_str(), O_RDWR);
+    ASSERT_GE(writable, 0);
+    TargetWatch watch({folder});
+    char buffer[10];
+    ASSERT_EQ(::pread(writable, buffer, sizeof buffer, 0), 10);
+    const int readable = ::open((dir / "f").c_str(), O_RDONLY);
+    ASSERT_EQ(::read(readable, buffer, sizeof buffer), 10);
+    ::close(readable);
+    ASSERT_EQ(::renameat(folder, "f", folder, "XXXXXXXX.XXX"), 0);
+    ASSERT_EQ(::unlinkat(folder, "XXXXXXXX.XXX", 0), 0);
+    ::close(writable);
+    EXPECT_FALSE(watch.Changed(0, "f"));
+    EXPECT_FALSE(watch.Changed(0, "XXXXXXXX.XXX"));
+}
+
+// Two held folders that are one folder both hear what is done in it.
+TEST_F(TargetWatchTest, OneFolderHeldTwiceHearsForBoth) {
+    const int again = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    TargetWatch watch({folder, again});
+    ASSERT_EQ(::chmod((dir / "f").c_str(), 0600), 0);
+    EXPECT_TRUE(watch.Changed(1, "f"));
+    EXPECT_TRUE(watch.Changed(0, "f"));
+    ::close(again);
+}
+
+class RewrittenTargetTest : public test::JobTest {};
+
+// Another program rewrites a target after its last pass, at the same
+// length and with the old modification time put back: while the job reads
+// it back, or just when it renames it (after the look before the rename).
+// The target stays under its own name with the rewritten text, "changed
+// during the job"; the other target goes.
+TEST_F(RewrittenTargetTest, IsLeftUnderItsNameAsChanged) {
+    for (const FsCall at : {FsCall::Rename, FsCall::Read}) {
+        SCOPED_TRACE(at == FsCall::Rename ? "at the rename" : "during the read back");
+        TempFolder folder;
+        const std::string rewritten = folder / "rewritten";
+        const std::string other = folder / "other";
+        std::string oldText;
+        while (oldText.size() < 3000) oldText += "old text ";
+        oldText.resize(3000);
+        WriteFile(rewritten, oldText);
+        WriteFile(other, oldText);
+        bool done = false;
+        fs.onCall = [&](FsCall call) {
+            if (call != at || done) return;
+            done = true;
+            RewriteKeepingTheTime(rewritten, oldText);
+        };
+        // The read back of one held file reads on the job's thread, in order.
+        options.readBackThreads = 0;
+        testing::internal::CaptureStderr();
+        const JobReport report = RunFiles({rewritten, other});
+        testing::internal::GetCapturedStderr();
+        fs.onCall = nullptr;
+        ASSERT_TRUE(done);
+        EXPECT_EQ(report.ending, JobReport::Ending::Completed);
+        EXPECT_EQ(report.filesDestroyed, 1u);
+        ASSERT_EQ(report.leftAlone.size(), 1u);
+        EXPECT_EQ(report.leftAlone[0].path, rewritten);
+        EXPECT_EQ(report.leftAlone[0].reason, LeftReason::Changed);
+        const std::string now = ReadFile(rewritten);
+        EXPECT_EQ(now.substr(0, oldText.size()), oldText);
+        EXPECT_EQ(now.find_first_not_of(oldText.substr(0, 9)), std::string::npos) << "the rewrite is all there is";
+        EXPECT_FALSE(Exists(other));
+        EXPECT_FALSE(Exists(folder / "XXXXXXXX.XXX"));
+    }
+}
+
+}  // namespace
+}  // namespace purgix
