@@ -90,7 +90,7 @@ public:
     bool ConfirmCount(const TargetsToConfirm& targets) override {
         confirmedAt = std::chrono::steady_clock::now();
         peakKibAtConfirmation = PeakKib();
-        return Keep(ConfirmCountText(targets), !decline);
+        return Keep(ConfirmationText(targets), !decline);
     }
     void TellCountFailure(CountFailure failure) override { Keep(CountFailureText(failure), true); }
     void TellProtectedFolder(const std::string& path) override { Keep(ProtectedFolderText(path), true); }
@@ -100,7 +100,7 @@ public:
     void TellEnd(const JobReport& report) override {
         if (!report.started) return;
         run.summary = SummaryText(report);
-        if (!report.leftAlone.empty()) Keep(LeftAloneText(report.leftAlone), true);
+        if (const std::string after = AfterSummaryText(report); !after.empty()) Keep(after, true);
     }
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
@@ -158,6 +158,9 @@ int main(int argc, char** argv) {
     RaiseOpenFileLimit();  // as the program does when it starts
     std::uint32_t passes = 10;
     JobOptions options;
+    // As the program does: what the destroyed files left on the desktop goes too.
+    const LeftoverPlaces places = PlacesOfEnvironment();
+    options.leftovers = &places;
     std::vector<std::string> paths;
     bool inWindow = false;
     unsigned yesAtStop = 0;

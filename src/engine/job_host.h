@@ -41,6 +41,9 @@ struct TargetsToConfirm {
     // chosen files' folders), and the first of them as it was chosen.
     std::uint64_t folders = 0;
     std::string firstFolder;
+    // What the files left elsewhere (thumbnails, recent-file entries, trash
+    // information) goes with them.
+    bool withLeftovers = false;
 };
 
 // The progress window of a running job, as the job sees it.

@@ -10,6 +10,7 @@
 #include "engine/group_commit.h"
 #include "engine/protected_folders.h"
 #include "engine/storage_check.h"
+#include "engine/leftovers.h"
 
 namespace purgix {
 
@@ -55,6 +56,10 @@ struct JobOptions {
     // system's. Only the headless driver lifts it, for tests.
     bool preserveRoot = true;
     const ProtectedFolders* protectedFolders = nullptr;
+    // Where the desktop keeps thumbnails, recent-file lists and the trash:
+    // what a destroyed file left there goes with it. None: nothing but the
+    // targets is touched.
+    const LeftoverPlaces* leftovers = nullptr;
 };
 
 }  // namespace purgix

@@ -59,6 +59,14 @@ struct JobReport {
     std::vector<LeftAlone> leftAlone;
     std::uint64_t charactersWritten = 0;
     double seconds = 0;
+    // What went beside the destroyed files, apart from the counts above.
+    struct Elsewhere {
+        std::uint64_t thumbnails = 0;
+        std::uint64_t recentEntries = 0;  // entries of the recent-file lists
+        std::uint64_t trashInfos = 0;     // the trash's info files of destroyed files
+        bool operator==(const Elsewhere&) const = default;
+    };
+    Elsewhere elsewhere;
 };
 
 }  // namespace purgix

@@ -15,6 +15,7 @@
 #include "engine/job_read_back.h"
 #include "engine/job_removal.h"
 #include "engine/job_window.h"
+#include "engine/leftovers_job.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
 #include "engine/target_watch.h"
@@ -82,6 +83,8 @@ public:
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
         if (report_.ending == Ending::Completed) report_.leftAlone = std::move(set_.leftAlone);  // the job ends here
+        if (report_.ending == Ending::Completed)
+            DestroyLeftovers(host, job_.fs, set_, report_.passes, job_.options, report_);
         host.TellEnd(report_);
         return report_;  // the progress window closes here, after the boxes
     }
@@ -98,6 +101,7 @@ private:
     TargetsToConfirm Confirmation() const {
         TargetsToConfirm targets;
         targets.count = set_.targets.size();
+        targets.withLeftovers = job_.options.leftovers != nullptr;
         for (std::size_t i = 0; i < set_.targets.size() && i < targets.kPathsShown; ++i)
             targets.firstPaths.push_back(set_.PathOf(set_.targets[i]));
         targets.folders = set_.folders.size();

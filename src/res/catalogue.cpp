@@ -144,6 +144,17 @@ constexpr Entry kEntries[] = {
      "%s est un répertoire du système ou votre répertoire personnel : il n'est jamais détruit en entier !\nVeuillez sélectionner les fichiers à effacer eux-mêmes.\nRien n'a été effacé."},
     {IDS_CONFIRM_IN_FOLDER, "In the directory : %s", "Dans le répertoire : %s"},
     {IDS_CONFIRM_IN_FOLDERS, "In %ld directories, the first being : %s", "Dans %ld répertoires, dont le premier : %s"},
+    {IDS_CONFIRM_LEFTOVERS, "Their thumbnails, their recent-file entries and their trash information go with them.",
+     "Leurs vignettes, leurs entrées de fichiers récents et leurs informations de corbeille partent avec eux."},
+    {IDS_ELSEWHERE, "Destroyed beside the files :\n%s", "Détruits en plus des fichiers :\n%s"},
+    {IDS_ELSEWHERE_THUMBNAILS, "%ld thumbnails", "%ld vignettes"},
+    {IDS_ELSEWHERE_RECENT, "%ld recent-file entries", "%ld entrées de fichiers récents"},
+    {IDS_ELSEWHERE_TRASH, "%ld trash information files", "%ld fichiers d'information de la corbeille"},
+    {IDS_MENU_TRASH, "Shred the &trash...", "Détruire la &corbeille..."},
+    {IDS_CL_TRASH, "Shred every file in the trash, with its information.",
+     "Détruire tous les fichiers de la corbeille, avec leurs informations."},
+    {IDS_TRASH_EMPTY, "The trash holds no files !\nNothing has been deleted.",
+     "La corbeille ne contient aucun fichier !\nRien n'a été effacé."},
 };
 // clang-format on
 

@@ -77,6 +77,17 @@ enum MessageId : unsigned {
     // folders and the first.
     IDS_CONFIRM_IN_FOLDER = 271,
     IDS_CONFIRM_IN_FOLDERS = 272,
+    // What a destroyed file left elsewhere: said in the confirmation, and
+    // what went with the files told after the summary.
+    IDS_CONFIRM_LEFTOVERS = 280,
+    IDS_ELSEWHERE = 281,
+    IDS_ELSEWHERE_THUMBNAILS = 282,
+    IDS_ELSEWHERE_RECENT = 283,
+    IDS_ELSEWHERE_TRASH = 284,
+    // Shredding the trash: the window menu's entry, --trash, an empty trash.
+    IDS_MENU_TRASH = 285,
+    IDS_CL_TRASH = 286,
+    IDS_TRASH_EMPTY = 287,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

@@ -21,6 +21,8 @@ enum ControlId : int {
 
 // Command code of the About entry of the main window's context menu.
 inline constexpr unsigned IDM_SYS_ABOUT = 0x0010;
+// Command code of the entry that shreds the files in the trash.
+inline constexpr unsigned IDM_SYS_TRASH = 0x0030;
 
 // The program icon.
 inline constexpr int IDI_MAIN = 128;

@@ -25,6 +25,7 @@ constexpr OptionSpec kOptions[] = {
     {"h", "help", IDS_CL_HELP, true},
     {"v", "version", IDS_CL_VERSION, true},
     {"", "no-verify", IDS_CL_NO_VERIFY, false},
+    {"", "trash", IDS_CL_TRASH, false},
 };
 
 QStringList Names(const OptionSpec& spec) {
@@ -98,6 +99,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     } else {
         result.paths = RawPositionals(argc, argv);
         result.readBack = !parser.isSet(QStringLiteral("no-verify"));
+        result.trash = parser.isSet(QStringLiteral("trash"));
     }
     return result;
 }

@@ -22,6 +22,8 @@ struct CommandLine {
     // False with --no-verify: the jobs of this run do not read the last pass
     // back from the device before removing the files.
     bool readBack = true;
+    // --trash: the job over every file in the user's trash.
+    bool trash = false;
 };
 
 // Reads argv as the application object left it (Qt's options taken out).

@@ -119,6 +119,29 @@ std::string SummaryText(const JobReport& report) {
 
 std::string LeftAloneText(const std::vector<LeftAlone>& left) { return Format(IDS_LEFT_ALONE, {LeftLines(left)}); }
 
+std::string ConfirmationText(const TargetsToConfirm& targets) {
+    std::string text = ConfirmCountText(targets);
+    if (targets.withLeftovers) text += "\n\n" + ConfirmLeftoversText();
+    return text;
+}
+
+std::string ConfirmLeftoversText() { return LoadString(IDS_CONFIRM_LEFTOVERS); }
+
+std::string AfterSummaryText(const JobReport& report) {
+    std::string lines;
+    const auto add = [&](unsigned id, std::uint64_t count) {
+        if (count == 0) return;
+        if (!lines.empty()) lines += '\n';
+        lines += Format(id, {count});
+    };
+    add(IDS_ELSEWHERE_THUMBNAILS, report.elsewhere.thumbnails);
+    add(IDS_ELSEWHERE_RECENT, report.elsewhere.recentEntries);
+    add(IDS_ELSEWHERE_TRASH, report.elsewhere.trashInfos);
+    std::string text = lines.empty() ? std::string() : Format(IDS_ELSEWHERE, {lines});
+    if (!report.leftAlone.empty()) text += (text.empty() ? "" : "\n\n") + LeftAloneText(report.leftAlone);
+    return text;
+}
+
 std::string PassLineText(const JobPosition& position) {
     if (position.stage == JobPosition::Stage::ReadBack) return LoadString(IDS_STATUS_CHECKING);
     return Format(IDS_STATUS_PASS, {position.pass});

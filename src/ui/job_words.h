@@ -35,6 +35,12 @@ std::string ProtectedFolderText(const std::string& folderPath);
 std::string SummaryText(const JobReport& report);
 // What is still on the disk, and why: the first files, then how many more.
 std::string LeftAloneText(const std::vector<LeftAlone>& left);
+// The confirmation's question, and the line that says what goes with the files.
+std::string ConfirmationText(const TargetsToConfirm& targets);
+std::string ConfirmLeftoversText();
+// The box after the summary: what went beside the files, then what is still
+// on the disk; empty when there is neither.
+std::string AfterSummaryText(const JobReport& report);
 
 // The two lines of the progress window.
 std::string PassLineText(const JobPosition& position);

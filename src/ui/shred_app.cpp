@@ -101,6 +101,7 @@ int CShredApp::Run(int argc, char** argv) {
     RaiseOpenFileLimit();
     m_givenPaths = std::move(commandLine.paths);
     m_bReadBack = commandLine.readBack;
+    m_bTrash = commandLine.trash;
     InitInstance();
     return m_nExitStatus;
 }
@@ -114,6 +115,7 @@ bool CShredApp::InitInstance() {
         QTimer::singleShot(0, &dialog, [this, &dialog] {
             if (!dialog.ShredGivenPaths(m_givenPaths)) m_nExitStatus = EXIT_FAILURE;
         });
+    if (m_bTrash) QTimer::singleShot(0, &dialog, [&dialog] { dialog.RunHandler([&dialog] { dialog.ShredTrash(); }); });
     dialog.DoModal();
     SetApplicationMainWindow(nullptr);
     return false;

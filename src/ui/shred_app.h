@@ -23,6 +23,7 @@ public:
 
     std::vector<std::string> m_givenPaths;  // from the command line, bytes as given
     bool m_bReadBack = true;                // false with --no-verify
+    bool m_bTrash = false;                  // --trash: the trash's files are the job's
     int m_nExitStatus = 0;                  // 1 once the given paths were refused
 };
 

@@ -116,6 +116,8 @@ void CShredDlg::OnInitDialog() {
     m_menuSystem->setObjectName(QStringLiteral("system_menu"));
     AppendSystemMenuEntry(*m_menuSystem, ToQt(LoadString(IDS_MENU_ABOUT)), IDM_SYS_ABOUT,
                           [this](unsigned code) { OnSysCommand(code); });
+    AppendSystemMenuEntry(*m_menuSystem, ToQt(LoadString(IDS_MENU_TRASH)), IDM_SYS_TRASH,
+                          [this](unsigned code) { OnSysCommand(code); });
 
     // The icon's two images serve as the window's big and small icons.
     setWindowIcon(m_hIcon);
@@ -183,6 +185,10 @@ void CShredDlg::OnSysCommand(unsigned code) {
         OnAbout();
         return;
     }
+    if (code == IDM_SYS_TRASH) {
+        RunHandler([this] { ShredTrash(); });
+        return;
+    }
     // Default handling: the window manager carries out the window's own
     // commands (move, minimise, close) without telling the program, and only
     // the context menu issues commands here, so there is nothing more to do.
@@ -224,9 +230,20 @@ JobReport CShredDlg::ShredFolder(const std::string& folderPath) {
     return report;
 }
 
+void CShredDlg::ShredTrash() {
+    UpdateData(true);
+    const std::vector<std::string> files = TrashedFiles(m_leftoverPlaces);
+    if (files.empty()) {
+        ShowMessage(LoadString(IDS_TRASH_EMPTY), MessageButtons::Ok);
+        return;
+    }
+    ShredFileList(files);
+}
+
 JobOptions CShredDlg::JobOptionsOfWindow() const {
     JobOptions options;
     options.readBack = m_bReadBack;
+    options.leftovers = &m_leftoverPlaces;
     return options;
 }
 
@@ -379,7 +396,7 @@ void CShredDlg::TellNotTargets(const std::vector<LeftAlone>& notTargets, bool ta
 }
 
 bool CShredDlg::ConfirmCount(const TargetsToConfirm& targets) {
-    return ShowMessage(ConfirmCountText(targets), MessageButtons::OkCancel, ConfirmDetailsText(targets)) ==
+    return ShowMessage(ConfirmationText(targets), MessageButtons::OkCancel, ConfirmDetailsText(targets)) ==
            MessageAnswer::Ok;
 }
 
@@ -400,7 +417,7 @@ void CShredDlg::TellWriteFailure(const std::string& path) { ShowMessage(WriteFai
 void CShredDlg::TellEnd(const JobReport& report) {
     if (report.started) {
         ShowMessage(SummaryText(report), MessageButtons::Ok);
-        if (!report.leftAlone.empty()) ShowMessage(LeftAloneText(report.leftAlone), MessageButtons::Ok);
+        if (const std::string after = AfterSummaryText(report); !after.empty()) ShowMessage(after, MessageButtons::Ok);
     }
     if (report.ending == JobReport::Ending::Cancelled) RequestEnd();
 }

@@ -65,6 +65,9 @@ public:
     // as the buttons read it. Anything else is refused with a message, in
     // a box and on standard error, and nothing is touched: false then.
     bool ShredGivenPaths(const std::vector<std::string>& paths);
+    // The file job over every file directly in the user's trash folders
+    // (their info files go with them); an empty trash is said so.
+    void ShredTrash();
 
     // A message box of this window with the warning icon, over the progress
     // window (brought up to date) while it shows, with `details` under "Show
@@ -125,6 +128,9 @@ private:
     bool m_bEndRequested = false;
     int m_nWaitCursors = 0;
     bool m_bDropPending = false;  // a drop was taken and its job is about to start
+    // Where the desktop keeps what it knows of files: a job destroys there
+    // what the destroyed files left.
+    LeftoverPlaces m_leftoverPlaces = PlacesOfEnvironment();
 };
 
 }  // namespace purgix

@@ -56,7 +56,8 @@ void ExpectFolderShreddedWithTheSummaryOnStandardOutput(const std::string& optio
     WriteFile(dir / "b", "");
     const DriverRun run = RunDriver(options + "--passes 3 '" + dir.path() + "'", logs / "err");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(test::ReadFile(logs / "err"), ConfirmCountText({2, {}, 1, dir.path()}) + "\n");  // every box answered
+    EXPECT_EQ(test::ReadFile(logs / "err"),
+              ConfirmationText({2, {}, 1, dir.path(), true}) + "\n");  // every box answered
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_FALSE(Exists(dir / "b"));
     // The summary in the interface language, the seconds being whatever they were.

@@ -139,6 +139,15 @@ TEST(CommandLine, NoVerifyTurnsTheReadBackOffForTheRun) {
     EXPECT_NE(Parse({"--help"}).text.find("--no-verify"), std::string::npos);
 }
 
+TEST(CommandLine, TrashAsksForTheTrashsFiles) {
+    EXPECT_FALSE(Parse({"file"}).trash);
+    const CommandLine line = Parse({"--trash"});
+    EXPECT_EQ(line.exitStatus, std::nullopt) << line.text;
+    EXPECT_TRUE(line.trash);
+    EXPECT_TRUE(line.paths.empty());
+    EXPECT_FALSE(Parse({"--", "--trash"}).trash) << "after \"--\" it is a name";
+}
+
 TEST(CommandLine, AMistakeIsNamedAndEndsWithStatusOne) {
     auto language = test::English();
     struct Case {

@@ -83,7 +83,11 @@ TEST(JobWords, StorageWarningNamesEveryKindTypeAndCountInBothLanguages) {
 }
 
 TEST(JobWords, EveryStorageMessageHasBothTexts) {
-    for (unsigned id = IDS_STORAGE_WARNING; id <= IDS_FLASH_OPT_OUT; ++id) {
+    std::vector<unsigned> ids;
+    for (unsigned id = IDS_STORAGE_WARNING; id <= IDS_FLASH_OPT_OUT; ++id) ids.push_back(id);
+    // and those of what the files leave elsewhere
+    for (unsigned id = IDS_CONFIRM_LEFTOVERS; id <= IDS_TRASH_EMPTY; ++id) ids.push_back(id);
+    for (const unsigned id : ids) {
         EXPECT_FALSE(MessageText(id, Language::English).empty()) << id;
         EXPECT_FALSE(MessageText(id, Language::French).empty()) << id;
         EXPECT_NE(MessageText(id, Language::English), MessageText(id, Language::French)) << id;
@@ -142,6 +146,38 @@ TEST(JobWords, QuestionsAndEventsInBothLanguages) {
 
 // The box after the summary names at most twenty files, each with its
 // reason, and counts the rest.
+// After the summary: what went beside the files, only the kinds there were,
+// then the files left; nothing when there is neither.
+TEST(JobWords, WhatWentBesideTheFilesComesBeforeWhatWasLeft) {
+    JobReport report;
+    report.filesDestroyed = 3;
+    EXPECT_EQ(AfterSummaryText(report), "");
+    report.elsewhere = {4, 0, 1};
+    {
+        test::ScopedLocale language(Language::English);
+        EXPECT_EQ(AfterSummaryText(report), "Destroyed beside the files :\n4 thumbnails\n1 trash information files");
+        report.leftAlone = {{"/d/thumb.png", LeftReason::CouldNotDelete}};
+        EXPECT_EQ(AfterSummaryText(report),
+                  "Destroyed beside the files :\n4 thumbnails\n1 trash information files\n\n" +
+                      LeftAloneText(report.leftAlone));
+        TargetsToConfirm targets{2, {}, 1, "/d", false};
+        EXPECT_EQ(ConfirmationText(targets), ConfirmCountText(targets));
+        targets.withLeftovers = true;
+        EXPECT_EQ(ConfirmationText(targets),
+                  ConfirmCountText(targets) +
+                      "\n\nTheir thumbnails, their recent-file entries and their trash information go with them.");
+    }
+    {
+        test::ScopedLocale language(Language::French);
+        report.leftAlone.clear();
+        report.elsewhere = {0, 2, 0};
+        EXPECT_EQ(AfterSummaryText(report),
+                  "D\xc3\xa9truits en plus des fichiers :\n2 entr\xc3\xa9"
+                  "es de fichiers r\xc3\xa9"
+                  "cents");
+    }
+}
+
 TEST(JobWords, LeftAloneNamesTwentyWithTheirReasonsAndCountsTheRest) {
     std::vector<LeftAlone> left = {{"/d/open", LeftReason::CouldNotOpen},     {"/d/write", LeftReason::WriteFailed},
                                    {"/d/delete", LeftReason::CouldNotDelete}, {"/d/changed", LeftReason::Changed},

@@ -8,7 +8,9 @@
 #include "res/resource_ids.h"
 #include "ui/shred_app.h"
 #include "ui/shred_dlg.h"
+#include "engine/leftovers.h"
 #include "support/modal_windows.h"
+#include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 #include "support/window_script.h"
 
@@ -40,7 +42,7 @@ protected:
     // Runs the application over `paths`, answering the message boxes with
     // `answers` in turn (their texts go to `shown`), then quits. Returns
     // the exit status the program would end with.
-    int Run(std::vector<std::string> paths, std::vector<QMessageBox::StandardButton> answers) {
+    int Run(std::vector<std::string> paths, std::vector<QMessageBox::StandardButton> answers, bool trash = false) {
         shown.assign(answers.size(), QString());
         std::vector<test::WindowScript::Step> steps;
         for (std::size_t i = 0; i < answers.size(); ++i) steps.push_back(test::AnswerBox(shown[i], answers[i]));
@@ -53,6 +55,7 @@ protected:
         test::WindowScript script(std::move(steps));
         CShredApp app;
         app.m_givenPaths = std::move(paths);
+        app.m_bTrash = trash;
         EXPECT_FALSE(app.InitInstance());
         EXPECT_TRUE(script.Finished());
         return app.m_nExitStatus;
@@ -68,12 +71,46 @@ TEST_F(GivenPathsApp, FilesGoThroughTheConfirmationAndTheJob) {
     test::WriteFile(a, "letter");
     test::WriteFile(odd, "odd");
     EXPECT_EQ(Run({a, odd}, {QMessageBox::Ok, QMessageBox::Ok}), 0);
-    EXPECT_EQ(shown[0], QString::fromStdString("In the directory : " + tree.path() +
-                                               "\n\n2 files to delete !\nDo you wish to proceed ?\n\nATTENTION : "
-                                               "There is no way back !!!"));
+    EXPECT_EQ(shown[0],
+              QString::fromStdString(
+                  "In the directory : " + tree.path() +
+                  "\n\n2 files to delete !\nDo you wish to proceed ?\n\nATTENTION : "
+                  "There is no way back !!!"
+                  "\n\nTheir thumbnails, their recent-file entries and their trash information go with them."));
     EXPECT_TRUE(shown[1].startsWith("Number of destroyed files : 2\n")) << shown[1].toStdString();
     EXPECT_FALSE(test::Exists(a));
     EXPECT_FALSE(test::Exists(odd)) << "a name that is not UTF-8 arrives whole";
+}
+
+// --trash: the files in the user's trash, with their info files, through
+// the confirmation; a trashed folder and its info stay.
+TEST_F(GivenPathsApp, TrashLosesItsFilesAndTheirInfoThroughTheConfirmation) {
+    const test::ScopedEnvironment home({{"HOME", tree.path()}, {"XDG_DATA_HOME", tree.Folder("data")}});
+    const std::string files = tree.Folder("data/Trash/files"), info = tree.Folder("data/Trash/info");
+    test::WriteFile(files + "/a.txt", "a");
+    test::WriteFile(files + "/b.txt", "b");
+    tree.Folder("data/Trash/files/album");
+    for (const char* name : {"a.txt", "b.txt", "album"})
+        test::WriteFile(info + "/" + name + ".trashinfo", std::string("[Trash Info]\nPath=/x/") + name + "\n");
+    // Only what this test made: no volume's trash of this machine is touched.
+    ASSERT_EQ(TrashedFiles(PlacesOfEnvironment()), (std::vector<std::string>{files + "/a.txt", files + "/b.txt"}));
+
+    Run({}, {QMessageBox::Cancel}, true);
+    EXPECT_TRUE(
+        shown[0].startsWith(QString::fromStdString("In the directory : " + files + "\n\n2 files to delete !\n")))
+        << shown[0].toStdString();
+    EXPECT_TRUE(test::Exists(files + "/a.txt"));
+    EXPECT_TRUE(test::Exists(info + "/a.txt.trashinfo"));
+
+    Run({}, {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok}, true);
+    EXPECT_TRUE(shown[1].startsWith("Number of destroyed files : 2\n")) << shown[1].toStdString();
+    EXPECT_EQ(shown[2], "Destroyed beside the files :\n2 trash information files");
+    for (const char* gone : {"files/a.txt", "files/b.txt", "info/a.txt.trashinfo", "info/b.txt.trashinfo"})
+        EXPECT_FALSE(test::Exists(tree / "data/Trash/" + gone)) << gone;
+    EXPECT_TRUE(test::Exists(info + "/album.trashinfo"));
+
+    Run({}, {QMessageBox::Ok}, true);
+    EXPECT_EQ(shown[0], "The trash holds no files !\nNothing has been deleted.");
 }
 
 TEST_F(GivenPathsApp, OneFolderLosesTheFilesDirectlyInItAndCancelTouchesNothing) {

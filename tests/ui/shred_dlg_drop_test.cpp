@@ -139,8 +139,8 @@ TEST_F(DropTest, DroppedFilesGoThroughTheConfirmationAndAreDestroyedOnOk) {
     QCoreApplication::processEvents();
     EXPECT_EQ(dlg.m_nPasses, 12u) << "the pass count is read as the buttons read it";
     ASSERT_EQ(ShownMessages().size(), 1u);
-    EXPECT_EQ(ShownMessages()[0].text,
-              Format(IDS_CONFIRM_IN_FOLDER, {tree.path()}) + "\n\n" + Format(IDS_CONFIRM_COUNT, {2}));
+    EXPECT_EQ(ShownMessages()[0].text, Format(IDS_CONFIRM_IN_FOLDER, {tree.path()}) + "\n\n" +
+                                           Format(IDS_CONFIRM_COUNT, {2}) + "\n\n" + LoadString(IDS_CONFIRM_LEFTOVERS));
     EXPECT_EQ(ReadFile(a), "first");
     EXPECT_EQ(ReadFile(b), "second");
 
@@ -149,8 +149,8 @@ TEST_F(DropTest, DroppedFilesGoThroughTheConfirmationAndAreDestroyedOnOk) {
     ASSERT_TRUE(Takes(*FilesOf({a, b})));
     QCoreApplication::processEvents();
     ASSERT_EQ(ShownMessages().size(), 2u);
-    EXPECT_EQ(ShownMessages()[0].text,
-              Format(IDS_CONFIRM_IN_FOLDER, {tree.path()}) + "\n\n" + Format(IDS_CONFIRM_COUNT, {2}));
+    EXPECT_EQ(ShownMessages()[0].text, Format(IDS_CONFIRM_IN_FOLDER, {tree.path()}) + "\n\n" +
+                                           Format(IDS_CONFIRM_COUNT, {2}) + "\n\n" + LoadString(IDS_CONFIRM_LEFTOVERS));
     EXPECT_TRUE(ShownMessages()[1].text.starts_with("Number of destroyed files : 2\n")) << ShownMessages()[1].text;
     EXPECT_FALSE(Exists(a));
     EXPECT_FALSE(Exists(b));
@@ -164,8 +164,8 @@ TEST_F(DropTest, ADroppedFolderLosesItsFilesButNotItsSubfolders) {
     ASSERT_TRUE(Takes(*FilesOf({tree / "drop me"})));
     QCoreApplication::processEvents();
     ASSERT_EQ(ShownMessages().size(), 2u);
-    EXPECT_EQ(ShownMessages()[0].text,
-              Format(IDS_CONFIRM_IN_FOLDER, {tree / "drop me"}) + "\n\n" + Format(IDS_CONFIRM_COUNT, {1}));
+    EXPECT_EQ(ShownMessages()[0].text, Format(IDS_CONFIRM_IN_FOLDER, {tree / "drop me"}) + "\n\n" +
+                                           Format(IDS_CONFIRM_COUNT, {1}) + "\n\n" + LoadString(IDS_CONFIRM_LEFTOVERS));
     EXPECT_FALSE(Exists(tree / "drop me/x"));
     EXPECT_EQ(ReadFile(tree / "drop me/sub/kept"), "kept");
 }

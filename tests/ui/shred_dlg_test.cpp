@@ -261,8 +261,9 @@ TEST_F(MainWindowTest, LanguageFromTheEnvironmentChoosesTextsAndTabOrder) {
         CShredDlg window;
         EXPECT_EQ(window.findChild<QPushButton*>(ControlName(IDCANCEL))->text(), c.quit);
         EXPECT_EQ(window.findChild<QPushButton*>(ControlName(IDC_ABOUT))->text(), c.about);
-        ASSERT_EQ(window.SystemMenu()->actions().size(), 2);
+        ASSERT_EQ(window.SystemMenu()->actions().size(), 4);
         EXPECT_EQ(window.SystemMenu()->actions()[1]->text(), c.menu);
+        EXPECT_EQ(window.SystemMenu()->actions()[3]->text(), QString::fromStdString(LoadString(IDS_MENU_TRASH)));
         EXPECT_EQ(TabOrder(window), c.tabs) << c.quit;
     }
 }
@@ -330,7 +331,7 @@ TEST_F(MainWindowTest, ContextMenuHoldsTheAboutEntryWhichOpensTheAboutBox) {
     QWidget* quit = Control<QWidget>(IDCANCEL);
     QContextMenuEvent click(QContextMenuEvent::Mouse, quit->rect().center(), quit->mapToGlobal(quit->rect().center()));
     QApplication::sendEvent(quit, &click);
-    EXPECT_EQ(entries, QStringList({"-", "&About Purgix..."}));
+    EXPECT_EQ(entries, QStringList({"-", "&About Purgix...", "-", "Shred the &trash..."}));
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(seen.owner, dlg.get());
     EXPECT_TRUE(dlg->isVisible());

@@ -83,7 +83,8 @@ TEST_F(ShredJobWindowTest, FileJobFromTheButtonToTheSummary) {
     // Where they are, a blank line, then the count.
     EXPECT_EQ(confirmation,
               "In the directory : " + dir.path() +
-                  "\n\n2 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!");
+                  "\n\n2 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!"
+                  "\n\nTheir thumbnails, their recent-file entries and their trash information go with them.");
     // What will be destroyed is listed under "Show Details...".
     EXPECT_EQ(details, dir.path() + "/letter.txt\n" + dir.path() + "/empty");
     EXPECT_TRUE(std::regex_match(summary.toStdString(),
@@ -114,9 +115,12 @@ TEST_F(ShredJobWindowTest, FolderJobInFrenchLeavesSubfoldersAlone) {
     });
     Click(IDC_SELECT_FOLDER);
     EXPECT_TRUE(script.Finished());
-    EXPECT_EQ(confirmation, QString::fromStdString("Dans le répertoire : " + folder.string() +
-                                                   "\n\n2 fichiers à détruire !\nVoulez-vous lancer le traitement "
-                                                   "?\n\nATTENTION : Pas de retour en arrière !!!"));
+    EXPECT_EQ(confirmation, QString::fromStdString(
+                                "Dans le répertoire : " + folder.string() +
+                                "\n\n2 fichiers à détruire !\nVoulez-vous lancer le traitement "
+                                "?\n\nATTENTION : Pas de retour en arrière !!!\n\nLeurs vignettes, leurs entrées de "
+                                "fichiers récents et leurs informations de corbeille partent "
+                                "avec eux."));
     // 10 passes over 10 and 5 characters: 10×10 + 55 and 10×5 + 55.
     EXPECT_TRUE(summary.startsWith("Nombre de fichiers détruis : 2\nNombre d'octets ecrits : 260\nTemps écoulé : "))
         << summary.toStdString();

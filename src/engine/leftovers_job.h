@@ -1,0 +1,25 @@
+// After a job's removal: what the destroyed files left elsewhere goes too.
+// Their thumbnails, KDE recent-document entries and trash info files are
+// destroyed as the files were (the same passes, read back, rename and
+// delete), by a job of their own that asks nothing; GTK's recent-file list
+// is rewritten without their entries. What this did is told apart from the
+// job's own counts; what could not be destroyed is named with the files left.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/confirmed_set.h"
+#include "engine/file_system.h"
+#include "engine/job_host.h"
+#include "engine/job_report.h"
+#include "engine/leftovers.h"
+#include "engine/shred_job.h"
+
+namespace purgix {
+
+// The targets of `set` that are not left alone were destroyed.
+void DestroyLeftovers(JobHost& host, FileSystem& fs, const ConfirmedSet& set, std::uint32_t passes,
+                      const JobOptions& options, JobReport& report);
+
+}  // namespace purgix

@@ -1,0 +1,82 @@
+// A home folder on a real ext4 image: after a job over photos, nothing of
+// their thumbnails and no path of theirs is left on the raw image, and the
+// recent-file lists keep their other entries.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/file_uri.h"
+#include "engine/leftovers.h"
+#include "engine/md5.h"
+#include "support/job_fixture.h"
+#include "support/mounted_folder.h"
+
+namespace purgix::test {
+namespace {
+
+std::size_t Occurrences(const std::string& data, const std::string& needle) {
+    std::size_t count = 0;
+    for (std::size_t at = data.find(needle); at != std::string::npos; at = data.find(needle, at + 1)) ++count;
+    return count;
+}
+
+using LeftoversOnTheDisk = JobTest;
+
+TEST_F(LeftoversOnTheDisk, NoThumbnailByteAndNoDestroyedPathStayOnTheImage) {
+    MountedFolder disk;
+    if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
+    LeftoverPlaces places;
+    places.home = disk.path() + "/home";
+    places.cacheHome = places.home + "/.cache";
+    places.dataHome = places.home + "/.local/share";
+    places.uid = ::getuid();
+    places.mountInfo = "/dev/null";
+    options.leftovers = &places;
+    for (const char* folder : {"/home", "/home/.cache", "/home/.cache/thumbnails", "/home/.cache/thumbnails/normal",
+                               "/home/.cache/thumbnails/large", "/home/.local", "/home/.local/share",
+                               "/home/.local/share/RecentDocuments", "/home/Photos"})
+        ASSERT_EQ(::mkdir((disk.path() + folder).c_str(), 0700), 0) << folder;
+
+    std::vector<std::string> photos;
+    std::string bookmarks;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string photo = places.home + "/Photos/holiday-" + std::to_string(i) + ".jpg";
+        photos.push_back(photo);
+        WriteFile(photo, std::string(20000, 'p'));
+        // A picture names its file's URI, as the thumbnailers write it.
+        for (const char* size : {"normal", "large"})
+            WriteFile(places.cacheHome + "/thumbnails/" + size + "/" + Md5Hex(FileUri(photo)) + ".png",
+                      "\x89PNG tEXtThumb::URI " + FileUri(photo) + " " + std::string(6000, static_cast<char>('0' + i)) +
+                          " THUMBNAIL-PIXELS");
+        bookmarks += "  <bookmark href=\"" + FileUri(photo) + "\"><info/></bookmark>\n";
+        WriteFile(places.dataHome + "/RecentDocuments/holiday-" + std::to_string(i) + ".jpg.desktop",
+                  "[Desktop Entry]\nType=Link\nURL[$e]=file:$HOME/Photos/holiday-" + std::to_string(i) + ".jpg\n");
+    }
+    const std::string kept = places.home + "/Documents/kept-report.pdf";
+    bookmarks += "  <bookmark href=\"" + FileUri(kept) + "\"><info/></bookmark>\n";
+    WriteFile(places.dataHome + "/recently-used.xbel",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\">\n" + bookmarks + "</xbel>\n");
+    WriteFile(places.dataHome + "/RecentDocuments/kept-report.pdf.desktop",
+              "[Desktop Entry]\nType=Link\nURL[$e]=file:$HOME/Documents/kept-report.pdf\n");
+    ::sync();
+    ASSERT_EQ(Occurrences(ReadFile(disk.image()), "THUMBNAIL-PIXELS"), 8u) << "the pictures reached the disk";
+
+    const JobReport report = RunFiles(photos);
+    EXPECT_EQ(report.filesDestroyed, 4u);
+    EXPECT_EQ(report.elsewhere.thumbnails, 8u);
+    EXPECT_EQ(report.elsewhere.recentEntries, 8u);
+    EXPECT_TRUE(report.leftAlone.empty());
+    ASSERT_TRUE(disk.Remount());
+    const std::string image = ReadFile(disk.image());
+    EXPECT_EQ(Occurrences(image, "THUMBNAIL-PIXELS"), 0u);
+    EXPECT_EQ(Occurrences(image, "Thumb::URI"), 0u);
+    EXPECT_EQ(Occurrences(image, "Photos/holiday-"), 0u) << "no path of a destroyed photo, written or escaped";
+    EXPECT_EQ(Occurrences(image, std::string(6000, '1')), 0u);
+    EXPECT_EQ(Occurrences(image, FileUri(kept)), 1u) << "the other entry of GTK's list is kept";
+    EXPECT_EQ(Occurrences(image, "URL[$e]=file:$HOME/Documents/kept-report.pdf"), 1u) << "and KDE's";
+}
+
+}  // namespace
+}  // namespace purgix::test
