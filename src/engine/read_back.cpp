@@ -7,8 +7,8 @@
 #include <optional>
 #include <span>
 
-#include "engine/block_reader.h"
 #include "engine/lcg_jump.h"
+#include "engine/read_ahead.h"
 #include "engine/overwrite_pass.h"
 
 namespace purgix {
@@ -54,8 +54,18 @@ char* ReadBackBuffers::Block(std::size_t which, std::size_t size) {
     return block.data.get();
 }
 
+std::size_t NextPacedBlock(std::size_t previous, std::chrono::steady_clock::duration took, std::size_t largest) {
+    const double seconds = std::chrono::duration<double>(took).count();
+    const double fitting =
+        seconds > 0 ? static_cast<double>(previous) / seconds * std::chrono::duration<double>(kPacedBlockTime).count()
+                    : static_cast<double>(largest);
+    const double bounded =
+        std::clamp(fitting, static_cast<double>(std::min(largest, kSmallestPacedBlock)), static_cast<double>(largest));
+    return std::max(kDirectAlignment, static_cast<std::size_t>(bounded) / kDirectAlignment * kDirectAlignment);
+}
+
 ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pass, ReadBackBuffers& buffers,
-                               const std::function<bool()>& betweenBlocks) {
+                               const std::function<bool()>& betweenBlocks, const BlockReader& readBlock) {
     if (pass.count == 0) return {};
     // What the pass wrote, not what the file system reports now: its own
     // byte past the end, and pages cached or dropped, move the data ranges.
@@ -68,8 +78,9 @@ ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pas
     std::uint64_t widest = 0;
     for (const ByteRange& range : ranges) widest = std::max(widest, range.end - AlignDown(range.begin));
     const auto block = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBackBlockSize, RoundUp(widest)));
-    // A range of more than one block is read ahead on a thread of its own.
-    const bool ahead = widest > block;
+    // Waited for by `readBlock`, blocks are paced by the device's speed.
+    const ReadAhead::Pacing pacing = readBlock ? &NextPacedBlock : nullptr;
+    const bool ahead = widest > (pacing ? std::min(block, kFirstPacedBlock) : block);
     char* data[kBlocksHeld] = {};
     for (std::size_t i = 0; i < (ahead ? kBlocksHeld : 1); ++i)
         if ((data[i] = buffers.Block(i, block)) == nullptr) return Failed(ENOMEM);
@@ -82,17 +93,20 @@ ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pas
         LetterGenerator letters(LcgJump(range.begin).Apply(pass.seed));
         // Reads start on the alignment; the bytes before the range are skipped.
         const std::uint64_t from = AlignDown(range.begin);
-        BlockReader reader(fs, fd, from, end, block, direct, data, ahead && end - from > block);
+        ReadAhead reader(fs, fd, from, end, block, direct, data, ahead, pacing, kFirstPacedBlock);
         std::uint64_t checked = range.begin;
         while (checked < end) {
-            const BlockReader::Block read = reader.Next();
+            ReadAhead::Block read;
+            if (readBlock) readBlock([&] { read = reader.Next(); });
+            else read = reader.Next();
             direct = reader.direct();  // a refused direct read goes through the cache from then on
             if (read.error != 0) {
                 result = Failed(read.error);
                 break;
             }
             const auto skip = static_cast<std::size_t>(checked - read.offset);
-            const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(block, end - read.offset)) - skip;
+            const auto expected =
+                static_cast<std::size_t>(std::min<std::uint64_t>(read.wanted, end - read.offset)) - skip;
             const std::size_t compared = read.filled > skip ? std::min(read.filled - skip, expected) : 0;
             if (const auto differs = FirstDifference(letters, read.data + skip, compared, buffers.letters())) {
                 result = Differs(checked + *differs);

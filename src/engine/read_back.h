@@ -9,22 +9,23 @@
 // (flash, copy-on-write) answers just the same.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "engine/block_reader.h"
 #include "engine/file_system.h"
+#include "engine/read_ahead.h"
 #include "engine/letter_generator.h"
 
 namespace purgix {
 
-// Large files are read in blocks of this size (aligned for direct reads),
-// the next block read while the last is compared. A read under way cannot
-// be stopped: 4 MiB takes 0.4 s on a slow flash stick of 10 MB/s, and reads
-// as fast as larger blocks on a disk once the reads follow each other.
+// Large files are read in blocks of at most this size (aligned for direct
+// reads), the next blocks read while the last is compared: 4 MiB read as
+// fast as 8 MiB once the reads follow each other, and keep the read-ahead
+// buffers (kBlocksHeld of them) within 12 MiB.
 inline constexpr std::size_t kReadBackBlockSize = std::size_t{4} << 20;
 
 struct ReadBackResult {
@@ -39,8 +40,8 @@ struct ReadBackResult {
     SysError error = 0;
 };
 
-// One reader's memory: the blocks of its BlockReader, aligned for direct
-// reads (one compared while the next are read), and the letters they are
+// One reader's memory: the blocks it reads into, aligned for direct reads
+// (one compared while the next are read), and the letters they are
 // compared with. Grows to what the largest file needs.
 class ReadBackBuffers {
 public:
@@ -61,13 +62,34 @@ private:
     std::vector<char> letters_;
 };
 
+// Runs `read`, the wait for one block (its read, or the read ahead under
+// way), and returns once it has: on another thread while the caller serves
+// its windows, so that a slow device keeps nobody waiting for an answer. A
+// read under way cannot be cancelled.
+using BlockReader = std::function<void(const std::function<void()>& read)>;
+
+// The first block a BlockReader reads, before the device's speed is known,
+// and the time each later block is sized to take at the speed measured so
+// far (within the smallest block and kReadBackBlockSize): a stop confirmed
+// while a block is read takes effect within about that time.
+inline constexpr std::size_t kFirstPacedBlock = std::size_t{1} << 20;
+inline constexpr std::size_t kSmallestPacedBlock = std::size_t{256} << 10;
+inline constexpr std::chrono::milliseconds kPacedBlockTime{250};
+
+// The size of the next block, `previous` bytes having been read in
+// `took`: a multiple of kDirectAlignment within the bounds above, and never
+// more than `largest` (a multiple of it, what the buffer holds).
+std::size_t NextPacedBlock(std::size_t previous, std::chrono::steady_clock::duration took, std::size_t largest);
+
 // Reads the first `pass.count` bytes of the open file `fd` from the device
 // and compares them with the stream of `pass.seed`. Calls `betweenBlocks`,
-// if any, between two blocks; false from it abandons the reading. Leaves
-// `fd` reading directly where the file system allows it (the job reads a
-// target back last, then only closes it), and touches nothing but `fd` and
-// `buffers`, so that several threads may read files side by side.
+// if any, between two blocks; false from it abandons the reading. A range
+// of more than one block is read ahead (see ReadAhead). With `readBlock`,
+// each wait for a block is run by it, in blocks sized by the device's
+// speed. Leaves `fd` reading directly where the file system allows it (the
+// job reads a target back last, then only closes it), and touches nothing
+// but `fd` and `buffers`, so that several threads may read files side by side.
 ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pass, ReadBackBuffers& buffers,
-                               const std::function<bool()>& betweenBlocks = {});
+                               const std::function<bool()>& betweenBlocks = {}, const BlockReader& readBlock = {});
 
 }  // namespace purgix

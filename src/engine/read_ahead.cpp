@@ -1,4 +1,4 @@
-#include "engine/block_reader.h"
+#include "engine/read_ahead.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +11,8 @@ constexpr std::uint64_t RoundUp(std::uint64_t n) {
 }
 
 // Whether `block` is the last there is to read.
-bool Ends(const BlockReader::Block& block, std::size_t wanted, std::uint64_t to) {
-    return block.error != 0 || block.filled < wanted || block.offset + block.filled >= to;
+bool Ends(const ReadAhead::Block& block, std::uint64_t to) {
+    return block.error != 0 || block.filled < block.wanted || block.offset + block.filled >= to;
 }
 
 }  // namespace
@@ -30,15 +30,18 @@ SysError ReadBlock(FileSystem& fs, int fd, char* data, std::size_t size, std::ui
     return 0;
 }
 
-BlockReader::BlockReader(FileSystem& fs, int fd, std::uint64_t from, std::uint64_t to, std::size_t blockSize,
-                         bool direct, char* const buffers[kBlocksHeld], bool ahead)
+ReadAhead::ReadAhead(FileSystem& fs, int fd, std::uint64_t from, std::uint64_t to, std::size_t largest, bool direct,
+                     char* const buffers[kBlocksHeld], bool ahead, Pacing pacing, std::size_t firstBlock)
     : fs_(fs),
       fd_(fd),
       from_(from),
       to_(to),
-      blockSize_(blockSize),
+      largest_(largest),
+      pacing_(pacing),
       direct_(direct),
-      buffers_{buffers[0], buffers[1], buffers[2]} {
+      buffers_{buffers[0], buffers[1], buffers[2]},
+      nextOffset_(from),
+      nextSize_(pacing && firstBlock > 0 ? std::min(firstBlock, largest) : largest) {
     if (!ahead) return;
     try {
         thread_ = std::thread([this] { Run(); });
@@ -47,7 +50,7 @@ BlockReader::BlockReader(FileSystem& fs, int fd, std::uint64_t from, std::uint64
     }
 }
 
-BlockReader::~BlockReader() {
+ReadAhead::~ReadAhead() {
     if (!thread_.joinable()) return;
     {
         std::lock_guard lock(mutex_);
@@ -57,11 +60,13 @@ BlockReader::~BlockReader() {
     thread_.join();
 }
 
-// Reads block `offset` into buffer `slot`; false when it is the last.
-bool BlockReader::ReadInto(std::size_t slot, std::uint64_t offset) {
+// Reads the next block into buffer `slot`; false when it is the last.
+bool ReadAhead::ReadInto(std::size_t slot) {
     Block& block = read_[slot];
-    block = {buffers_[slot], offset, 0, 0};
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, RoundUp(to_ - offset)));
+    const std::uint64_t offset = nextOffset_;
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(nextSize_, RoundUp(to_ - offset)));
+    block = {buffers_[slot], offset, want, 0, 0};
+    const auto started = std::chrono::steady_clock::now();
     block.error = ReadBlock(fs_, fd_, buffers_[slot], want, offset, direct_, block.filled);
     if (block.error == EINVAL && direct_ && offset == from_) {
         // The file system took the flag but refuses the read (a device with
@@ -72,19 +77,21 @@ bool BlockReader::ReadInto(std::size_t slot, std::uint64_t offset) {
         if (block.error == 0) block.error = fs_.DropCachedPages(fd_);
         if (block.error == 0) block.error = ReadBlock(fs_, fd_, buffers_[slot], want, offset, false, block.filled);
     }
-    return !Ends(block, want, to_);
+    if (pacing_) nextSize_ = pacing_(want, std::chrono::steady_clock::now() - started, largest_);
+    nextOffset_ = offset + want;
+    return !Ends(block, to_);
 }
 
-void BlockReader::Run() {
+void ReadAhead::Run() {
     std::unique_lock lock(mutex_);
-    for (std::uint64_t offset = from_;; offset += blockSize_) {
+    for (;;) {
         // Block i goes where block i - kBlocksHeld was, once the caller is
         // done with it.
         const std::size_t i = readAhead_;
         changed_.wait(lock, [&] { return stopping_ || i < kBlocksHeld || released_ > i - kBlocksHeld; });
         if (stopping_) return;
         lock.unlock();
-        const bool more = ReadInto(i % kBlocksHeld, offset);
+        const bool more = ReadInto(i % kBlocksHeld);
         lock.lock();
         ready_[i % kBlocksHeld] = true;
         ++readAhead_;
@@ -93,10 +100,10 @@ void BlockReader::Run() {
     }
 }
 
-BlockReader::Block BlockReader::Next() {
+ReadAhead::Block ReadAhead::Next() {
     const std::size_t slot = taken_ % kBlocksHeld;
     if (!thread_.joinable()) {
-        (void)ReadInto(slot, from_ + std::uint64_t{taken_} * blockSize_);
+        (void)ReadInto(slot);
         ++taken_;
         return read_[slot];
     }

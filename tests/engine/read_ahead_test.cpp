@@ -2,17 +2,19 @@
 // file's own bytes at its offset, whether read ahead on a thread or one by
 // one; a failed read ends the blocks with the system's word, and at most
 // one block is read past the one the caller holds.
-#include "engine/block_reader.h"
+#include "engine/read_ahead.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/faulty_file_system.h"
 #include "support/temp_folder.h"
@@ -58,9 +60,9 @@ struct ReadCase {
     bool ahead;
 };
 
-class BlockReaderReads : public testing::TestWithParam<ReadCase> {};
+class ReadAheadReads : public testing::TestWithParam<ReadCase> {};
 
-INSTANTIATE_TEST_SUITE_P(Lengths, BlockReaderReads,
+INSTANTIATE_TEST_SUITE_P(Lengths, ReadAheadReads,
                          testing::Values(ReadCase{"one_block", 100, 100, false},
                                          ReadCase{"whole_blocks_ahead", 3 * kBlock, 3 * kBlock, true},
                                          ReadCase{"part_block_ahead", 2 * kBlock + 17, 2 * kBlock + 17, true},
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, BlockReaderReads,
                                          ReadCase{"file_shorter_than_asked", kBlock + 5, 3 * kBlock, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_P(BlockReaderReads, EveryBlockHoldsTheFilesBytesAtItsOffset) {
+TEST_P(ReadAheadReads, EveryBlockHoldsTheFilesBytesAtItsOffset) {
     const ReadCase& c = GetParam();
     const TempFolder dir;
     const std::string bytes = Pattern(c.length);
@@ -76,10 +78,10 @@ TEST_P(BlockReaderReads, EveryBlockHoldsTheFilesBytesAtItsOffset) {
     const UniqueFd fd(::open((dir / "f").c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(fd.valid());
     Blocks buffers;
-    BlockReader reader(RealFileSystem(), fd.get(), 0, c.count, kBlock, false, buffers.all, c.ahead);
+    ReadAhead reader(RealFileSystem(), fd.get(), 0, c.count, kBlock, false, buffers.all, c.ahead);
     std::string got;
     for (;;) {
-        const BlockReader::Block block = reader.Next();
+        const ReadAhead::Block block = reader.Next();
         ASSERT_EQ(block.error, 0);
         ASSERT_EQ(block.offset, got.size());
         got.append(block.data, block.filled);
@@ -88,7 +90,37 @@ TEST_P(BlockReaderReads, EveryBlockHoldsTheFilesBytesAtItsOffset) {
     EXPECT_EQ(got, bytes.substr(0, static_cast<std::size_t>(c.count)));
 }
 
-TEST(BlockReader, AFailedReadEndsTheBlocksWithItsError) {
+// Paced, the first block has the size given and every later one the size
+// the pacing says, from the block read before.
+std::size_t TwoAlignments(std::size_t, std::chrono::steady_clock::duration, std::size_t) {
+    return 2 * kDirectAlignment;
+}
+
+TEST(ReadAhead, PacedBlocksTakeTheSizesThePacingGives) {
+    const TempFolder dir;
+    const std::string bytes = Pattern(kBlock + 100);
+    WriteFile(dir / "f", bytes);
+    const UniqueFd fd(::open((dir / "f").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(fd.valid());
+    Blocks buffers;
+    ReadAhead reader(RealFileSystem(), fd.get(), 0, bytes.size(), kBlock, false, buffers.all, true, &TwoAlignments,
+                     kDirectAlignment);
+    std::vector<std::size_t> sizes;
+    std::string got;
+    for (;;) {
+        const ReadAhead::Block block = reader.Next();
+        ASSERT_EQ(block.error, 0);
+        ASSERT_EQ(block.offset, got.size());
+        sizes.push_back(block.wanted);
+        got.append(block.data, block.filled);
+        if (block.filled < block.wanted || got.size() >= bytes.size()) break;
+    }
+    EXPECT_EQ(got, bytes);
+    const std::vector<std::size_t> expected{kDirectAlignment, 2 * kDirectAlignment, 2 * kDirectAlignment};
+    EXPECT_EQ(sizes, expected);
+}
+
+TEST(ReadAhead, AFailedReadEndsTheBlocksWithItsError) {
     const TempFolder dir;
     WriteFile(dir / "f", Pattern(3 * kBlock));
     FaultyFileSystem fs;
@@ -100,16 +132,16 @@ TEST(BlockReader, AFailedReadEndsTheBlocksWithItsError) {
     fs.Fail(FsCall::Read, 2, EIO);
     Blocks buffers;
     {
-        BlockReader reader(fs, fd.get(), 0, 3 * kBlock, kBlock, false, buffers.all);
+        ReadAhead reader(fs, fd.get(), 0, 3 * kBlock, kBlock, false, buffers.all);
         EXPECT_EQ(reader.Next().error, 0);
-        const BlockReader::Block failed = reader.Next();
+        const ReadAhead::Block failed = reader.Next();
         EXPECT_EQ(failed.error, EIO);
         EXPECT_EQ(failed.offset, kBlock);
     }
     EXPECT_EQ(fs.Calls(FsCall::Read), 2) << "nothing is read past a failed block";
 }
 
-TEST(BlockReader, ReadsAheadWithinItsBuffersAndNeverOverTheBlockHeld) {
+TEST(ReadAhead, ReadsAheadWithinItsBuffersAndNeverOverTheBlockHeld) {
     const TempFolder dir;
     WriteFile(dir / "f", Pattern(6 * kBlock));
     FaultyFileSystem fs;
@@ -119,8 +151,8 @@ TEST(BlockReader, ReadsAheadWithinItsBuffersAndNeverOverTheBlockHeld) {
     FileStatus status;
     ASSERT_EQ(fs.OpenRegularForUpdate(folder.get(), "f", fd, status), 0);
     Blocks buffers;
-    BlockReader reader(fs, fd.get(), 0, 6 * kBlock, kBlock, false, buffers.all);
-    const BlockReader::Block first = reader.Next();
+    ReadAhead reader(fs, fd.get(), 0, 6 * kBlock, kBlock, false, buffers.all);
+    const ReadAhead::Block first = reader.Next();
     ASSERT_EQ(first.error, 0);
     // While the caller holds the first block, the others fill; the next
     // would go where the first still is.
@@ -130,7 +162,7 @@ TEST(BlockReader, ReadsAheadWithinItsBuffersAndNeverOverTheBlockHeld) {
     EXPECT_EQ(fs.Calls(FsCall::Read), ahead);
     EXPECT_EQ(first.data[0], 'a') << "the block held is not read over";
     // Done with the first, the caller frees its buffer for one more.
-    const BlockReader::Block second = reader.Next();
+    const ReadAhead::Block second = reader.Next();
     EXPECT_EQ(second.offset, kBlock);
     for (int i = 0; i < 200 && fs.Calls(FsCall::Read) < ahead + 1; ++i) ::usleep(1000);
     ::usleep(20000);
