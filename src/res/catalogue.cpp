@@ -175,6 +175,7 @@ constexpr Entry kEntries[] = {
     {IDS_JOURNAL_UNSUPPORTED, "this kernel cannot erase it (Linux 5.14 or later is needed)",
      "ce noyau ne sait pas l'effacer (il faut Linux 5.14 ou plus récent)"},
     {IDS_JOURNAL_FAILED, "erasing it failed", "son effacement a échoué"},
+    {IDS_CL_WRITE_ERROR, "purgix: write error: %s", "purgix : erreur d'écriture : %s"},
 };
 // clang-format on
 

@@ -103,6 +103,7 @@ enum MessageId : unsigned {
     IDS_JOURNAL_NO_PKEXEC = 297,
     IDS_JOURNAL_UNSUPPORTED = 298,
     IDS_JOURNAL_FAILED = 299,
+    IDS_CL_WRITE_ERROR = 300,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,
