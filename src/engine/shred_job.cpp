@@ -15,7 +15,9 @@
 #include "engine/job_read_back.h"
 #include "engine/job_removal.h"
 #include "engine/job_window.h"
+#include "engine/journal_erase.h"
 #include "engine/leftovers_job.h"
+#include "engine/room_check.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
 #include "engine/target_watch.h"
@@ -67,29 +69,74 @@ public:
         JobWindow window(host, job_.options);
         window.SetBarSteps(static_cast<std::int64_t>(report_.targetCount * report_.passes));
         CStopwatch stopwatch(*job_.options.clock);
-        const JobDescriptors descriptors =
-            PlanDescriptors(set_, job_.options.holdTargetsOpen, job_.options.groupCommitLimits);
-        report_.ending = JobPasses(job_, window, descriptors).Run();
-        // From here on, what another program does to a target is heard.
-        std::optional<TargetWatch> watch;
-        if (report_.ending == Ending::Completed) {
-            watch.emplace(WatchedFolders());
-            for (std::size_t i = 0; i < set_.folders.size(); ++i)
-                if (const SysError e = watch->WatchFailure(i)) LogFailure("watch", set_.FolderPath(i), e);
+        try {
+            report_.ending = RunPhases(window);
+        } catch (const std::bad_alloc&) {
+            // Out of memory, on this thread or on a worker's: the job ends
+            // here as after any failure, what is still on the disk named.
+            LeaveEveryTargetLeft(ENOMEM);
+            report_.ending = Ending::Completed;
         }
-        if (report_.ending == Ending::Completed && job_.options.readBack)
-            report_.ending = JobReadBack(job_, window).Run();
-        if (report_.ending == Ending::Completed) JobRemoval(job_, window, descriptors.releaseRoom, *watch).Run();
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
         if (report_.ending == Ending::Completed) report_.leftAlone = std::move(set_.leftAlone);  // the job ends here
-        if (report_.ending == Ending::Completed)
-            DestroyLeftovers(host, job_.fs, set_, report_.passes, job_.options, report_);
+        if (report_.ending == Ending::Completed) {
+            const std::vector<std::string> others =
+                DestroyLeftovers(host, job_.fs, set_, report_.passes, job_.options, report_);
+            EraseJournals(
+                host, ChangedJournals(ChangedFolders(others)), job_.options, [&window] { window.ServeWhileRemoving(); },
+                report_);
+        }
         host.TellEnd(report_);
         return report_;  // the progress window closes here, after the boxes
     }
 
 private:
+    // The folders whose entries the job removed: those of the destroyed
+    // targets, and `others` (opened here, held until the next call).
+    std::vector<int> ChangedFolders(const std::vector<std::string>& others) {
+        std::vector<int> folders;
+        std::vector<bool> changed(set_.folders.size(), false);
+        for (const Target& target : set_.targets)
+            if (target.destroyed && !changed[target.folder]) {
+                changed[target.folder] = true;
+                folders.push_back(set_.folders[target.folder].get());
+            }
+        otherFolders_.clear();
+        for (const std::string& path : others) {
+            UniqueFd folder;
+            if (job_.fs.OpenFolder(path, folder) == 0) {
+                folders.push_back(folder.get());
+                otherFolders_.push_back(std::move(folder));
+            }
+        }
+        return folders;
+    }
+
+    // The passes, the read back and the removal, each while the one before
+    // completed.
+    Ending RunPhases(JobWindow& window) {
+        const JobDescriptors descriptors =
+            PlanDescriptors(set_, job_.options.holdTargetsOpen, job_.options.groupCommitLimits);
+        Ending ending = JobPasses(job_, window, descriptors).Run();
+        if (ending != Ending::Completed) return ending;
+        // From here on, what another program does to a target is heard.
+        TargetWatch watch(WatchedFolders());
+        for (std::size_t i = 0; i < set_.folders.size(); ++i)
+            if (const SysError e = watch.WatchFailure(i)) LogFailure("watch", set_.FolderPath(i), e);
+        if (job_.options.readBack) ending = JobReadBack(job_, window).Run();
+        if (ending == Ending::Completed) JobRemoval(job_, window, descriptors.releaseRoom, watch).Run();
+        return ending;
+    }
+
+    // Every target not destroyed yet is left, with the system's `error`:
+    // deleted ones whose folders were not committed are named too, as their
+    // names may come back.
+    void LeaveEveryTargetLeft(SysError error) {
+        for (Target& target : set_.targets)
+            if (!target.left && !target.destroyed) set_.Leave(target, LeftReason::WriteFailed, error);
+    }
+
     // The targets' folders, for the watch.
     std::vector<int> WatchedFolders() const {
         std::vector<int> folders;
@@ -129,10 +176,17 @@ private:
             summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1,
                               set_.PathOf(target));
         }
+        // Files with holes, and the room the passes need.
+        std::vector<bool> copyOnWrite(set_.folders.size(), false);
+        for (std::size_t f = 0; f < findings.size(); ++f)
+            for (const StorageFinding& finding : findings[f])
+                copyOnWrite[f] = copyOnWrite[f] || finding.kind == StorageKind::CopyOnWrite;
+        CheckRoom(job_.fs, set_, copyOnWrite, summary);
         return summary;
     }
 
     ConfirmedSet set_;
+    std::vector<UniqueFd> otherFolders_;  // see ChangedFolders
     JobReport report_;
     JobContext job_;  // refers to the two above
 };

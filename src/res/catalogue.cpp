@@ -166,6 +166,29 @@ constexpr std::array kEntries{
     MESSAGE(IDS_TRASH_EMPTY,
             "The trash holds no files !\n"
             "Nothing has been deleted."),
+    MESSAGE(IDS_JOURNAL_QUESTION,
+            "The journals of these file systems may still hold the names of the destroyed files :\n"
+            "%s\n"
+            "\n"
+            "Do you want to erase them now ? An administrator may have to allow it."),
+    MESSAGE(IDS_JOURNAL_PLACE, "%s (mounted on %s)"),
+    MESSAGE(IDS_JOURNAL_REMEMBER, "Always give this answer"),
+    MESSAGE(IDS_JOURNALS_ERASED, "%ld file system journals erased"),
+    MESSAGE(IDS_JOURNAL_LEFT, "The names may remain in the journal of %s : %s"),
+    MESSAGE(IDS_JOURNAL_KEPT, "you chose to keep it"),
+    MESSAGE(IDS_JOURNAL_NO_ONLINE_ERASE, "xfs cannot erase its log while it is mounted"),
+    MESSAGE(IDS_JOURNAL_DISMISSED, "the authorization was cancelled"),
+    MESSAGE(IDS_JOURNAL_NOT_AUTHORISED, "no authorization was given (no authentication agent, or not allowed)"),
+    MESSAGE(IDS_JOURNAL_NO_PKEXEC, "pkexec is not installed"),
+    MESSAGE(IDS_JOURNAL_UNSUPPORTED, "this kernel cannot erase it (Linux 5.14 or later is needed)"),
+    MESSAGE(IDS_JOURNAL_FAILED, "erasing it failed"),
+    MESSAGE(IDS_CL_WRITE_ERROR, "purgix: write error: %s"),
+    MESSAGE(IDS_STORAGE_HOLES_UNSEEN,
+            "%ld file(s) with holes on a file system that does not tell where their data lies : every pass "
+            "writes their whole length and fills the holes, which takes room on the disk."),
+    MESSAGE(IDS_STORAGE_SHORT_OF_ROOM,
+            "%ld file(s) need more room than is free on their disk : a pass may fail for want of room, and then "
+            "the file stays on the disk."),
     MESSAGE(IDS_NOTICE_FINISHED, "Purgix : shredding finished"),
     MESSAGE(IDS_NOTICE_STOPPED, "Purgix : shredding stopped"),
     MESSAGE(IDS_NOTICE_COUNTS,

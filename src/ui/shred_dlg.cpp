@@ -33,6 +33,7 @@
 #include "ui/help_box.h"
 #include "ui/job_progress_window.h"
 #include "ui/job_words.h"
+#include "ui/journal_erase_setting.h"
 #include "ui/pass_count.h"
 #include "ui/program_icon.h"
 #include "ui/system_menu.h"
@@ -335,12 +336,13 @@ void CShredDlg::contextMenuEvent(QContextMenuEvent* event) {
     m_menuSystem->exec(event->globalPos());
 }
 
-MessageAnswer CShredDlg::ShowMessage(const std::string& text, MessageButtons buttons, const std::string& details) {
+MessageAnswer CShredDlg::ShowMessage(const std::string& text, MessageButtons buttons, const std::string& details,
+                                     BoxKeys keys) {
     // The progress window behind the box shows where the job is: the last
     // file and the final 100 % under the summary.
     FlushJobProgressWindows();
     QWidget* owner = BoxOwner();
-    const MessageAnswer answer = ShowMessageBoxWithDetails(owner, ToQt(text), buttons, ToQt(details));
+    const MessageAnswer answer = ShowMessageBoxWithDetails(owner, ToQt(text), buttons, ToQt(details), keys);
     GiveFocusBack(owner);
     return answer;
 }
@@ -401,11 +403,29 @@ bool CShredDlg::ConfirmCount(const TargetsToConfirm& targets) {
            MessageAnswer::Ok;
 }
 
+// A ticked box remembers the answer: "always" or "never" from then on.
+bool CShredDlg::ConfirmJournalErase(const std::vector<JournalPlace>& places) {
+    if (const std::optional<bool> remembered = RememberedJournalErase()) return *remembered;
+    FlushJobProgressWindows();
+    QWidget* owner = BoxOwner();
+    const CheckedAnswer answer = ShowMessageBoxWithCheckBox(owner, ToQt(JournalQuestionText(places)),
+                                                            MessageButtons::YesNo, ToQt(JournalRememberText()));
+    GiveFocusBack(owner);
+    const bool erase = answer.answer == MessageAnswer::Yes;
+    if (answer.checked) RememberJournalErase(erase);
+    return erase;
+}
+
 bool CShredDlg::GoOnWithout(const std::string& path) {
     return ShowMessage(OpenFailedText(path), MessageButtons::OkCancel) == MessageAnswer::Ok;
 }
 
-bool CShredDlg::ConfirmStop() { return ShowMessage(StopQuestionText(), MessageButtons::YesNo) == MessageAnswer::Yes; }
+// The stop question and the end's boxes come while the person may still be
+// typing at the window before: a key pressed just before they show is not
+// taken as their answer.
+bool CShredDlg::ConfirmStop() {
+    return ShowMessage(StopQuestionText(), MessageButtons::YesNo, {}, BoxKeys::SettleFirst) == MessageAnswer::Yes;
+}
 
 void CShredDlg::TellCountFailure(CountFailure failure) { ShowMessage(CountFailureText(failure), MessageButtons::Ok); }
 
@@ -423,8 +443,9 @@ void CShredDlg::TellEnd(const JobReport& report) {
         const QWidget* progress = ShownJobProgressWindow();
         if (progress && !progress->isActiveWindow())
             NotifyDesktop(ToQt(EndNoticeSummary(report)), ToQt(EndNoticeBody(report)));
-        ShowMessage(SummaryText(report), MessageButtons::Ok);
-        if (const std::string after = AfterSummaryText(report); !after.empty()) ShowMessage(after, MessageButtons::Ok);
+        ShowMessage(SummaryText(report), MessageButtons::Ok, {}, BoxKeys::SettleFirst);
+        if (const std::string after = AfterSummaryText(report); !after.empty())
+            ShowMessage(after, MessageButtons::Ok, {}, BoxKeys::SettleFirst);
     }
     if (report.ending == JobReport::Ending::Cancelled) RequestEnd();
 }

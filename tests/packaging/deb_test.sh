@@ -28,6 +28,7 @@ lintian -E --pedantic --fail-on error,warning "$deb" >&2 || fail "lintian: error
 dpkg-deb -x "$deb" "$tmp/root"
 check_tree "$tmp/root/usr" deb
 hardened "$tmp/root/usr/bin/purgix" || fail "hardening-check"
+hardened "$tmp/root/usr/libexec/purgix/purgix-helper" || fail "hardening-check of the helper"
 check_version "$tmp/root/usr/bin/purgix" "$version"
 zcat "$tmp/root/usr/share/doc/purgix/changelog.gz" | grep -q "^purgix ($version)" ||
   fail "the changelog has no entry for $version"
@@ -48,7 +49,7 @@ for soname in $(readelf -d "$tmp/root/usr/bin/purgix" | sed -n 's/.*(NEEDED).*\[
   [[ -n $owner ]] || fail "no package here owns $soname ($path)"
   [[ $names == *", $owner, "* ]] || fail "Depends lacks $owner, which holds $soname: $depends"
 done
-[[ $(field Recommends) == "python3-nautilus, qt6-translations-l10n, qt6-wayland" ]] ||
+[[ $(field Recommends) == "pkexec, python3-nautilus, qt6-translations-l10n, qt6-wayland" ]] ||
   fail "Recommends: $(field Recommends)"
 [[ $(field Section) == utils ]] || fail "Section: $(field Section)"
 [[ $(field Package) == purgix && $(field Version) == "$version" ]] || fail "not purgix $version"
