@@ -30,6 +30,11 @@ JobReport::Ending JobReadBack::Run() {
     }
     ReadBackWorkers workers(job_.fs, std::move(ahead), job_.options.readBackThreads);
     const std::function<bool()> betweenBlocks = [this] { return window_.ServeWhileReading(); };
+    // A block of a large file, or a small file a worker reads, may take a
+    // while on a slow device: the windows are served meanwhile, and the stop
+    // question asked there.
+    const BlockReader readBlock = [this](const std::function<void()>& read) { window_.WhileServing(read); };
+    const std::function<void()> serve = [this] { window_.ServeWhileWriting(); };
     ReadBackBuffers buffers;
     std::vector<ReadBackResult> results(targets.size());
     std::size_t position = 0;  // in the files read ahead
@@ -38,7 +43,8 @@ JobReport::Ending JobReadBack::Run() {
         if (target.left || target.lastPass.count == 0) continue;
         if (window_.StopConfirmedBeforeReading()) return JobReport::Ending::Stopped;
         window_.ShowTarget(job_.set.folderPrefixes[target.folder], target.name);
-        results[i] = readAhead[i] ? workers.Result(position++) : ReadTarget(target, buffers, betweenBlocks);
+        results[i] = readAhead[i] ? workers.Result(position++, serve, job_.options.drainInterval)
+                                  : ReadTarget(target, buffers, betweenBlocks, readBlock);
         if (window_.StopWasConfirmed()) return JobReport::Ending::Stopped;
     }
     // Every result is in: the workers hold no descriptor the judging may close.
@@ -48,8 +54,9 @@ JobReport::Ending JobReadBack::Run() {
 
 // A name that holds another file now leaves the target alone at once.
 ReadBackResult JobReadBack::ReadTarget(Target& target, ReadBackBuffers& buffers,
-                                       const std::function<bool()>& betweenBlocks) {
-    if (target.fd.valid()) return ReadBackLetters(job_.fs, target.fd.get(), target.lastPass, buffers, betweenBlocks);
+                                       const std::function<bool()>& betweenBlocks, const BlockReader& readBlock) {
+    if (target.fd.valid())
+        return ReadBackLetters(job_.fs, target.fd.get(), target.lastPass, buffers, betweenBlocks, readBlock);
     const ReopenedTarget reopened = OpenAgain(job_.fs, job_.FolderOf(target), target, OpenFor::Reading);
     switch (reopened.outcome) {
         case ReopenedTarget::Outcome::Opened: break;
@@ -60,7 +67,7 @@ ReadBackResult JobReadBack::ReadTarget(Target& target, ReadBackBuffers& buffers,
             job_.set.Leave(target, LeftReason::Changed);
             return {};
     }
-    return ReadBackLetters(job_.fs, reopened.fd.get(), target.lastPass, buffers, betweenBlocks);
+    return ReadBackLetters(job_.fs, reopened.fd.get(), target.lastPass, buffers, betweenBlocks, readBlock);
 }
 
 // One that someone changed since its last pass is left as changed;

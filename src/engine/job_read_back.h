@@ -24,7 +24,8 @@ public:
 private:
     // Reads one target back on this thread, opening it again when it is
     // not held.
-    ReadBackResult ReadTarget(Target& target, ReadBackBuffers& buffers, const std::function<bool()>& betweenBlocks);
+    ReadBackResult ReadTarget(Target& target, ReadBackBuffers& buffers, const std::function<bool()>& betweenBlocks,
+                              const BlockReader& readBlock);
     // Leaves a target alone that did not read back.
     void Judge(Target& target, const ReadBackResult& result);
 

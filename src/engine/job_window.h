@@ -45,10 +45,10 @@ public:
     // Whether the person confirmed stopping already; asks nothing.
     bool StopWasConfirmed() const { return stopConfirmed_; }
 
-    // While one file is written or committed: serves the windows, and takes
+    // While one file is written, committed or read back: serves the windows, and takes
     // the stop request there. False once the person confirmed stopping.
     bool ServeWhileWriting();
-    // Runs `work` (a commit, or waiting for the writers) on a thread of its
+    // Runs `work` (a commit, waiting for the writers, a block read back) on a thread of its
     // own while this one serves the windows as ServeWhileWriting does.
     void WhileServing(const std::function<void()>& work);
     // Before each target of the read back: the stop question, as

@@ -74,8 +74,18 @@ char* ReadBackBuffers::Block(std::size_t size) {
     return block_.get();
 }
 
+std::size_t NextPacedBlock(std::size_t previous, std::chrono::steady_clock::duration took, std::size_t largest) {
+    const double seconds = std::chrono::duration<double>(took).count();
+    const double fitting =
+        seconds > 0 ? static_cast<double>(previous) / seconds * std::chrono::duration<double>(kPacedBlockTime).count()
+                    : static_cast<double>(largest);
+    const double bounded =
+        std::clamp(fitting, static_cast<double>(std::min(largest, kSmallestPacedBlock)), static_cast<double>(largest));
+    return std::max(kDirectAlignment, static_cast<std::size_t>(bounded) / kDirectAlignment * kDirectAlignment);
+}
+
 ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pass, ReadBackBuffers& buffers,
-                               const std::function<bool()>& betweenBlocks) {
+                               const std::function<bool()>& betweenBlocks, const BlockReader& readBlock) {
     if (pass.count == 0) return {};
     // What the pass wrote, not what the file system reports now: its own
     // byte past the end, and pages cached or dropped, move the data ranges.
@@ -91,6 +101,16 @@ ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pas
     if (data == nullptr) return Failed(ENOMEM);
 
     ReadBackResult result;
+    // Read by `readBlock`, blocks are paced by the device's speed.
+    std::size_t paced = std::min(block, kFirstPacedBlock);
+    const auto readOneBlock = [&](std::size_t want, std::uint64_t at, std::size_t& filled) {
+        if (!readBlock) return ReadBlock(fs, fd, data, want, at, direct, filled);
+        SysError error = 0;
+        const auto started = std::chrono::steady_clock::now();
+        readBlock([&] { error = ReadBlock(fs, fd, data, want, at, direct, filled); });
+        paced = NextPacedBlock(want, std::chrono::steady_clock::now() - started, block);
+        return error;
+    };
     bool firstRead = true;
     std::uint64_t left = pass.count;  // letters not compared yet
     for (const ByteRange& range : ranges) {
@@ -101,15 +121,16 @@ ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pas
         std::uint64_t at = AlignDown(range.begin);
         std::uint64_t checked = range.begin;
         while (checked < end) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block, RoundUp(end - at)));
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(readBlock ? paced : block, RoundUp(end - at)));
             std::size_t filled = 0;
-            SysError error = ReadBlock(fs, fd, data, want, at, direct, filled);
+            SysError error = readOneBlock(want, at, filled);
             if (error == EINVAL && direct && firstRead) {
                 // The file system took the flag but refuses the read (a device
                 // with larger blocks than our alignment): through the cache.
                 direct = false;
                 error = ReadThroughDroppedCache(fs, fd);
-                if (error == 0) error = ReadBlock(fs, fd, data, want, at, direct, filled);
+                if (error == 0) error = readOneBlock(want, at, filled);
             }
             firstRead = false;
             if (error != 0) {

@@ -9,6 +9,7 @@
 // (flash, copy-on-write) answers just the same.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -51,12 +52,31 @@ private:
     std::vector<char> letters_;
 };
 
+// Runs `read`, the read of one block, and returns once it has: on another
+// thread while the caller serves its windows, so that a slow device keeps
+// nobody waiting for an answer. A read under way cannot be cancelled.
+using BlockReader = std::function<void(const std::function<void()>& read)>;
+
+// The first block a BlockReader reads, before the device's speed is known,
+// and the time each later block is sized to take at the speed measured so
+// far (within the smallest block and kReadBackBlockSize): a stop confirmed
+// while a block is read takes effect within about that time.
+inline constexpr std::size_t kFirstPacedBlock = std::size_t{1} << 20;
+inline constexpr std::size_t kSmallestPacedBlock = std::size_t{256} << 10;
+inline constexpr std::chrono::milliseconds kPacedBlockTime{250};
+
+// The size of the next block, `previous` bytes having been read in
+// `took`: a multiple of kDirectAlignment within the bounds above, and never
+// more than `largest` (a multiple of it, what the buffer holds).
+std::size_t NextPacedBlock(std::size_t previous, std::chrono::steady_clock::duration took, std::size_t largest);
+
 // Reads the first `pass.count` bytes of the open file `fd` from the device
 // and compares them with the stream of `pass.seed`. Calls `betweenBlocks`,
-// if any, between two blocks; false from it abandons the reading. Leaves
-// `fd` reading through the cache, and touches nothing but `fd` and
-// `buffers`, so that several threads may read files side by side.
+// if any, between two blocks; false from it abandons the reading. With
+// `readBlock`, each block's read is run by it, in blocks sized by the
+// device's speed. Leaves `fd` reading through the cache, and touches nothing
+// but `fd` and `buffers`, so that several threads may read files side by side.
 ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pass, ReadBackBuffers& buffers,
-                               const std::function<bool()>& betweenBlocks = {});
+                               const std::function<bool()>& betweenBlocks = {}, const BlockReader& readBlock = {});
 
 }  // namespace purgix

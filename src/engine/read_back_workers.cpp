@@ -24,10 +24,18 @@ ReadBackWorkers::~ReadBackWorkers() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-ReadBackResult ReadBackWorkers::Result(std::size_t position) {
+ReadBackResult ReadBackWorkers::Result(std::size_t position, const std::function<void()>& serve,
+                                       std::chrono::milliseconds interval) {
     if (threads_.empty()) return ReadBackLetters(fs_, work_[position].fd, work_[position].pass, callerBuffers_);
+    const auto read = [&] { return results_[position].has_value(); };
+    const auto wait = std::max(interval, std::chrono::milliseconds(1));  // never a busy loop
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return results_[position].has_value(); });
+    while (!changed_.wait_for(lock, wait, read)) {
+        if (!serve) continue;
+        lock.unlock();
+        serve();
+        lock.lock();
+    }
     return *results_[position];
 }
 

@@ -5,8 +5,10 @@
 // in between and serving the windows, while the threads read ahead.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -33,8 +35,10 @@ public:
     ReadBackWorkers(const ReadBackWorkers&) = delete;
     ReadBackWorkers& operator=(const ReadBackWorkers&) = delete;
 
-    // What reading the file at `position` of the work gave, once it is read.
-    ReadBackResult Result(std::size_t position);
+    // What reading the file at `position` of the work gave, once it is read;
+    // while it is not, `serve` (if any) is called about every `interval`.
+    ReadBackResult Result(std::size_t position, const std::function<void()>& serve = {},
+                          std::chrono::milliseconds interval = std::chrono::milliseconds(50));
 
 private:
     void Run();

@@ -3,10 +3,15 @@
 // is left alone under its own name, named after the summary and not counted.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/read_back.h"
@@ -14,8 +19,10 @@
 #include "support/faulty_file_system.h"
 #include "support/job_fixture.h"
 #include "support/losing_writes_mount.h"
+#include "support/mounted_folder.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
+#include "support/throttled_reads.h"
 
 namespace purgix {
 namespace {
@@ -167,9 +174,19 @@ TEST_F(ShredReadBackStop, StopBetweenTheBlocksOfALargeFile) {
         const std::string a = dir / "a";
         WriteFile(a, std::string(2 * kReadBackBlockSize, '.'));
         host = ScriptedHost();
-        int reads = 0;
+        // The reads run on a thread of their own: the click is made on the
+        // job's, at the first drain once a read began, which holds the first
+        // read until then.
+        std::atomic<int> reads = 0;
+        std::atomic<bool> clicked = false;
         fs.onCall = [&](FsCall call) {
-            if (call == FsCall::Read && ++reads == 1) host.stopRequested = true;
+            if (call != FsCall::Read || ++reads != 1) return;
+            for (int i = 0; i < 1000 && !clicked; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+        host.onDrain = [&](int) {
+            if (reads == 0 || clicked) return;
+            host.stopRequested = true;
+            clicked = true;
         };
         host.stopAnswers = {answer};
         const JobReport report = Run({a});
@@ -177,14 +194,92 @@ TEST_F(ShredReadBackStop, StopBetweenTheBlocksOfALargeFile) {
         EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::Stop, HostCall::End}));
         if (answer) {
             EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
-            EXPECT_EQ(reads, 1) << "the reading stops at the block it was asked in";
+            EXPECT_EQ(reads.load(), 1) << "the reading stops at the block it was asked in";
             EXPECT_EQ(ReadFile(a).size(), 2 * kReadBackBlockSize + 10);
         } else {
             EXPECT_EQ(report.ending, JobReport::Ending::Completed);
-            EXPECT_GE(reads, 2);
+            EXPECT_GE(reads.load(), 2);
             EXPECT_FALSE(Exists(a));
         }
     }
+}
+
+// While a block is read, the windows are served and the stop question asked,
+// whoever reads it: the job's thread hands a large file's blocks to another
+// thread, and waits for a worker's small file serving the windows. Each
+// first read is held until the question was asked (at most ten seconds: a
+// read that held the windows would keep it from ever being asked).
+TEST_F(ShredReadBackStop, TheStopQuestionComesWhileABlockIsRead) {
+    for (const std::size_t size : {std::size_t{3} << 20, std::size_t{5000}}) {
+        SCOPED_TRACE(size);
+        const std::string a = dir / "a";
+        WriteFile(a, std::string(size, '.'));
+        host = ScriptedHost();
+        std::atomic<bool> reading = false;
+        std::atomic<bool> asked = false;
+        std::atomic<bool> askedWhileReading = false;
+        fs.onCall = [&](FsCall call) {
+            if (call != FsCall::Read || reading.exchange(true)) return;
+            for (int i = 0; i < 1000 && !asked; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            askedWhileReading = asked.load();
+        };
+        host.onDrain = [&](int) {
+            if (!reading) return;
+            const std::vector<HostCall> kinds = host.Kinds();
+            if (std::find(kinds.begin(), kinds.end(), HostCall::Stop) == kinds.end()) host.stopRequested = true;
+            else asked = true;
+        };
+        host.stopAnswers = {true};
+        const JobReport report = Run({a});
+        fs.onCall = nullptr;
+        EXPECT_TRUE(askedWhileReading);
+        EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
+        EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::Stop, HostCall::End}));
+        EXPECT_TRUE(Exists(a));
+    }
+}
+
+// The same on a real slow device: an ext4 image whose reads are throttled to
+// 2 MB/s, as a USB stick's or a memory card's. The question comes while a
+// block is still being read, and Yes ends the reading after that block,
+// long before the file's end: the blocks are sized by the device's speed.
+TEST(ReadBackOnASlowDevice, TheStopQuestionComesWhileABlockIsRead) {
+    test::MountedFolder image;
+    if (!image.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << image.refusal();
+    const std::string a = image.path() + "/a";
+    constexpr std::size_t kSize = std::size_t{8} << 20;
+    WriteFile(a, std::string(kSize, '.'));
+    struct stat st {};
+    ASSERT_EQ(::stat(a.c_str(), &st), 0);
+    test::ThrottledReads throttle;
+    if (!throttle.Start(st.st_dev, 2'000'000)) GTEST_SKIP() << throttle.refusal();
+
+    FaultyFileSystem fs;
+    ScriptedHost host;
+    JobOptions options;
+    options.drainInterval = std::chrono::milliseconds(0);
+    std::atomic<int> underWay = 0;
+    fs.onCall = [&](FsCall call) {
+        if (call == FsCall::Read) ++underWay;
+    };
+    fs.afterRead = [&] { --underWay; };
+    bool clicked = false;
+    bool askedWhileReading = false;
+    host.onDrain = [&](int) {
+        if (underWay == 0) return;
+        if (!clicked) host.stopRequested = clicked = true;
+        else if (!host.calls.empty() && host.Kinds().back() == HostCall::Stop) askedWhileReading = true;
+    };
+    host.stopAnswers = {true};
+    const JobReport report = ShredFileList(host, fs, {a}, 10, options);
+    fs.onCall = nullptr;
+    fs.afterRead = nullptr;
+    EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
+    EXPECT_TRUE(askedWhileReading);
+    EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::Stop, HostCall::End}));
+    // The reading ended within the first blocks, far from the end of the file.
+    EXPECT_LE(fs.Calls(FsCall::Read), 3);
+    EXPECT_TRUE(Exists(a));
 }
 
 // Without it nothing is read; the file that lost its writes is then only

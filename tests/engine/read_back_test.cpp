@@ -129,6 +129,52 @@ TEST(ReadBack, BetweenBlocksCanAbandonTheReading) {
     EXPECT_EQ(calls, 2);
 }
 
+// Blocks read by a BlockReader are sized to take about a quarter of a
+// second at the speed measured, within their bounds and the buffer.
+TEST(ReadBack, PacedBlocksFollowTheDevicesSpeed) {
+    using std::chrono::milliseconds;
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    struct Case {
+        std::size_t previous;
+        milliseconds took;
+        std::size_t largest;
+        std::size_t next;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {1 * MiB, milliseconds(500),   kReadBackBlockSize, 512 * 1024},          // 2 MiB/s
+        {1 * MiB, milliseconds(250),   kReadBackBlockSize, 1 * MiB},             // 4 MiB/s
+        {1 * MiB, milliseconds(10),    kReadBackBlockSize, kReadBackBlockSize},  // a fast disk
+        {1 * MiB, milliseconds(0),     kReadBackBlockSize, kReadBackBlockSize},  // too fast to time
+        {1 * MiB, milliseconds(10000), kReadBackBlockSize, kSmallestPacedBlock}, // 100 KiB/s
+        {1 * MiB, milliseconds(300),   kReadBackBlockSize, 213 * 4096},          // aligned down
+        {64 * 1024, milliseconds(900), 64 * 1024,          64 * 1024},           // the buffer is smaller
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.took.count());
+        const std::size_t next = NextPacedBlock(c.previous, c.took, c.largest);
+        EXPECT_EQ(next, c.next);
+        EXPECT_EQ(next % kDirectAlignment, 0u);
+    }
+}
+
+// A BlockReader runs every block's read, first a megabyte, then blocks the
+// measured speed sizes; what is read is compared as before.
+TEST(ReadBack, ABlockReaderRunsEveryRead) {
+    const TempFolder dir = OnDisk();
+    const PassedFile file(dir, "f", 3 * kReadBackBlockSize + 1);
+    ReadBackBuffers buffers;
+    int blocks = 0;
+    const ReadBackResult result = ReadBackLetters(RealFileSystem(), file.fd.get(), file.pass, buffers, {},
+                                                  [&](const std::function<void()>& read) {
+                                                      ++blocks;
+                                                      read();
+                                                  });
+    EXPECT_EQ(result.outcome, Outcome::Matches);
+    EXPECT_GE(blocks, 4);  // one megabyte first: more blocks than the 8 MiB ones
+}
+
 // Bytes this process has had fetched from the devices so far.
 std::uint64_t DeviceBytesRead() {
     std::ifstream io("/proc/self/io");

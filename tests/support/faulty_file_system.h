@@ -74,6 +74,8 @@ public:
 
     // Told of every call, before it is forwarded or failed.
     std::function<void(FsCall)> onCall;
+    // Told once each read has returned (after onCall(FsCall::Read)).
+    std::function<void()> afterRead;
 
     int Calls(FsCall kind) const {
         std::lock_guard lock(mutex_);
@@ -150,7 +152,9 @@ public:
     SysError ReadAt(int fd, char* data, std::size_t size, std::uint64_t offset, std::size_t& read) override {
         read = 0;
         if (SysError e = Injected(FsCall::Read, OpenedPath(fd))) return e;
-        return inner_.ReadAt(fd, data, size, offset, read);
+        const SysError e = inner_.ReadAt(fd, data, size, offset, read);
+        if (afterRead) afterRead();
+        return e;
     }
     SysError SetDirectReads(int fd, bool direct) override {
         if (SysError e = Injected(FsCall::DirectReads, OpenedPath(fd))) return e;
