@@ -53,6 +53,7 @@ struct Target {
     bool knownByState = false;
     WrittenLetters lastPass;  // what its latest pass wrote, for the read back
     bool left = false;        // left alone from now on; its reason is in `leftAlone`
+    bool destroyed = false;   // deleted, its folders committed: counted in the report
 };
 
 // Other names of one file that were chosen too (a file list that names one

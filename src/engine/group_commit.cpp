@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -92,7 +94,11 @@ void GroupCommit::CommitEach(const std::vector<std::size_t>& which) {
     const auto commitFiles = [&] {
         for (std::size_t k; (k = next.fetch_add(1)) < which.size();) {
             Pending& file = files_[which[k]];
-            file.error = fs_.SyncData(file.fd);
+            try {
+                file.error = fs_.SyncData(file.fd);
+            } catch (const std::bad_alloc&) {
+                file.error = ENOMEM;  // that file's commit failed, as any other failure
+            }
         }
     };
     std::vector<std::thread> threads;
@@ -101,6 +107,8 @@ void GroupCommit::CommitEach(const std::vector<std::size_t>& which) {
         for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(commitFiles);
     } catch (const std::system_error&) {
         // Fewer helpers: this thread commits the rest.
+    } catch (const std::bad_alloc&) {
+        // The same, without memory for another thread.
     }
     commitFiles();
     for (std::thread& thread : threads) thread.join();

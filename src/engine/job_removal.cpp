@@ -94,7 +94,10 @@ void JobRemoval::Run() {
             for (const std::size_t f : others->second)
                 if ((failed = uncommitted[f]) != 0) break;
         if (failed != 0) set.Leave(target, LeftReason::NotCommitted, failed);
-        else ++job_.report.filesDestroyed;
+        else {
+            target.destroyed = true;
+            ++job_.report.filesDestroyed;
+        }
     }
     // The job ends when the files' blocks are free.
     release.Finish();

@@ -1,6 +1,8 @@
 #include "engine/pass_writers.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <utility>
 
 #include "engine/pass_ranges.h"
@@ -90,11 +92,17 @@ void PassWriters::Run() {
             const std::uint64_t length = status.length;
             std::vector<ByteRange> ranges;
             LetterStreamResult result;  // an emptied file has nothing to cover, as on the job's thread
-            if (length > 0 && MayHaveHoles(status)) {
-                ranges = PassRanges(fs_, work.fd, status);
-                result = WriteLetterRanges(fs_, work.fd, ranges, length, work.seed, buffer);
-            } else if (length > 0) {
-                result = WriteLetterStream(fs_, work.fd, length, work.seed, buffer);
+            try {
+                if (length > 0 && MayHaveHoles(status)) {
+                    ranges = PassRanges(fs_, work.fd, status);
+                    result = WriteLetterRanges(fs_, work.fd, ranges, length, work.seed, buffer);
+                } else if (length > 0) {
+                    result = WriteLetterStream(fs_, work.fd, length, work.seed, buffer);
+                }
+            } catch (const std::bad_alloc&) {
+                // No room for the letters or the ranges: this file's pass
+                // failed, as a failed write fails it, told on the job's thread.
+                result.error = ENOMEM;
             }
             const bool looked = work.lookAfter && fs_.StatOpen(work.fd, status) == 0;
             batch.results.push_back(

@@ -1,6 +1,8 @@
 #include "engine/read_back_workers.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <utility>
 
 namespace purgix {
@@ -45,7 +47,13 @@ void ReadBackWorkers::Run() {
     while (!ending_ && next_ < work_.size()) {
         const std::size_t position = next_++;
         lock.unlock();
-        const ReadBackResult result = ReadBackLetters(fs_, work_[position].fd, work_[position].pass, buffers);
+        ReadBackResult result;
+        try {
+            result = ReadBackLetters(fs_, work_[position].fd, work_[position].pass, buffers);
+        } catch (const std::bad_alloc&) {
+            // No room to compare: the file did not read back, as a failed read.
+            result = {ReadBackResult::Outcome::Failed, 0, ENOMEM};
+        }
         lock.lock();
         results_[position] = result;
         changed_.notify_all();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -13,15 +15,23 @@ void WaitServing(const std::function<void()>& work, const std::function<void()>&
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
+    std::exception_ptr thrown;
     std::thread worker;
     try {
         worker = std::thread([&] {
-            work();
+            try {
+                work();
+            } catch (...) {
+                thrown = std::current_exception();
+            }
             std::lock_guard lock(mutex);
             done = true;
             ended.notify_one();
         });
     } catch (const std::system_error&) {
+        work();
+        return;
+    } catch (const std::bad_alloc&) {  // no memory for the thread's start
         work();
         return;
     }
@@ -35,6 +45,7 @@ void WaitServing(const std::function<void()>& work, const std::function<void()>&
     }
     lock.unlock();
     worker.join();
+    if (thrown) std::rethrow_exception(thrown);
 }
 
 }  // namespace purgix

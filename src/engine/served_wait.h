@@ -13,7 +13,10 @@ namespace purgix {
 
 // Runs `work` on a thread of its own and calls `serve` on this thread about
 // every `interval` until `work` has returned; `work` runs here instead when
-// no thread can be started. `serve` is never called after `work` returned.
+// no thread can be started. A `serve` that began just before `work` returned
+// still runs to its end (once); none begins later, and none runs once
+// WaitServing has returned. What `work` throws (running out of memory) is
+// thrown again here, once the thread has ended, as if `work` had run here.
 void WaitServing(const std::function<void()>& work, const std::function<void()>& serve,
                  std::chrono::milliseconds interval);
 

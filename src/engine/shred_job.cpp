@@ -67,19 +67,14 @@ public:
         JobWindow window(host, job_.options);
         window.SetBarSteps(static_cast<std::int64_t>(report_.targetCount * report_.passes));
         CStopwatch stopwatch(*job_.options.clock);
-        const JobDescriptors descriptors =
-            PlanDescriptors(set_, job_.options.holdTargetsOpen, job_.options.groupCommitLimits);
-        report_.ending = JobPasses(job_, window, descriptors).Run();
-        // From here on, what another program does to a target is heard.
-        std::optional<TargetWatch> watch;
-        if (report_.ending == Ending::Completed) {
-            watch.emplace(WatchedFolders());
-            for (std::size_t i = 0; i < set_.folders.size(); ++i)
-                if (const SysError e = watch->WatchFailure(i)) LogFailure("watch", set_.FolderPath(i), e);
+        try {
+            report_.ending = RunPhases(window);
+        } catch (const std::bad_alloc&) {
+            // Out of memory, on this thread or on a worker's: the job ends
+            // here as after any failure, what is still on the disk named.
+            LeaveEveryTargetLeft(ENOMEM);
+            report_.ending = Ending::Completed;
         }
-        if (report_.ending == Ending::Completed && job_.options.readBack)
-            report_.ending = JobReadBack(job_, window).Run();
-        if (report_.ending == Ending::Completed) JobRemoval(job_, window, descriptors.releaseRoom, *watch).Run();
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
         if (report_.ending == Ending::Completed) report_.leftAlone = std::move(set_.leftAlone);  // the job ends here
@@ -90,6 +85,30 @@ public:
     }
 
 private:
+    // The passes, the read back and the removal, each while the one before
+    // completed.
+    Ending RunPhases(JobWindow& window) {
+        const JobDescriptors descriptors =
+            PlanDescriptors(set_, job_.options.holdTargetsOpen, job_.options.groupCommitLimits);
+        Ending ending = JobPasses(job_, window, descriptors).Run();
+        if (ending != Ending::Completed) return ending;
+        // From here on, what another program does to a target is heard.
+        TargetWatch watch(WatchedFolders());
+        for (std::size_t i = 0; i < set_.folders.size(); ++i)
+            if (const SysError e = watch.WatchFailure(i)) LogFailure("watch", set_.FolderPath(i), e);
+        if (job_.options.readBack) ending = JobReadBack(job_, window).Run();
+        if (ending == Ending::Completed) JobRemoval(job_, window, descriptors.releaseRoom, watch).Run();
+        return ending;
+    }
+
+    // Every target not destroyed yet is left, with the system's `error`:
+    // deleted ones whose folders were not committed are named too, as their
+    // names may come back.
+    void LeaveEveryTargetLeft(SysError error) {
+        for (Target& target : set_.targets)
+            if (!target.left && !target.destroyed) set_.Leave(target, LeftReason::WriteFailed, error);
+    }
+
     // The targets' folders, for the watch.
     std::vector<int> WatchedFolders() const {
         std::vector<int> folders;

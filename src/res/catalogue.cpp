@@ -155,6 +155,7 @@ constexpr Entry kEntries[] = {
      "Détruire tous les fichiers de la corbeille, avec leurs informations."},
     {IDS_TRASH_EMPTY, "The trash holds no files !\nNothing has been deleted.",
      "La corbeille ne contient aucun fichier !\nRien n'a été effacé."},
+    {IDS_CL_WRITE_ERROR, "purgix: write error: %s", "purgix : erreur d'écriture : %s"},
 };
 // clang-format on
 

@@ -88,6 +88,7 @@ enum MessageId : unsigned {
     IDS_MENU_TRASH = 285,
     IDS_CL_TRASH = 286,
     IDS_TRASH_EMPTY = 287,
+    IDS_CL_WRITE_ERROR = 300,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

@@ -5,8 +5,10 @@
 #include <QString>
 #include <QTimer>
 #include <QTranslator>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "engine/shred_job.h"
 #include "platform/app_window.h"
 #include "res/catalogue.h"
+#include "res/format.h"
 #include "res/language.h"
 #include "ui/command_line.h"
 #include "ui/display_check.h"
@@ -90,7 +93,15 @@ int CShredApp::Run(int argc, char** argv) {
     ours.insert(ours.end(), argv + optionsEnd, argv + argc);
     CommandLine commandLine = ParseCommandLine(static_cast<int>(ours.size()), ours.data());
     if (commandLine.exitStatus) {
-        std::fputs(commandLine.text.c_str(), *commandLine.exitStatus == 0 ? stdout : stderr);
+        std::FILE* out = *commandLine.exitStatus == 0 ? stdout : stderr;
+        std::fputs(commandLine.text.c_str(), out);
+        // A text that could not be written (a full disk, a closed pipe) is
+        // a failure, said on standard error, as GNU programs say it.
+        if (std::fflush(out) != 0 || std::ferror(out)) {
+            const int error = errno != 0 ? errno : EIO;
+            if (out == stdout) std::fprintf(stderr, "%s\n", Format(IDS_CL_WRITE_ERROR, {std::strerror(error)}).c_str());
+            return EXIT_FAILURE;
+        }
         return *commandLine.exitStatus;
     }
     if (textOnly) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 
 namespace purgix {
@@ -24,6 +25,22 @@ TEST(WaitServing, ServesWhileTheWorkRuns) {
         },
         [&] { ++served; }, std::chrono::milliseconds(1));
     EXPECT_TRUE(sawThreeServes);
+}
+
+// What the work throws on its thread (running out of memory) is thrown on
+// the waiting one, once the work's thread has ended.
+TEST(WaitServing, WhatTheWorkThrowsComesToTheWaitingThread) {
+    const std::thread::id waiting = std::this_thread::get_id();
+    std::thread::id thrownOn;
+    EXPECT_THROW(WaitServing(
+                     [&] {
+                         thrownOn = std::this_thread::get_id();
+                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                         throw std::bad_alloc();
+                     },
+                     [] {}, std::chrono::milliseconds(1)),
+                 std::bad_alloc);
+    EXPECT_NE(thrownOn, waiting);
 }
 
 }  // namespace

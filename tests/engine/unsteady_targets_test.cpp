@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <new>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -51,6 +54,88 @@ void Append(const std::string& path, const std::string& text) {
     ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     ASSERT_EQ(::fsync(fd), 0);  // on the disk, as a logger's lines would be
     ::close(fd);
+}
+
+// A held file that cannot be looked at before its pass is left as a failed
+// write, nothing written over it, whether a writer thread or the job's own
+// would write it.
+TEST(UnlookedTargets, AreLeftAsFailedWritesOnEveryThread) {
+    for (const std::size_t writers : {std::size_t{8}, std::size_t{0}}) {
+        SCOPED_TRACE(writers);
+        TempFolder dir;
+        test::FaultyFileSystem fs;
+        ScriptedHost host;
+        JobOptions options;
+        options.writerThreads = writers;
+        const std::string a = dir / "a";
+        const std::string b = dir / "b";
+        WriteFile(a, std::string(100, '.'));
+        WriteFile(b, std::string(100, '.'));
+        fs.FailLooksAt(b, EIO);
+        testing::internal::CaptureStderr();
+        const JobReport report = ShredFileList(host, fs, {a, b}, 10, options);
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(report.filesDestroyed, 1u);
+        EXPECT_EQ(LeftOf(report), (std::vector<std::pair<std::string, LeftReason>>{{b, LeftReason::WriteFailed}}));
+        ASSERT_EQ(report.leftAlone.size(), 1u);
+        EXPECT_EQ(report.leftAlone[0].error, EIO);
+        EXPECT_EQ(ReadFile(b), std::string(100, '.'));
+        EXPECT_EQ(report.charactersWritten, 10u * 100 + 55);
+        EXPECT_NE(stderrText.find("cannot look at " + b + ": Input/output error"), std::string::npos) << stderrText;
+        EXPECT_FALSE(Exists(a));
+    }
+}
+
+// Memory that runs out on a thread of the job's: a writer's, a read-back
+// worker's, a commit thread's, or the served wait's. The job ends with its
+// summary as after any failure, the target concerned (or, where the job's
+// own thread could not go on, every target) named with the system's word,
+// and never says destroyed of a target that is still there.
+TEST(OutOfMemory, OnAWorkerThreadEndsTheJobAsAnyFailure) {
+    struct Case {
+        const char* where;
+        FsCall call;
+        CommitWay way;
+        LeftReason reason;
+        std::size_t left;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a writer",           FsCall::Write,          CommitWay::Measured,        LeftReason::WriteFailed, 1},
+        {"a read-back worker", FsCall::Read,           CommitWay::Measured,        LeftReason::ReadBack,    1},
+        {"a commit thread",    FsCall::SyncData,       CommitWay::EachFile,        LeftReason::WriteFailed, 1},
+        {"the served wait",    FsCall::SyncFileSystem, CommitWay::WholeFileSystem, LeftReason::WriteFailed, 2},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        TempFolder dir;
+        test::FaultyFileSystem fs;
+        ScriptedHost host;
+        JobOptions options;
+        options.groupCommitLimits.way = c.way;
+        const std::string a = dir / "a";
+        const std::string b = dir / "b";
+        WriteFile(a, std::string(100, '.'));
+        WriteFile(b, std::string(100, '.'));
+        std::atomic<bool> thrown = false;
+        fs.onCall = [&](FsCall call) {
+            if (call == c.call && !thrown.exchange(true)) throw std::bad_alloc();
+        };
+        testing::internal::CaptureStderr();
+        const JobReport report = ShredFileList(host, fs, {a, b}, 10, options);
+        testing::internal::GetCapturedStderr();
+        fs.onCall = nullptr;
+        EXPECT_TRUE(thrown);
+        ASSERT_TRUE(host.end.has_value());  // the summary was told
+        EXPECT_EQ(report.filesDestroyed, 2 - c.left);
+        ASSERT_EQ(report.leftAlone.size(), c.left);
+        for (const LeftAlone& left : report.leftAlone) {
+            EXPECT_EQ(left.reason, c.reason);
+            EXPECT_EQ(left.error, ENOMEM);
+            EXPECT_TRUE(Exists(left.path));
+        }
+    }
 }
 
 // How often `needle` is found in the file at `path`.

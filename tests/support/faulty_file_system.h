@@ -56,6 +56,11 @@ public:
     // Every call of `kind` about `path` (the full path of the name, or of a
     // folder; for writes and commits, of the file opened) fails with `error`.
     void FailFor(FsCall kind, const std::string& path, SysError error) { pathFaults_[{kind, path}] = error; }
+    // Every look at the open file of `path` fails with `error`.
+    void FailLooksAt(const std::string& path, SysError error) {
+        std::lock_guard lock(mutex_);
+        lookFaults_[path] = error;
+    }
     // Files opened from now on report `length` and take writes without
     // writing anything: a cheap way through lengths no test disk can hold.
     void PretendLength(std::uint64_t length) { pretendLength_ = length; }
@@ -106,6 +111,13 @@ public:
     // A look at an open file: forwarded, not counted; a file opened while
     // pretending reports the pretended length.
     SysError StatOpen(int fd, FileStatus& status) override {
+        {
+            std::lock_guard lock(mutex_);
+            const auto opened = opened_.find(fd);
+            if (opened != opened_.end())
+                if (const auto fault = lookFaults_.find(opened->second); fault != lookFaults_.end())
+                    return fault->second;
+        }
         const SysError e = inner_.StatOpen(fd, status);
         std::lock_guard lock(mutex_);
         if (e == 0 && pretending_.count(fd) != 0) status.length = *pretendLength_;
@@ -270,6 +282,7 @@ private:
     mutable std::mutex mutex_;  // guards everything below
     std::array<int, kFsCallKinds> calls_{};
     std::map<int, std::string> opened_;  // the path each descriptor was opened by
+    std::map<std::string, SysError> lookFaults_;
     std::map<FsCall, Fault> faults_;
     std::map<std::pair<FsCall, std::string>, SysError> pathFaults_;
     std::optional<std::uint64_t> pretendLength_;

@@ -1,17 +1,43 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/command_line.h"
 #include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace purgix {
 namespace {
+
+// The program itself, run with `option`, its standard output sent to
+// `out`: the status it ends with, and what it says on standard error.
+std::pair<int, std::string> RunProgram(const std::string& option, const std::string& out) {
+    const test::TempFolder dir;
+    const std::string errors = dir / "stderr";
+    const std::string command = "LANG=C.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= '" PURGIX_BINARY_DIR "/purgix' " + option +
+                                " >" + out + " 2>'" + errors + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadFile(errors)};
+}
+
+// As GNU programs do, a text that cannot be written (here to a full disk)
+// ends the program with status 1 and a line on standard error.
+TEST(CommandLineText, AWriteErrorOnStandardOutputIsAFailure) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(RunProgram(option, "/dev/null"), std::make_pair(0, std::string()));
+        EXPECT_EQ(RunProgram(option, "/dev/full"),
+                  std::make_pair(1, std::string("purgix: write error: No space left on device\n")));
+    }
+}
 
 // Whether `text` has the help line of `names`, its description lined up
 // with the others after two spaces at least.
