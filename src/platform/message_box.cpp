@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/dialog_builder.h"
+#include "platform/held_keys.h"
 #include "platform/qt_text.h"
 #include "res/dialog_template.h"
 #include "res/language.h"
@@ -67,7 +68,7 @@ std::optional<MessageAnswer> TakeQueuedAnswer(const QString& text, MessageButton
 // Shows the box, with a check box when `checkBoxText` is not empty, and
 // `details` under "Show Details..." when they are not.
 CheckedAnswer RunBox(QWidget* owner, const QString& text, MessageButtons buttons, const QString& checkBoxText,
-                     const QString& details = {}) {
+                     const QString& details = {}, BoxKeys keys = BoxKeys::RepeatsIgnored) {
     QMessageBox box(QMessageBox::Warning, MessageBoxCaption(), text, StandardButtons(buttons),
                     owner ? owner : QApplication::activeWindow());
     box.setObjectName(QStringLiteral("message_box"));
@@ -86,6 +87,7 @@ CheckedAnswer RunBox(QWidget* owner, const QString& text, MessageButtons buttons
             button->setIcon(QIcon());  // plain buttons, like every other window of the program
         }
     if (buttons == MessageButtons::OkCancel) box.setEscapeButton(QMessageBox::Cancel);
+    const HeldKeyGuard held(box, keys == BoxKeys::SettleFirst ? kKeySettleTime : std::chrono::milliseconds{0});
     const int result = box.exec();
     const bool checked = box.checkBox() && box.checkBox()->isChecked();
     for (const ButtonText& b : kButtons)
@@ -105,9 +107,9 @@ MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons
 }
 
 MessageAnswer ShowMessageBoxWithDetails(QWidget* owner, const QString& text, MessageButtons buttons,
-                                        const QString& details) {
+                                        const QString& details, BoxKeys keys) {
     if (const std::optional<MessageAnswer> queued = TakeQueuedAnswer(text, buttons, details)) return *queued;
-    return RunBox(owner, text, buttons, QString(), details).answer;
+    return RunBox(owner, text, buttons, QString(), details, keys).answer;
 }
 
 CheckedAnswer ShowMessageBoxWithCheckBox(QWidget* owner, const QString& text, MessageButtons buttons,

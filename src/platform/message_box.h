@@ -11,13 +11,19 @@ class QWidget;
 
 namespace purgix {
 
+// Every box ignores a key held down from before it showed (its repeats).
+// One that comes while the person may still be typing at the window before
+// (the stop question, the summary) also ignores every key for a moment
+// after it shows (kKeySettleTime).
+enum class BoxKeys { RepeatsIgnored, SettleFirst };
+
 // Shows `text` over `owner` (null: the active window) and returns the
 // button used. Escape and the close box answer Cancel (No for Yes/No).
 MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, MessageButtons buttons);
 
 // The same box with `details` under the standard "Show Details..." button.
 MessageAnswer ShowMessageBoxWithDetails(QWidget* owner, const QString& text, MessageButtons buttons,
-                                        const QString& details);
+                                        const QString& details, BoxKeys keys = BoxKeys::RepeatsIgnored);
 
 // The same box with a check box of text `checkBoxText` under the text,
 // unticked at first. Returns the button used and whether the box was ticked.

@@ -334,12 +334,13 @@ void CShredDlg::contextMenuEvent(QContextMenuEvent* event) {
     m_menuSystem->exec(event->globalPos());
 }
 
-MessageAnswer CShredDlg::ShowMessage(const std::string& text, MessageButtons buttons, const std::string& details) {
+MessageAnswer CShredDlg::ShowMessage(const std::string& text, MessageButtons buttons, const std::string& details,
+                                     BoxKeys keys) {
     // The progress window behind the box shows where the job is: the last
     // file and the final 100 % under the summary.
     FlushJobProgressWindows();
     QWidget* owner = BoxOwner();
-    const MessageAnswer answer = ShowMessageBoxWithDetails(owner, ToQt(text), buttons, ToQt(details));
+    const MessageAnswer answer = ShowMessageBoxWithDetails(owner, ToQt(text), buttons, ToQt(details), keys);
     GiveFocusBack(owner);
     return answer;
 }
@@ -404,7 +405,12 @@ bool CShredDlg::GoOnWithout(const std::string& path) {
     return ShowMessage(OpenFailedText(path), MessageButtons::OkCancel) == MessageAnswer::Ok;
 }
 
-bool CShredDlg::ConfirmStop() { return ShowMessage(StopQuestionText(), MessageButtons::YesNo) == MessageAnswer::Yes; }
+// The stop question and the end's boxes come while the person may still be
+// typing at the window before: a key pressed just before they show is not
+// taken as their answer.
+bool CShredDlg::ConfirmStop() {
+    return ShowMessage(StopQuestionText(), MessageButtons::YesNo, {}, BoxKeys::SettleFirst) == MessageAnswer::Yes;
+}
 
 void CShredDlg::TellCountFailure(CountFailure failure) { ShowMessage(CountFailureText(failure), MessageButtons::Ok); }
 
@@ -416,8 +422,9 @@ void CShredDlg::TellWriteFailure(const std::string& path) { ShowMessage(WriteFai
 
 void CShredDlg::TellEnd(const JobReport& report) {
     if (report.started) {
-        ShowMessage(SummaryText(report), MessageButtons::Ok);
-        if (const std::string after = AfterSummaryText(report); !after.empty()) ShowMessage(after, MessageButtons::Ok);
+        ShowMessage(SummaryText(report), MessageButtons::Ok, {}, BoxKeys::SettleFirst);
+        if (const std::string after = AfterSummaryText(report); !after.empty())
+            ShowMessage(after, MessageButtons::Ok, {}, BoxKeys::SettleFirst);
     }
     if (report.ending == JobReport::Ending::Cancelled) RequestEnd();
 }

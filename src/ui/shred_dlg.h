@@ -16,6 +16,7 @@
 #include "engine/job_host.h"
 #include "engine/shred_job.h"
 #include "platform/dialog_builder.h"
+#include "platform/message_box.h"
 #include "res/message_buttons.h"
 
 class QLineEdit;
@@ -72,7 +73,8 @@ public:
     // A message box of this window with the warning icon, over the progress
     // window (brought up to date) while it shows, with `details` under "Show
     // Details..." when they are not empty; returns the button used.
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, const std::string& details = {});
+    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, const std::string& details = {},
+                              BoxKeys keys = BoxKeys::RepeatsIgnored);
 
     // JobHost
     bool ConfirmStorage(const StorageSummary& summary) override;

@@ -52,6 +52,7 @@ bool CShredProgressDlg::Create(QWidget* pParent) {
         return false;
     }
     m_controls = BuildDialog(*this, *tpl, QIcon());
+    m_heldKeys = std::make_unique<HeldKeyGuard>(*this);
     FitPercentLabel();
     if (QPushButton* cancel = m_controls.Get<QPushButton>(IDCANCEL))
         connect(cancel, &QPushButton::clicked, this, &CShredProgressDlg::OnCancel);
@@ -122,6 +123,7 @@ bool CShredProgressDlg::DestroyWindow() {
     for (QWidget* control : m_controls.inOrder) delete control;
     m_controls = BuiltDialog{};
     m_progressBar = nullptr;
+    m_heldKeys.reset();
     m_bWindowMade = false;
     return true;
 }

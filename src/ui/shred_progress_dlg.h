@@ -16,8 +16,10 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "platform/dialog_builder.h"
+#include "platform/held_keys.h"
 
 class QCloseEvent;
 class QLabel;
@@ -111,6 +113,9 @@ private:
     bool m_bWindowMade = false;
     QPointer<QWidget> m_pOwner;
     BuiltDialog m_controls;
+    // A key held down from the box before (the confirmation's Return) does
+    // not repeat into a stop request.
+    std::unique_ptr<HeldKeyGuard> m_heldKeys;
 };
 
 }  // namespace purgix

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/app_window.h"
+#include "platform/held_keys.h"
 #include "res/resource_ids.h"
 #include "support/immutable_file.h"
 #include "support/scoped_environment.h"
@@ -146,9 +147,23 @@ public:
             }
             CheckOwner(box);  // an unsettled box fails here
         }
+        // A person reads a box before answering it: the stop question and
+        // the summary take no key in their first moment.
+        if (box != reading_) {
+            reading_ = box;
+            readingSince_.start();
+        }
+        if (const qint64 read = readingSince_.elapsed(); read < kReading) {
+            LookAgainIn(static_cast<int>(kReading - read) + 1);
+            return false;
+        }
         answered_ = box;
-        Type(key);
+        if (*key != '\0') Type(key);  // none: the step presses it its own way
         return true;
+    }
+    // Looks at the step again after `ms`, for a step that waits on time.
+    void LookAgainIn(int ms) {
+        QTimer::singleShot(ms, Qt::PreciseTimer, this, [this] { Look(); });
     }
 
 protected:
@@ -168,8 +183,9 @@ protected:
     }
 
 private:
-    static constexpr int kPatience = 20'000;  // ms a step may wait
-    static constexpr int kSettling = 2'000;   // ms a box may take to be placed
+    static constexpr int kPatience = 20'000;                                        // ms a step may wait
+    static constexpr int kSettling = 2'000;                                         // ms a box may take to be placed
+    static constexpr int kReading = static_cast<int>(kKeySettleTime.count()) + 50;  // ms a box is read
 
     // Looks at the step once the events of the moment are handled: many
     // come together, and a step acts on the state they leave.
@@ -255,6 +271,8 @@ private:
     QPointer<QMessageBox> answered_;  // may still be closing
     QPointer<QMessageBox> settling_;  // the box waited for to be placed
     QElapsedTimer settlingSince_;
+    QPointer<QMessageBox> reading_;  // the box being read before its answer
+    QElapsedTimer readingSince_;
     XFocusEvents xFocus_;
     QTimer patience_;
     bool lookPending_ = false;
@@ -364,6 +382,71 @@ TEST(KeyboardOnlyAfterAnOpenFailure, EscapeStillStopsTheJob) {
     EXPECT_EQ(stopQuestion, ToQt(StopQuestionText()));
     EXPECT_TRUE(person.boxesOverTheProgressWindow) << person.misplaced.toStdString();
     EXPECT_TRUE(fs::exists(folder / "letter.txt"));
+}
+
+// Return held down on the confirmation, as a person leaning on the key: it
+// confirms the job once, and its repeats reach neither the progress window
+// (no stop question) nor the summary, which is still on the screen after
+// the key is let go. The X server repeats a held key after 150 ms here.
+TEST(HeldReturn, ConfirmsOnceAndLeavesTheSummaryOnTheScreen) {
+    auto lang = test::English();
+    if (std::system("xset r on && xset r rate 150 40") != 0) GTEST_SKIP() << "xset could not set the repeat rate";
+    QTemporaryDir dir(QStringLiteral(PURGIX_BINARY_DIR "/purgix-keys-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const fs::path folder(dir.path().toStdString());
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) std::ofstream(folder / name) << "Dear Ann,";
+    const QString confirmation = ToQt(ConfirmCountText({3, {}, 1, folder.string()}));
+
+    QElapsedTimer held;
+    QString summary, afterRelease;
+    const Step holdReturnOnTheConfirmation = [&](KeyboardPerson& p) {
+        QMessageBox* box = p.NewBox();
+        if (!box) return false;
+        if (!box->text().startsWith(confirmation)) {  // a storage warning before it: OK
+            (void)p.Answer(box, "Return");
+            return false;
+        }
+        if (!p.Answer(box, "")) return false;  // read, then the key is held instead of typed
+        EXPECT_EQ(std::system("xdotool keydown Return"), 0);
+        held.start();
+        return true;
+    };
+    const Step letGoAfterASecondAndAHalf = [&](KeyboardPerson& p) {
+        if (held.elapsed() < 1500) {
+            p.LookAgainIn(static_cast<int>(1500 - held.elapsed()) + 1);
+            return false;
+        }
+        EXPECT_EQ(std::system("xdotool keyup Return"), 0);
+        return true;
+    };
+    const Step lookAtTheScreen = [&](KeyboardPerson& p) {
+        if (held.elapsed() < 2000) {
+            p.LookAgainIn(static_cast<int>(2000 - held.elapsed()) + 1);
+            return false;
+        }
+        QMessageBox* box = p.NewBox();
+        afterRelease = box ? box->text() : QStringLiteral("no box");
+        return true;
+    };
+    KeyboardPerson person(
+        {holdReturnOnTheConfirmation, letGoAfterASecondAndAHalf, lookAtTheScreen, AnswerBox(summary, "Return")});
+    CShredDlg dlg;
+    SetApplicationMainWindow(&dlg);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    JobReport report;
+    dlg.RunHandler([&] { report = dlg.ShredFolder(folder.string()); });
+    SetApplicationMainWindow(nullptr);
+    EXPECT_EQ(std::system("xdotool keyup Return"), 0);  // never left held, whatever happened
+
+    EXPECT_FALSE(person.lostTheKeyboard) << "a key did not reach the window the person was in (step " << person.waitedAt
+                                         << ")";
+    EXPECT_TRUE(person.Done());
+    EXPECT_EQ(report.ending, JobReport::Ending::Completed) << "the held key stopped the job";
+    EXPECT_EQ(report.filesDestroyed, 3u);
+    EXPECT_TRUE(afterRelease.startsWith("Number of destroyed files : 3\n")) << afterRelease.toStdString();
+    EXPECT_EQ(summary, afterRelease);
+    EXPECT_TRUE(dlg.isVisible()) << "the held key went on to Quit";
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 
 #include "platform/dialog_builder.h"
+#include "platform/held_keys.h"
 #include "platform/message_box.h"
 #include "res/dialog_template.h"
 #include "support/modal_windows.h"
@@ -42,6 +46,77 @@ TEST(MessageBox, DrawsInTheDialogsFont) {
         EXPECT_EQ(buttonFamily, wanted.family());
         EXPECT_EQ(textPixels, wanted.pixelSize());
     }
+}
+
+// A key sent to the box's focused control, as the X server's key would come.
+void SendKey(QEvent::Type type, int key, bool autoRepeat) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = QApplication::activeModalWidget();
+    if (type == QEvent::KeyRelease && !target) return;  // the press closed the box
+    ASSERT_NE(target, nullptr);
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(target, &event);
+}
+
+void Press(int key, bool autoRepeat) {
+    SendKey(QEvent::KeyPress, key, autoRepeat);
+    SendKey(QEvent::KeyRelease, key, autoRepeat);
+}
+
+QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+// Runs `act` once the box shows and has the keyboard; one that stays stuck
+// is answered after a while, so that the suite cannot hang.
+void WhenTheBoxShows(std::function<void()> act) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, act] {
+        QMessageBox* box = OpenBox();
+        if (!box || !box->isVisible() || !QApplication::focusWidget()) return;
+        poll->deleteLater();
+        poll->stop();
+        act();
+    });
+    poll->start(5);
+    QTimer::singleShot(5000, qApp, [] {
+        if (QMessageBox* box = OpenBox()) box->done(QMessageBox::Ok);
+    });
+}
+
+// A key already held down when a box shows repeats into it: the repeats
+// are not its answer, a fresh press is. With the settle time, even a fresh
+// press right as it shows is not; one after it is.
+TEST(MessageBox, HeldKeysAndEarlyKeysAreNotAnswers) {
+    const auto language = test::English();
+    for (const int key : {int{Qt::Key_Return}, int{Qt::Key_Enter}, int{Qt::Key_Space}, int{Qt::Key_Escape}}) {
+        bool openAfterRepeats = false;
+        WhenTheBoxShows([&] {
+            for (int i = 0; i < 5; ++i) Press(key, true);
+            openAfterRepeats = OpenBox() != nullptr;
+            Press(Qt::Key_Escape, false);
+        });
+        const MessageAnswer answer =
+            ShowMessageBox(nullptr, QStringLiteral("3 files to delete !"), MessageButtons::OkCancel);
+        EXPECT_TRUE(openAfterRepeats) << key;
+        EXPECT_EQ(answer, MessageAnswer::Cancel) << key << ": the fresh Escape answers";
+    }
+
+    bool openAfterEarlyKey = false;
+    QElapsedTimer shown;
+    qint64 answeredAfter = 0;
+    WhenTheBoxShows([&] {
+        shown.start();
+        Press(Qt::Key_Escape, false);
+        openAfterEarlyKey = OpenBox() != nullptr;
+        QTimer::singleShot(static_cast<int>(kKeySettleTime.count()) + 100, qApp, [&] {
+            answeredAfter = shown.elapsed();
+            Press(Qt::Key_Escape, false);
+        });
+    });
+    const MessageAnswer answer = ShowMessageBoxWithDetails(nullptr, QStringLiteral("Do you realy want to stop ?"),
+                                                           MessageButtons::YesNo, {}, BoxKeys::SettleFirst);
+    EXPECT_TRUE(openAfterEarlyKey) << "a key right as the box shows is not its answer";
+    EXPECT_EQ(answer, MessageAnswer::No);
+    EXPECT_GE(answeredAfter, kKeySettleTime.count());
 }
 
 class CheckBoxMessageTest : public testing::Test {

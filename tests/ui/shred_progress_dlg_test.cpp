@@ -393,6 +393,28 @@ TEST_F(ProgressWindow, CancelEscapeEnterAndCloseRaiseTheRequestAndTheWindowStays
     }
 }
 
+// A key held down from the box before (the confirmation's Return) repeats
+// into the progress window: its repeats raise no stop request, and a fresh
+// press still does.
+TEST_F(ProgressWindow, RepeatsOfAHeldKeyRaiseNoStopRequest) {
+    const std::vector<std::pair<const char*, int>> keys = {
+        {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape}, {"Space", Qt::Key_Space}};
+    for (const auto& [name, key] : keys) {
+        CShredProgressDlg dlg;
+        ASSERT_TRUE(dlg.Create(nullptr));
+        for (QWidget* target : {static_cast<QWidget*>(CancelButton(dlg)), static_cast<QWidget*>(&dlg)})
+            for (int i = 0; i < 4; ++i) {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(target, &press);
+                QApplication::sendEvent(target, &release);
+            }
+        EXPECT_FALSE(dlg.TakeStopRequest()) << name;
+        QTest::keyClick(CancelButton(dlg), static_cast<Qt::Key>(key));
+        EXPECT_TRUE(dlg.TakeStopRequest()) << name << ": a fresh press asks to stop";
+    }
+}
+
 TEST_F(ProgressWindow, OkDoesNothing) {
     CShredProgressDlg dlg;
     ASSERT_TRUE(dlg.Create(nullptr));
