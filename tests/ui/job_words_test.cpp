@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,7 @@ TEST(JobWords, EveryStorageMessageHasBothTexts) {
     std::vector<unsigned> ids;
     for (unsigned id = IDS_STORAGE_WARNING; id <= IDS_FLASH_OPT_OUT; ++id) ids.push_back(id);
     // and those of what the files leave elsewhere
-    for (unsigned id = IDS_CONFIRM_LEFTOVERS; id <= IDS_TRASH_EMPTY; ++id) ids.push_back(id);
+    for (unsigned id = IDS_CONFIRM_LEFTOVERS; id <= IDS_JOURNAL_FAILED; ++id) ids.push_back(id);
     for (const unsigned id : ids) {
         EXPECT_FALSE(MessageText(id, Language::English).empty()) << id;
         EXPECT_FALSE(MessageText(id, Language::French).empty()) << id;
@@ -175,6 +176,42 @@ TEST(JobWords, WhatWentBesideTheFilesComesBeforeWhatWasLeft) {
                   "D\xc3\xa9truits en plus des fichiers :\n2 entr\xc3\xa9"
                   "es de fichiers r\xc3\xa9"
                   "cents");
+    }
+}
+
+// The journals: the question names each file system; after the summary,
+// those erased are counted and each one left has its line and its reason.
+TEST(JobWords, JournalsAskedAboutAndToldOneLineEach) {
+    const JournalPlace home{"/dev/sda2", "/home", "ext4"}, data{"/dev/sdb1", "/srv/data", "xfs"};
+    JobReport report;
+    report.journalsErased = 1;
+    report.journalsLeft = {{data, JournalOutcome::NoOnlineErase}, {home, JournalOutcome::NotAuthorised}};
+    {
+        test::ScopedLocale language(Language::English);
+        EXPECT_EQ(JournalQuestionText({home, data}),
+                  "The journals of these file systems may still hold the names of the destroyed files :\n"
+                  "/dev/sda2 (mounted on /home)\n/dev/sdb1 (mounted on /srv/data)\n\n"
+                  "Do you want to erase them now ? An administrator may have to allow it.");
+        EXPECT_EQ(AfterSummaryText(report),
+                  "Destroyed beside the files :\n1 file system journals erased\n\n"
+                  "The names may remain in the journal of /dev/sdb1 (mounted on /srv/data) : xfs cannot erase its "
+                  "log while it is mounted\n"
+                  "The names may remain in the journal of /dev/sda2 (mounted on /home) : no authorization was given "
+                  "(no authentication agent, or not allowed)");
+    }
+    // Every outcome but Erased has words of its own, in both languages.
+    for (const Language lang : {Language::English, Language::French}) {
+        test::ScopedLocale language(lang);
+        std::set<std::string> lines;
+        for (const JournalOutcome outcome :
+             {JournalOutcome::Kept, JournalOutcome::NoOnlineErase, JournalOutcome::Dismissed,
+              JournalOutcome::NotAuthorised, JournalOutcome::NoPkexec, JournalOutcome::Unsupported,
+              JournalOutcome::Failed}) {
+            JobReport one;
+            one.journalsLeft = {{home, outcome}};
+            lines.insert(AfterSummaryText(one));
+        }
+        EXPECT_EQ(lines.size(), 7u);
     }
 }
 
