@@ -311,8 +311,10 @@ TEST_P(SparseImage, TwoGiBWithOneMiBOfDataOnA512MiBDisk) {
     EXPECT_TRUE(report.leftAlone.empty());
     EXPECT_FALSE(Exists(path));
     EXPECT_LT(report.charactersWritten, passes * 2 * MiB);
-    EXPECT_GE(FreeBytes(disk.path()), freeBefore);
+    // Measured once the file system has settled: xfs frees an unlinked
+    // file's blocks in the background.
     ASSERT_TRUE(disk.Remount()) << disk.refusal();
+    EXPECT_GE(FreeBytes(disk.path()), freeBefore);
     EXPECT_EQ(OccurrencesOnImage(disk.image(), marker), 0u);
 }
 
