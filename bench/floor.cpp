@@ -7,12 +7,14 @@
 // asks (one pwrite of its length + 1 letters), then commits the file
 // system once (syncfs); after the last pass each file is renamed
 // to the scratch name (never replacing anything) and deleted, its
-// descriptor closed on the job's pool of closing threads, and the folder is
+// descriptor closed on the job's pool of closing threads (--closers, as
+// many as the job's), so that the blocks of many unlinked files are freed
+// side by side while the renames and unlinks go on, and the folder is
 // committed. No prompts, no listing per pass, no checks. The held files
 // of a pass are written on the job's writer threads (--threads, 0 for
 // none), handed over in batches of --batch files, as the job does.
 //
-//   purgix-floor [--passes N] [--threads T] [--batch B] FOLDER
+//   purgix-floor [--passes N] [--threads T] [--batch B] [--closers C] FOLDER
 //
 // Exit status: 0, or 1 with a message when anything fails.
 #include <dirent.h>
@@ -57,15 +59,17 @@ int main(int argc, char** argv) {
     const std::size_t holdable = limit > 64 ? limit - 64 : 0;
     unsigned passes = 10;
     std::size_t threads = JobOptions{}.writerThreads;
+    std::size_t closers = JobOptions{}.releaseThreads;
     PassWriterLimits batches;
     const char* folder = nullptr;
-    constexpr const char kUsage[] = "usage: purgix-floor [--passes N] [--threads T] [--batch B] FOLDER\n";
+    constexpr const char kUsage[] = "usage: purgix-floor [--passes N] [--threads T] [--batch B] [--closers C] FOLDER\n";
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const auto number = [&] { return std::strtoul(argv[++i], nullptr, 10); };
         if (arg == "--passes" && i + 1 < argc) passes = static_cast<unsigned>(number());
         else if (arg == "--threads" && i + 1 < argc) threads = number();
         else if (arg == "--batch" && i + 1 < argc) batches.batchFiles = number();
+        else if (arg == "--closers" && i + 1 < argc) closers = number();
         else if (!arg.starts_with("-") && folder == nullptr) folder = argv[i];
         else {
             std::fputs(kUsage, stderr);
@@ -129,7 +133,7 @@ int main(int argc, char** argv) {
         if (::syncfs(dir.get()) != 0) return Fail("syncfs");
     }
 
-    ReleasePool release;
+    ReleasePool release(closers);
     for (FloorFile& t : targets) {
         // By now the pool has closed all but a few of the held ones.
         if (!t.fd.valid()) t.fd = UniqueFd(::openat(dir.get(), t.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));

@@ -43,6 +43,12 @@ struct JobOptions {
     // the device: 2,000 files of 4 KiB took 0.06-0.10 s on four threads,
     // 0.05-0.08 s on eight, measured apart.
     std::size_t readBackThreads = 8;
+    // Threads that close the removed targets' descriptors side by side: the
+    // last close of an unlinked file frees its blocks, and on a file system
+    // mounted with online discard waits for the device (0: closed on the
+    // job's own thread). On ext4 with discard, 2,000 files of 4 KiB were
+    // removed faster on 32 than on 16 in five rounds of six, as fast as on 64.
+    std::size_t releaseThreads = 32;
     // Where the targets' data lies, for the warning before the confirmation.
     StorageProbe* storage = &RealStorageProbe();
     // A folder job on a folder no one shreds whole is refused before the

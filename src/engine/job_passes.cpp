@@ -60,12 +60,13 @@ Ending JobPasses::Run() {
             window_.StepBar();
             if (target.left) continue;
             bool cancelled = false;
+            const bool opened = !target.fd.valid();  // and looked at, for this pass
             if (!OpenTarget(target, cancelled)) {
                 if (!cancelled) continue;
                 CommitGroup();
                 return Ending::Cancelled;
             }
-            OverwritePass(i);
+            OverwritePass(i, opened);
         }
         // The pass is on the device before the next one begins and before
         // any name changes.
@@ -107,14 +108,15 @@ bool JobPasses::OpenTarget(Target& target, bool& cancelled) {
 // length + 1 letters are written over the target, and the data committed,
 // on its own or with the group. The length is the file's at this pass, also
 // when another program is writing it: looked at on the held descriptor (by
-// the writer thread that writes it), or at the open.
-void JobPasses::OverwritePass(std::size_t index) {
+// the writer thread that writes it), or at the open when the target was
+// `opened` for this pass: one look a pass.
+void JobPasses::OverwritePass(std::size_t index, bool opened) {
     const JobOptions& options = job_.options;
     Target& target = job_.set.targets[index];
     // Small held files, as last seen, go to the writer threads.
     const bool toWriters = target.heldOpen && writers_.threaded() && options.groupCommit && target.length > 0 &&
                            group_.Takes(target.length + 1);
-    if (target.heldOpen && !toWriters) {
+    if (target.heldOpen && !toWriters && !opened) {
         if (const SysError e = job_.fs.StatOpen(target.fd.get(), look_)) {
             LogFailure("look at", job_.set.PathOf(target), e);
             job_.set.Leave(target, LeftReason::WriteFailed, e);
@@ -137,7 +139,7 @@ void JobPasses::OverwritePass(std::size_t index) {
         // The seed is the calendar second of the file's turn, as when
         // written here; the writers hand the files over side by side.
         target.lastPass = {static_cast<std::uint32_t>(options.clock->CalendarSeconds()), 0};
-        writers_.Submit({target.fd.get(), index, target.length, target.lastPass.seed, lastPass_});
+        writers_.Submit({target.fd.get(), index, target.length, target.lastPass.seed, lastPass_, !opened, look_});
         return;
     }
     OverwriteResult result = overwriter_.WriteLetters(target.fd.get(), look_, job_.set.PathOf(target));

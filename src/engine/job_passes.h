@@ -40,8 +40,8 @@ private:
     // Opens a target for this pass, unless it is held open already; false
     // when it is not to be written this pass.
     bool OpenTarget(Target& target, bool& cancelled);
-    // One pass over the open target at `index`.
-    void OverwritePass(std::size_t index);
+    // One pass over the open target at `index`, `opened` for this pass.
+    void OverwritePass(std::size_t index, bool opened);
     // Takes in the small files the writer threads have written.
     void CollectWrites();
     // Commits the files waiting in the group, the ones still being written

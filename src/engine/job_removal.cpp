@@ -1,5 +1,6 @@
 #include "engine/job_removal.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,7 +23,7 @@ void JobRemoval::Run() {
     // folders whose names went too.
     std::vector<std::size_t> deleted;
     std::unordered_map<std::size_t, std::vector<std::size_t>> otherFolders;
-    ReleasePool release(8, releaseRoom_);
+    ReleasePool release(std::min(job_.options.releaseThreads, job_.set.targets.size()), releaseRoom_);
     for (std::size_t index = 0; index < set.targets.size(); ++index) {
         Target& target = set.targets[index];
         window_.ServeWhileRemoving();

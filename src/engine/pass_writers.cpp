@@ -84,8 +84,8 @@ void PassWriters::Run() {
         for (const Work& work : batch.work) {
             // The length at this pass, and what the pass left, are looked at
             // here, beside the write, not one after another on the job's thread.
-            FileStatus status;
-            if (const SysError e = fs_.StatOpen(work.fd, status)) {
+            FileStatus status = work.opened;
+            if (const SysError e = work.lookBefore ? fs_.StatOpen(work.fd, status) : 0) {
                 batch.results.push_back({{}, work.length, 0, 0, {}, e});
                 continue;
             }

@@ -40,6 +40,10 @@ public:
         std::uint64_t length;  // as last known: the file is looked at again before it is written
         std::uint32_t seed;
         bool lookAfter = true;  // whether to look at what the write left (the last pass)
+        // Whether to look at the file first; not where it was just opened,
+        // and looked at, for this pass: then `opened` is that look.
+        bool lookBefore = true;
+        FileStatus opened = {};
     };
     struct Done {
         std::size_t target;

@@ -17,12 +17,16 @@
 #include <vector>
 
 #include "engine/file_system.h"
+#include "engine/read_ahead.h"
 #include "engine/letter_generator.h"
 
 namespace purgix {
 
-// Large files are read in blocks of this size (aligned for direct reads).
-inline constexpr std::size_t kReadBackBlockSize = std::size_t{8} << 20;
+// Large files are read in blocks of at most this size (aligned for direct
+// reads), the next blocks read while the last is compared: 4 MiB read as
+// fast as 8 MiB once the reads follow each other, and keep the read-ahead
+// buffers (kBlocksHeld of them) within 12 MiB.
+inline constexpr std::size_t kReadBackBlockSize = std::size_t{4} << 20;
 
 struct ReadBackResult {
     enum class Outcome {
@@ -36,25 +40,32 @@ struct ReadBackResult {
     SysError error = 0;
 };
 
-// One reader's memory: the block read, aligned for direct reads, and the
-// letters it is compared with. Grows to what the largest file needs.
+// One reader's memory: the blocks it reads into, aligned for direct reads
+// (one compared while the next are read), and the letters they are
+// compared with. Grows to what the largest file needs.
 class ReadBackBuffers {
 public:
-    char* Block(std::size_t size);
+    // Block `which` (below kBlocksHeld), of at least `size` bytes; null when
+    // it cannot be had.
+    char* Block(std::size_t which, std::size_t size);
     std::vector<char>& letters() { return letters_; }
 
 private:
     struct Free {
         void operator()(char* p) const;
     };
-    std::unique_ptr<char[], Free> block_;
-    std::size_t blockSize_ = 0;
+    struct Aligned {
+        std::unique_ptr<char[], Free> data;
+        std::size_t size = 0;
+    };
+    Aligned blocks_[kBlocksHeld];
     std::vector<char> letters_;
 };
 
-// Runs `read`, the read of one block, and returns once it has: on another
-// thread while the caller serves its windows, so that a slow device keeps
-// nobody waiting for an answer. A read under way cannot be cancelled.
+// Runs `read`, the wait for one block (its read, or the read ahead under
+// way), and returns once it has: on another thread while the caller serves
+// its windows, so that a slow device keeps nobody waiting for an answer. A
+// read under way cannot be cancelled.
 using BlockReader = std::function<void(const std::function<void()>& read)>;
 
 // The first block a BlockReader reads, before the device's speed is known,
@@ -72,9 +83,11 @@ std::size_t NextPacedBlock(std::size_t previous, std::chrono::steady_clock::dura
 
 // Reads the first `pass.count` bytes of the open file `fd` from the device
 // and compares them with the stream of `pass.seed`. Calls `betweenBlocks`,
-// if any, between two blocks; false from it abandons the reading. With
-// `readBlock`, each block's read is run by it, in blocks sized by the
-// device's speed. Leaves `fd` reading through the cache, and touches nothing
+// if any, between two blocks; false from it abandons the reading. A range
+// of more than one block is read ahead (see ReadAhead). With `readBlock`,
+// each wait for a block is run by it, in blocks sized by the device's
+// speed. Leaves `fd` reading directly where the file system allows it (the
+// job reads a target back last, then only closes it), and touches nothing
 // but `fd` and `buffers`, so that several threads may read files side by side.
 ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pass, ReadBackBuffers& buffers,
                                const std::function<bool()>& betweenBlocks = {}, const BlockReader& readBlock = {});

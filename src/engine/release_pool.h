@@ -24,7 +24,7 @@ class ReleasePool {
 public:
     // Workers close the handles; at most `maxWaiting` wait for them, beyond
     // that Release waits, so that the process never holds many open.
-    explicit ReleasePool(std::size_t workers = 8, std::size_t maxWaiting = 64);
+    explicit ReleasePool(std::size_t workers = 32, std::size_t maxWaiting = 64);
     // Finishes first.
     ~ReleasePool();
     ReleasePool(const ReleasePool&) = delete;

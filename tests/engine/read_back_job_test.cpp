@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -172,7 +172,8 @@ TEST_F(ShredReadBackStop, CancelDuringTheLastFileIsAskedBeforeTheReadBack) {
 TEST_F(ShredReadBackStop, StopBetweenTheBlocksOfALargeFile) {
     for (const bool answer : {true, false}) {
         const std::string a = dir / "a";
-        WriteFile(a, std::string(2 * kReadBackBlockSize, '.'));
+        // Its last pass is read in five blocks.
+        WriteFile(a, std::string(4 * kReadBackBlockSize, '.'));
         host = ScriptedHost();
         // The reads run on a thread of their own: the click is made on the
         // job's, at the first drain once a read began, which holds the first
@@ -194,11 +195,13 @@ TEST_F(ShredReadBackStop, StopBetweenTheBlocksOfALargeFile) {
         EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::Stop, HostCall::End}));
         if (answer) {
             EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
-            EXPECT_EQ(reads.load(), 1) << "the reading stops at the block it was asked in";
-            EXPECT_EQ(ReadFile(a).size(), 2 * kReadBackBlockSize + 10);
+            EXPECT_GE(reads.load(), 1);
+            EXPECT_LE(reads.load(), static_cast<int>(kBlocksHeld))
+                << "the reading stops at the block it was asked in, and those read ahead";
+            EXPECT_EQ(ReadFile(a).size(), 4 * kReadBackBlockSize + 10);
         } else {
             EXPECT_EQ(report.ending, JobReport::Ending::Completed);
-            EXPECT_GE(reads.load(), 2);
+            EXPECT_GE(reads.load(), 5);
             EXPECT_FALSE(Exists(a));
         }
     }

@@ -222,7 +222,7 @@ TEST(ReadBackFromTheDevice, DirectReadsFetchEveryByteFromTheDevice) {
     EXPECT_EQ(ReadBack(fs, file).outcome, Outcome::Matches);
     EXPECT_GE(DeviceBytesRead() - before, kCachedLength);
     EXPECT_EQ(fs.Calls(FsCall::DropCache), 0) << "direct reads need no dropped pages";
-    EXPECT_EQ(::fcntl(file.fd.get(), F_GETFL) & O_DIRECT, 0) << "the descriptor reads through the cache again";
+    EXPECT_EQ(fs.Calls(FsCall::DirectReads), 1) << "one switch to direct reads, none back";
 }
 
 TEST(ReadBackFromTheDevice, WithoutDirectReadsTheCachedPagesAreGoneBeforeTheRead) {

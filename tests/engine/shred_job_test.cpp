@@ -144,6 +144,34 @@ TEST_F(ShredPasses, TwoFilesAtThreePassesRunTenPasses) {
     EXPECT_EQ(host.waitCursorDepth, 0);
 }
 
+// Each pass looks at each file once, for its length at that pass: where the
+// file was opened for the pass, that look was the open's; the last pass also
+// looks at what it left, which the removal compares. Held small files are
+// looked at on the writer threads, large ones and files opened again at
+// every pass on the job's.
+TEST_F(ShredPasses, EachPassLooksAtEachFileOnce) {
+    struct Case {
+        const char* label;
+        bool hold;
+    };
+    for (const Case c : {Case{"held", true}, Case{"opened again", false}}) {
+        SCOPED_TRACE(c.label);
+        MakeFile("small a", 3000);
+        MakeFile("small b", 10);
+        MakeFile("large", (std::size_t{1} << 20) + 5);
+        FaultyFileSystem counting;
+        host = ScriptedHost();
+        clock.wallReadings = {{1000, 0}, {1002, 0}};
+        options.holdTargetsOpen = c.hold;
+        options.readBack = false;
+        const JobReport report = ShredFolder(host, counting, dir.path(), 10, options);
+        EXPECT_EQ(report.filesDestroyed, 3u);
+        // Opened again, a file is looked at by its open alone, but at the
+        // last pass.
+        EXPECT_EQ(counting.Calls(FsCall::StatOpen), c.hold ? 3 * 10 : 3 * 1);
+    }
+}
+
 // The phases in order: the count under the wait cursor, then the window;
 // in each pass, for every file, a look for a stop before the file is shown,
 // and the step before it is overwritten; after the passes, the read back,

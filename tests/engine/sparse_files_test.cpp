@@ -135,8 +135,12 @@ TEST_P(SparsePass, WritesTheDataRangesWithTheLettersOfTheirOffsets) {
     ReadBackBuffers buffers;
     EXPECT_EQ(ReadBackLetters(fs, fd.get(), pass, buffers).outcome, ReadBackResult::Outcome::Matches);
     const std::uint64_t changed = plan.back().end - 1 - plan.back().size() / 2;
-    ASSERT_EQ(::pwrite(fd.get(), "a", 1, static_cast<off_t>(changed)), 1);
-    ASSERT_EQ(fs.SyncData(fd.get()), 0);
+    {
+        // Through a descriptor of its own: the read back left the job's reading directly.
+        const UniqueFd other(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+        ASSERT_EQ(::pwrite(other.get(), "a", 1, static_cast<off_t>(changed)), 1);
+        ASSERT_EQ(fs.SyncData(other.get()), 0);
+    }
     const ReadBackResult differs = ReadBackLetters(fs, fd.get(), pass, buffers);
     EXPECT_EQ(differs.outcome, ReadBackResult::Outcome::Differs);
     EXPECT_EQ(differs.offset, changed);

@@ -57,8 +57,9 @@ void Append(const std::string& path, const std::string& text) {
 }
 
 // A held file that cannot be looked at before its pass is left as a failed
-// write, nothing written over it, whether a writer thread or the job's own
-// would write it.
+// write, nothing written over it at that pass, whether a writer thread or
+// the job's own would write it. Its first pass's look is its open's: the
+// looks at the open file fail from the second pass on.
 TEST(UnlookedTargets, AreLeftAsFailedWritesOnEveryThread) {
     for (const std::size_t writers : {std::size_t{8}, std::size_t{0}}) {
         SCOPED_TRACE(writers);
@@ -79,8 +80,10 @@ TEST(UnlookedTargets, AreLeftAsFailedWritesOnEveryThread) {
         EXPECT_EQ(LeftOf(report), (std::vector<std::pair<std::string, LeftReason>>{{b, LeftReason::WriteFailed}}));
         ASSERT_EQ(report.leftAlone.size(), 1u);
         EXPECT_EQ(report.leftAlone[0].error, EIO);
-        EXPECT_EQ(ReadFile(b), std::string(100, '.'));
-        EXPECT_EQ(report.charactersWritten, 10u * 100 + 55);
+        const std::string leftB = ReadFile(b);
+        EXPECT_EQ(leftB.size(), 101u) << "the first pass only";
+        EXPECT_EQ(leftB.find('.'), std::string::npos);
+        EXPECT_EQ(report.charactersWritten, 10u * 100 + 55 + 101);
         EXPECT_NE(stderrText.find("cannot look at " + b + ": Input/output error"), std::string::npos) << stderrText;
         EXPECT_FALSE(Exists(a));
     }

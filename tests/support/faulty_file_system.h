@@ -41,8 +41,9 @@ enum class FsCall {
     DropCache,
     DataRanges,
     PunchHole,
+    StatOpen,
 };
-inline constexpr std::size_t kFsCallKinds = 16;
+inline constexpr std::size_t kFsCallKinds = 17;
 
 class FaultyFileSystem final : public FileSystem {
 public:
@@ -108,9 +109,10 @@ public:
         if (SysError e = Injected(FsCall::StatAt, PathOf(folder, name))) return e;
         return inner_.StatAt(folder, name, status);
     }
-    // A look at an open file: forwarded, not counted; a file opened while
-    // pretending reports the pretended length.
+    // A look at an open file; a file opened while pretending reports the
+    // pretended length.
     SysError StatOpen(int fd, FileStatus& status) override {
+        if (SysError e = Injected(FsCall::StatOpen, "")) return e;
         {
             std::lock_guard lock(mutex_);
             const auto opened = opened_.find(fd);
