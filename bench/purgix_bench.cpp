@@ -8,7 +8,7 @@
 // boxes answered the same way without being shown.
 //
 //   purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]
-//                [--threads T] [--no-verify] [--no-preserve-root] FILE... | FOLDER
+//                [--threads T] [--no-verify] [--no-preserve-root] [--keep-journal] FILE... | FOLDER
 //
 // With --timings it also prints on standard error, last, the seconds from
 // its start to the confirmation, the job's own seconds, and the peak memory
@@ -50,7 +50,7 @@ enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 
 constexpr const char kUsage[] =
     "usage: purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]\n"
-    "                    [--threads T] [--no-verify] [--no-preserve-root] FILE... | FOLDER\n"
+    "                    [--threads T] [--no-verify] [--no-preserve-root] [--keep-journal] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n"
@@ -62,7 +62,9 @@ constexpr const char kUsage[] =
     "  --threads T writes the small files of a pass on T threads (0: on the job's own).\n"
     "  --no-verify does not read the last pass back before the files are removed.\n"
     "  --no-preserve-root lets FOLDER be one the program refuses (the root, a system\n"
-    "    folder, the home folder), for tests on throwaway folders; not with --window.\n";
+    "    folder, the home folder), for tests on throwaway folders; not with --window.\n"
+    "  --keep-journal answers No to erasing the journals that may keep the names\n"
+    "    (Yes otherwise, through the helper when this process may not erase them).\n";
 
 // The process's peak resident memory so far, in KiB (VmHWM), 0 when unknown.
 long PeakKib() {
@@ -87,6 +89,9 @@ public:
     void TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) override {
         Keep(NotTargetsText(notTargets, targetsRemain), true);
     }
+    bool ConfirmJournalErase(const std::vector<JournalPlace>& places) override {
+        return Keep(JournalQuestionText(places), !keepJournal);
+    }
     bool ConfirmCount(const TargetsToConfirm& targets) override {
         confirmedAt = std::chrono::steady_clock::now();
         peakKibAtConfirmation = PeakKib();
@@ -109,7 +114,8 @@ public:
     std::unique_ptr<JobProgress> CreateProgress() override { return nullptr; }
 
     WindowRun run;
-    bool decline = false;  // Cancel to the confirmation
+    bool decline = false;      // Cancel to the confirmation
+    bool keepJournal = false;  // No to the question about the journals
     std::optional<std::chrono::steady_clock::time_point> confirmedAt;
     long peakKibAtConfirmation = 0;
 
@@ -196,6 +202,8 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--no-verify") {
             options.readBack = false;
+        } else if (arg == "--keep-journal") {
+            host.keepJournal = true;
         } else if (arg == "--no-preserve-root") {
             options.preserveRoot = false;
         } else if (arg == "--") {

@@ -30,6 +30,10 @@ public:
         QueueMessageBoxAnswers({MessageAnswer::Ok});
         CShredDlg::TellNotTargets(notTargets, targetsRemain);
     }
+    bool ConfirmJournalErase(const std::vector<JournalPlace>& places) override {
+        QueueMessageBoxAnswers({MessageAnswer::Yes});
+        return CShredDlg::ConfirmJournalErase(places);
+    }
     bool ConfirmCount(const TargetsToConfirm& targets) override {
         QueueMessageBoxAnswers({MessageAnswer::Ok});
         return CShredDlg::ConfirmCount(targets);

@@ -79,6 +79,9 @@ public:
     // A folder job on a folder no one shreds whole (the root, a system
     // folder, the home folder): refused before the count, nothing touched.
     virtual void TellProtectedFolder(const std::string& folderPath) = 0;
+    // After the deletions, before the summary: whether to erase the journals
+    // of these file systems, which may keep the destroyed files' names.
+    virtual bool ConfirmJournalErase(const std::vector<JournalPlace>& places) = 0;
     // The count to confirm before anything is touched. True to go on.
     virtual bool ConfirmCount(const TargetsToConfirm& targets) = 0;
     // A chosen path, or the chosen folder, that cannot be opened or read.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 
 #include "engine/clock.h"
 #include "engine/group_commit.h"
@@ -60,6 +61,12 @@ struct JobOptions {
     // what a destroyed file left there goes with it. None: nothing but the
     // targets is touched.
     const LeftoverPlaces* leftovers = nullptr;
+    // Erasing a journal: in this process when it has the privilege, else by
+    // `journalHelper` (empty: the installed one) started through `elevator`
+    // (pkexec; run directly when empty, as tests do as root).
+    bool journalEraseHere = true;
+    std::string journalHelper;
+    std::string elevator = "pkexec";
 };
 
 }  // namespace purgix

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string>
 #include <vector>
 
 #include "posix/directory_reader.h"
@@ -38,6 +39,32 @@ struct LeftAlone {
     SysError error = 0;  // the system's reason, when a call failed
 };
 
+// A file system whose journal may keep the names of destroyed files.
+struct JournalPlace {
+    std::string device;      // as mounted ("/dev/sda2")
+    std::string mountPoint;  // where ("/home")
+    std::string type;        // "ext4", "xfs"
+    bool operator==(const JournalPlace&) const = default;
+};
+
+// What became of one journal.
+enum class JournalOutcome {
+    Erased,
+    Kept,           // the person chose to keep it
+    NoOnlineErase,  // xfs: no way to erase its log while it is mounted
+    Dismissed,      // the authorisation was dismissed
+    NotAuthorised,  // not given: no authentication agent, or not allowed
+    NoPkexec,       // pkexec is not installed
+    Unsupported,    // the kernel lacks the call (before Linux 5.14)
+    Failed,         // the call, or the helper, failed
+};
+
+struct JournalLeft {
+    JournalPlace place;
+    JournalOutcome outcome;
+    bool operator==(const JournalLeft&) const = default;
+};
+
 struct JobReport {
     enum class Ending {
         Declined,   // not confirmed, or nothing to confirm: nothing was touched
@@ -67,6 +94,10 @@ struct JobReport {
         bool operator==(const Elsewhere&) const = default;
     };
     Elsewhere elsewhere;
+    // After the summary, apart from its time: the journals erased, and those
+    // that may still hold the names.
+    std::uint64_t journalsErased = 0;
+    std::vector<JournalLeft> journalsLeft;
 };
 
 }  // namespace purgix

@@ -1,5 +1,6 @@
 #include "engine/leftovers_job.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -22,6 +23,8 @@ public:
     void TellNotTargets(const std::vector<LeftAlone>&, bool) override {}
     void TellProtectedFolder(const std::string&) override {}
     bool ConfirmCount(const TargetsToConfirm&) override { return true; }
+    // The job the leftovers belong to asks about the journals, once.
+    bool ConfirmJournalErase(const std::vector<JournalPlace>&) override { return false; }
     // One that cannot be opened is named with the files left.
     bool GoOnWithout(const std::string&) override { return true; }
     bool ConfirmStop() override { return false; }
@@ -38,9 +41,10 @@ private:
 
 }  // namespace
 
-void DestroyLeftovers(JobHost& host, FileSystem& fs, const ConfirmedSet& set, std::uint32_t passes,
-                      const JobOptions& options, JobReport& report) {
-    if (options.leftovers == nullptr) return;
+std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const ConfirmedSet& set, std::uint32_t passes,
+                                          const JobOptions& options, JobReport& report) {
+    std::vector<std::string> changed;
+    if (options.leftovers == nullptr) return changed;
     const std::string list = options.leftovers->dataHome + "/recently-used.xbel";
     LeftoverFinder finder(*options.leftovers, list);
     std::vector<Leftover> found;
@@ -49,7 +53,7 @@ void DestroyLeftovers(JobHost& host, FileSystem& fs, const ConfirmedSet& set, st
     std::vector<bool> looked(set.folders.size(), false);
     DestroyedFile file;
     for (const Target& target : set.targets) {
-        if (target.left) continue;
+        if (!target.destroyed) continue;
         if (!looked[target.folder]) heldPaths[target.folder] = HeldFolderPath(set.folders[target.folder].get());
         looked[target.folder] = true;
         file.folderPath = heldPaths[target.folder];
@@ -86,6 +90,8 @@ void DestroyLeftovers(JobHost& host, FileSystem& fs, const ConfirmedSet& set, st
             for (const std::string& path : paths) notDestroyed.insert(path);
         for (const Leftover& leftover : unique) {
             if (notDestroyed.count(leftover.path) > 0) continue;
+            const std::string folder = FolderOf(leftover.path);
+            if (std::find(changed.begin(), changed.end(), folder) == changed.end()) changed.push_back(folder);
             switch (leftover.kind) {
                 case LeftoverKind::Thumbnail: ++report.elsewhere.thumbnails; break;
                 case LeftoverKind::RecentEntry: ++report.elsewhere.recentEntries; break;
@@ -101,6 +107,7 @@ void DestroyLeftovers(JobHost& host, FileSystem& fs, const ConfirmedSet& set, st
         LogFailure("rewrite", list, error);
         report.leftAlone.push_back({list, LeftReason::WriteFailed, error});
     }
+    return changed;
 }
 
 }  // namespace purgix

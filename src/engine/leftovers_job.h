@@ -18,8 +18,9 @@
 
 namespace purgix {
 
-// The targets of `set` that are not left alone were destroyed.
-void DestroyLeftovers(JobHost& host, FileSystem& fs, const ConfirmedSet& set, std::uint32_t passes,
-                      const JobOptions& options, JobReport& report);
+// For the targets of `set` that were destroyed. Returns the folders whose
+// entries it removed.
+std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const ConfirmedSet& set, std::uint32_t passes,
+                                          const JobOptions& options, JobReport& report);
 
 }  // namespace purgix

@@ -15,7 +15,9 @@
 #include "engine/job_read_back.h"
 #include "engine/job_removal.h"
 #include "engine/job_window.h"
+#include "engine/journal_erase.h"
 #include "engine/leftovers_job.h"
+#include "engine/room_check.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
 #include "engine/target_watch.h"
@@ -78,13 +80,39 @@ public:
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
         if (report_.ending == Ending::Completed) report_.leftAlone = std::move(set_.leftAlone);  // the job ends here
-        if (report_.ending == Ending::Completed)
-            DestroyLeftovers(host, job_.fs, set_, report_.passes, job_.options, report_);
+        if (report_.ending == Ending::Completed) {
+            const std::vector<std::string> others =
+                DestroyLeftovers(host, job_.fs, set_, report_.passes, job_.options, report_);
+            EraseJournals(
+                host, ChangedJournals(ChangedFolders(others)), job_.options, [&window] { window.ServeWhileRemoving(); },
+                report_);
+        }
         host.TellEnd(report_);
         return report_;  // the progress window closes here, after the boxes
     }
 
 private:
+    // The folders whose entries the job removed: those of the destroyed
+    // targets, and `others` (opened here, held until the next call).
+    std::vector<int> ChangedFolders(const std::vector<std::string>& others) {
+        std::vector<int> folders;
+        std::vector<bool> changed(set_.folders.size(), false);
+        for (const Target& target : set_.targets)
+            if (target.destroyed && !changed[target.folder]) {
+                changed[target.folder] = true;
+                folders.push_back(set_.folders[target.folder].get());
+            }
+        otherFolders_.clear();
+        for (const std::string& path : others) {
+            UniqueFd folder;
+            if (job_.fs.OpenFolder(path, folder) == 0) {
+                folders.push_back(folder.get());
+                otherFolders_.push_back(std::move(folder));
+            }
+        }
+        return folders;
+    }
+
     // The passes, the read back and the removal, each while the one before
     // completed.
     Ending RunPhases(JobWindow& window) {
@@ -148,10 +176,17 @@ private:
             summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1,
                               set_.PathOf(target));
         }
+        // Files with holes, and the room the passes need.
+        std::vector<bool> copyOnWrite(set_.folders.size(), false);
+        for (std::size_t f = 0; f < findings.size(); ++f)
+            for (const StorageFinding& finding : findings[f])
+                copyOnWrite[f] = copyOnWrite[f] || finding.kind == StorageKind::CopyOnWrite;
+        CheckRoom(job_.fs, set_, copyOnWrite, summary);
         return summary;
     }
 
     ConfirmedSet set_;
+    std::vector<UniqueFd> otherFolders_;  // see ChangedFolders
     JobReport report_;
     JobContext job_;  // refers to the two above
 };

@@ -31,7 +31,15 @@ public:
     // Leaves out flash storage, once the person asked not to hear of it.
     void ForgetFlash();
 
-    bool Empty() const { return counts_.empty() && hardLinked_ == 0; }
+    // A target with holes on a file system that cannot tell where its data
+    // lies: every pass writes its whole length and fills them.
+    void AddHolesUnseen(const std::string& path) { holesUnseen_.Add(path); }
+    // A target whose passes need more room than its file system has free.
+    void AddShortOfRoom(const std::string& path) { shortOfRoom_.Add(path); }
+
+    bool Empty() const {
+        return counts_.empty() && hardLinked_ == 0 && holesUnseen_.count == 0 && shortOfRoom_.count == 0;
+    }
     bool HasFlash() const;
     // By kind, then type name.
     const std::vector<Count>& Counts() const { return counts_; }
@@ -39,7 +47,21 @@ public:
     // The paths of the first kHardLinkedNamed of them.
     const std::vector<std::string>& HardLinkedPaths() const { return hardLinkedPaths_; }
 
+    // Targets counted, and the paths of the first kHardLinkedNamed of them.
+    struct Named {
+        std::uint64_t count = 0;
+        std::vector<std::string> paths;
+        void Add(const std::string& path) {
+            ++count;
+            if (paths.size() < kHardLinkedNamed) paths.push_back(path);
+        }
+    };
+    const Named& HolesUnseen() const { return holesUnseen_; }
+    const Named& ShortOfRoom() const { return shortOfRoom_; }
+
 private:
+    Named holesUnseen_;
+    Named shortOfRoom_;
     std::vector<Count> counts_;
     std::uint64_t hardLinked_ = 0;
     std::vector<std::string> hardLinkedPaths_;

@@ -155,7 +155,37 @@ constexpr Entry kEntries[] = {
      "Détruire tous les fichiers de la corbeille, avec leurs informations."},
     {IDS_TRASH_EMPTY, "The trash holds no files !\nNothing has been deleted.",
      "La corbeille ne contient aucun fichier !\nRien n'a été effacé."},
+    {IDS_JOURNAL_QUESTION,
+     "The journals of these file systems may still hold the names of the destroyed files :\n%s\n\nDo you want to "
+     "erase them now ? An administrator may have to allow it.",
+     "Les journaux de ces systèmes de fichiers peuvent encore contenir les noms des fichiers détruits :\n%s\n\n"
+     "Voulez-vous les effacer maintenant ? Un administrateur devra peut-être l'autoriser."},
+    {IDS_JOURNAL_PLACE, "%s (mounted on %s)", "%s (monté sur %s)"},
+    {IDS_JOURNAL_REMEMBER, "Always give this answer", "Toujours donner cette réponse"},
+    {IDS_JOURNALS_ERASED, "%ld file system journals erased", "%ld journaux de systèmes de fichiers effacés"},
+    {IDS_JOURNAL_LEFT, "The names may remain in the journal of %s : %s",
+     "Les noms peuvent rester dans le journal de %s : %s"},
+    {IDS_JOURNAL_KEPT, "you chose to keep it", "vous avez choisi de le garder"},
+    {IDS_JOURNAL_NO_ONLINE_ERASE, "xfs cannot erase its log while it is mounted",
+     "xfs ne peut pas effacer son journal tant qu'il est monté"},
+    {IDS_JOURNAL_DISMISSED, "the authorization was cancelled", "l'autorisation a été annulée"},
+    {IDS_JOURNAL_NOT_AUTHORISED, "no authorization was given (no authentication agent, or not allowed)",
+     "aucune autorisation n'a été donnée (pas d'agent d'authentification, ou pas permis)"},
+    {IDS_JOURNAL_NO_PKEXEC, "pkexec is not installed", "pkexec n'est pas installé"},
+    {IDS_JOURNAL_UNSUPPORTED, "this kernel cannot erase it (Linux 5.14 or later is needed)",
+     "ce noyau ne sait pas l'effacer (il faut Linux 5.14 ou plus récent)"},
+    {IDS_JOURNAL_FAILED, "erasing it failed", "son effacement a échoué"},
     {IDS_CL_WRITE_ERROR, "purgix: write error: %s", "purgix : erreur d'écriture : %s"},
+    {IDS_STORAGE_HOLES_UNSEEN,
+     "%ld file(s) with holes on a file system that does not tell where their data lies : every pass writes their "
+     "whole length and fills the holes, which takes room on the disk.",
+     "%ld fichier(s) à trous sur un système de fichiers qui ne dit pas où sont leurs données : chaque passe écrit "
+     "toute leur longueur et remplit les trous, ce qui prend de la place sur le disque."},
+    {IDS_STORAGE_SHORT_OF_ROOM,
+     "%ld file(s) need more room than is free on their disk : a pass may fail for want of room, and then the file "
+     "stays on the disk.",
+     "%ld fichier(s) demandent plus de place qu'il n'en reste sur leur disque : une passe peut échouer faute de "
+     "place, et le fichier reste alors sur le disque."},
 };
 // clang-format on
 

@@ -88,7 +88,26 @@ enum MessageId : unsigned {
     IDS_MENU_TRASH = 285,
     IDS_CL_TRASH = 286,
     IDS_TRASH_EMPTY = 287,
+    // The journals that may keep the destroyed files' names: the question,
+    // one file system, the check box, and after the summary what was done
+    // and why a journal was not erased.
+    IDS_JOURNAL_QUESTION = 288,
+    IDS_JOURNAL_PLACE = 289,
+    IDS_JOURNAL_REMEMBER = 290,
+    IDS_JOURNALS_ERASED = 291,
+    IDS_JOURNAL_LEFT = 292,
+    IDS_JOURNAL_KEPT = 293,
+    IDS_JOURNAL_NO_ONLINE_ERASE = 294,
+    IDS_JOURNAL_DISMISSED = 295,
+    IDS_JOURNAL_NOT_AUTHORISED = 296,
+    IDS_JOURNAL_NO_PKEXEC = 297,
+    IDS_JOURNAL_UNSUPPORTED = 298,
+    IDS_JOURNAL_FAILED = 299,
     IDS_CL_WRITE_ERROR = 300,
+    // More reasons of the storage warning: files with holes the file system
+    // does not tell, and files whose passes need more room than is free.
+    IDS_STORAGE_HOLES_UNSEEN = 310,
+    IDS_STORAGE_SHORT_OF_ROOM = 311,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

@@ -74,6 +74,12 @@ std::string StorageWarningText(const StorageSummary& summary) {
         const std::vector<std::string>& named = summary.HardLinkedPaths();
         if (!named.empty()) reasons += '\n' + PathLines(named, summary.HardLinked() - named.size());
     }
+    for (const auto& [id, files] : {std::pair{IDS_STORAGE_HOLES_UNSEEN, &summary.HolesUnseen()},
+                                    std::pair{IDS_STORAGE_SHORT_OF_ROOM, &summary.ShortOfRoom()}}) {
+        if (files->count == 0) continue;
+        if (!reasons.empty()) reasons += '\n';
+        reasons += Format(id, {files->count}) + '\n' + PathLines(files->paths, files->count - files->paths.size());
+    }
     return Format(IDS_STORAGE_WARNING, {reasons});
 }
 
@@ -127,6 +133,34 @@ std::string ConfirmationText(const TargetsToConfirm& targets) {
 
 std::string ConfirmLeftoversText() { return LoadString(IDS_CONFIRM_LEFTOVERS); }
 
+namespace {
+
+unsigned JournalOutcomeId(JournalOutcome outcome) {
+    switch (outcome) {
+        case JournalOutcome::Kept: return IDS_JOURNAL_KEPT;
+        case JournalOutcome::NoOnlineErase: return IDS_JOURNAL_NO_ONLINE_ERASE;
+        case JournalOutcome::Dismissed: return IDS_JOURNAL_DISMISSED;
+        case JournalOutcome::NotAuthorised: return IDS_JOURNAL_NOT_AUTHORISED;
+        case JournalOutcome::NoPkexec: return IDS_JOURNAL_NO_PKEXEC;
+        case JournalOutcome::Unsupported: return IDS_JOURNAL_UNSUPPORTED;
+        case JournalOutcome::Erased:
+        case JournalOutcome::Failed: return IDS_JOURNAL_FAILED;
+    }
+    return IDS_JOURNAL_FAILED;
+}
+
+std::string PlaceText(const JournalPlace& place) { return Format(IDS_JOURNAL_PLACE, {place.device, place.mountPoint}); }
+
+}  // namespace
+
+std::string JournalQuestionText(const std::vector<JournalPlace>& places) {
+    std::string lines;
+    for (const JournalPlace& place : places) lines += (lines.empty() ? "" : "\n") + PlaceText(place);
+    return Format(IDS_JOURNAL_QUESTION, {lines});
+}
+
+std::string JournalRememberText() { return LoadString(IDS_JOURNAL_REMEMBER); }
+
 std::string AfterSummaryText(const JobReport& report) {
     std::string lines;
     const auto add = [&](unsigned id, std::uint64_t count) {
@@ -137,7 +171,14 @@ std::string AfterSummaryText(const JobReport& report) {
     add(IDS_ELSEWHERE_THUMBNAILS, report.elsewhere.thumbnails);
     add(IDS_ELSEWHERE_RECENT, report.elsewhere.recentEntries);
     add(IDS_ELSEWHERE_TRASH, report.elsewhere.trashInfos);
+    add(IDS_JOURNALS_ERASED, report.journalsErased);
     std::string text = lines.empty() ? std::string() : Format(IDS_ELSEWHERE, {lines});
+    // One line for each journal that may keep the names.
+    std::string journals;
+    for (const JournalLeft& left : report.journalsLeft)
+        journals += (journals.empty() ? "" : "\n") +
+                    Format(IDS_JOURNAL_LEFT, {PlaceText(left.place), LoadString(JournalOutcomeId(left.outcome))});
+    if (!journals.empty()) text += (text.empty() ? "" : "\n\n") + journals;
     if (!report.leftAlone.empty()) text += (text.empty() ? "" : "\n\n") + LeftAloneText(report.leftAlone);
     return text;
 }

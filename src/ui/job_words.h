@@ -38,6 +38,9 @@ std::string LeftAloneText(const std::vector<LeftAlone>& left);
 // The confirmation's question, and the line that says what goes with the files.
 std::string ConfirmationText(const TargetsToConfirm& targets);
 std::string ConfirmLeftoversText();
+// Whether to erase the journals of these file systems; the box's check box.
+std::string JournalQuestionText(const std::vector<JournalPlace>& places);
+std::string JournalRememberText();
 // The box after the summary: what went beside the files, then what is still
 // on the disk; empty when there is neither.
 std::string AfterSummaryText(const JobReport& report);

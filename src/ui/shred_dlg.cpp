@@ -32,6 +32,7 @@
 #include "ui/help_box.h"
 #include "ui/job_progress_window.h"
 #include "ui/job_words.h"
+#include "ui/journal_erase_setting.h"
 #include "ui/pass_count.h"
 #include "ui/program_icon.h"
 #include "ui/system_menu.h"
@@ -399,6 +400,19 @@ void CShredDlg::TellNotTargets(const std::vector<LeftAlone>& notTargets, bool ta
 bool CShredDlg::ConfirmCount(const TargetsToConfirm& targets) {
     return ShowMessage(ConfirmationText(targets), MessageButtons::OkCancel, ConfirmDetailsText(targets)) ==
            MessageAnswer::Ok;
+}
+
+// A ticked box remembers the answer: "always" or "never" from then on.
+bool CShredDlg::ConfirmJournalErase(const std::vector<JournalPlace>& places) {
+    if (const std::optional<bool> remembered = RememberedJournalErase()) return *remembered;
+    FlushJobProgressWindows();
+    QWidget* owner = BoxOwner();
+    const CheckedAnswer answer = ShowMessageBoxWithCheckBox(owner, ToQt(JournalQuestionText(places)),
+                                                            MessageButtons::YesNo, ToQt(JournalRememberText()));
+    GiveFocusBack(owner);
+    const bool erase = answer.answer == MessageAnswer::Yes;
+    if (answer.checked) RememberJournalErase(erase);
+    return erase;
 }
 
 bool CShredDlg::GoOnWithout(const std::string& path) {

@@ -81,6 +81,7 @@ public:
     bool WantsFlashWarnings() override;
     void TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) override;
     bool ConfirmCount(const TargetsToConfirm& targets) override;
+    bool ConfirmJournalErase(const std::vector<JournalPlace>& places) override;
     bool GoOnWithout(const std::string& path) override;
     bool ConfirmStop() override;
     void TellCountFailure(CountFailure failure) override;

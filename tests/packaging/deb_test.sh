@@ -30,6 +30,7 @@ check_tree "$tmp/root/usr" deb
 # Debian's own start files (Scrt1.o, crtbeginS.o) carry no control-flow
 # mark on Debian 12, so no program linked there has it: not asked for.
 hardening-check --nocfprotection "$tmp/root/usr/bin/purgix" >&2 || fail "hardening-check"
+hardening-check --nocfprotection "$tmp/root/usr/libexec/purgix/purgix-helper" >&2 || fail "hardening-check of the helper"
 check_version "$tmp/root/usr/bin/purgix" "$version"
 zcat "$tmp/root/usr/share/doc/purgix/changelog.gz" | grep -q "^purgix ($version)" ||
   fail "the changelog has no entry for $version"
@@ -50,7 +51,7 @@ for soname in $(readelf -d "$tmp/root/usr/bin/purgix" | sed -n 's/.*(NEEDED).*\[
   [[ -n $owner ]] || fail "no package here owns $soname ($path)"
   [[ $names == *", $owner, "* ]] || fail "Depends lacks $owner, which holds $soname: $depends"
 done
-[[ $(field Recommends) == "python3-nautilus, qt6-translations-l10n, qt6-wayland" ]] ||
+[[ $(field Recommends) == "pkexec, python3-nautilus, qt6-translations-l10n, qt6-wayland" ]] ||
   fail "Recommends: $(field Recommends)"
 [[ $(field Section) == utils ]] || fail "Section: $(field Section)"
 [[ $(field Package) == purgix && $(field Version) == "$version" ]] || fail "not purgix $version"

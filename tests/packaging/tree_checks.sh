@@ -12,12 +12,14 @@ check_tree() {  # prefix [deb]
   found=$(cd "$prefix" && find . -type f -printf '%P\n' | LC_ALL=C sort)
   expected=$(cat "$here/installed-files.txt")
   if [[ ${2:-} == deb ]]; then
-    expected=$(sed 's|^share/man/man1/purgix\.1$|&.gz|' <<<"$expected"
+    expected=$(sed 's|^share/man/man1/purgix\.1$|&.gz|; s|^share/man/man8/purgix-helper\.8$|&.gz|' <<<"$expected"
                printf 'share/doc/purgix/%s\n' README.md.gz changelog.gz copyright)
   fi
   diff <(LC_ALL=C sort <<<"$expected") <(echo "$found") >&2 ||
     fail "installed files differ from installed-files.txt (< expected, > installed)"
   readelf -S "$prefix/bin/purgix" | grep -Eq '\.(symtab|debug_info)' && fail "bin/purgix is not stripped"
+  readelf -S "$prefix/libexec/purgix/purgix-helper" | grep -Eq '\.(symtab|debug_info)' &&
+    fail "libexec/purgix/purgix-helper is not stripped"
   for size in 16 32 48 64 128 256; do
     file "$prefix/share/icons/hicolor/${size}x$size/apps/org.purgix.Purgix.png" |
       grep -q "PNG image data, $size x $size," || fail "the ${size}x$size icon is not $size pixels square"

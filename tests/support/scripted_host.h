@@ -16,7 +16,18 @@
 namespace purgix::test {
 
 // The questions and events of a job, one per call of the host.
-enum class HostCall { NotTargets, Storage, Count, OpenFailure, Stop, WriteFailure, End, CountFailure, Protected };
+enum class HostCall {
+    NotTargets,
+    Storage,
+    Count,
+    OpenFailure,
+    Stop,
+    WriteFailure,
+    End,
+    CountFailure,
+    Protected,
+    Journal
+};
 
 class ScriptedHost final : public JobHost {
 public:
@@ -57,6 +68,9 @@ public:
     // question is answered No.
     bool storageAnswer = true;
     bool countAnswer = true;
+    // To the question about the journals (never asked where none keeps names).
+    bool journalAnswer = false;
+    std::vector<JournalPlace> journalPlaces;  // as it was asked about
     std::deque<bool> goOnAnswers;
     std::deque<bool> stopAnswers;
     bool wantsFlashWarnings = true;
@@ -91,6 +105,11 @@ public:
         Record(HostCall::NotTargets, "not targets");
         notTargets = told;
         targetsRemain = remain;
+    }
+    bool ConfirmJournalErase(const std::vector<JournalPlace>& places) override {
+        Record(HostCall::Journal, "journal");
+        journalPlaces = places;
+        return journalAnswer;
     }
     bool ConfirmCount(const TargetsToConfirm& targets) override {
         Record(HostCall::Count, "count", targets.count);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,7 @@ TEST(JobWords, EveryStorageMessageHasBothTexts) {
     std::vector<unsigned> ids;
     for (unsigned id = IDS_STORAGE_WARNING; id <= IDS_FLASH_OPT_OUT; ++id) ids.push_back(id);
     // and those of what the files leave elsewhere
-    for (unsigned id = IDS_CONFIRM_LEFTOVERS; id <= IDS_TRASH_EMPTY; ++id) ids.push_back(id);
+    for (unsigned id = IDS_CONFIRM_LEFTOVERS; id <= IDS_JOURNAL_FAILED; ++id) ids.push_back(id);
     for (const unsigned id : ids) {
         EXPECT_FALSE(MessageText(id, Language::English).empty()) << id;
         EXPECT_FALSE(MessageText(id, Language::French).empty()) << id;
@@ -175,6 +176,42 @@ TEST(JobWords, WhatWentBesideTheFilesComesBeforeWhatWasLeft) {
                   "D\xc3\xa9truits en plus des fichiers :\n2 entr\xc3\xa9"
                   "es de fichiers r\xc3\xa9"
                   "cents");
+    }
+}
+
+// The journals: the question names each file system; after the summary,
+// those erased are counted and each one left has its line and its reason.
+TEST(JobWords, JournalsAskedAboutAndToldOneLineEach) {
+    const JournalPlace home{"/dev/sda2", "/home", "ext4"}, data{"/dev/sdb1", "/srv/data", "xfs"};
+    JobReport report;
+    report.journalsErased = 1;
+    report.journalsLeft = {{data, JournalOutcome::NoOnlineErase}, {home, JournalOutcome::NotAuthorised}};
+    {
+        test::ScopedLocale language(Language::English);
+        EXPECT_EQ(JournalQuestionText({home, data}),
+                  "The journals of these file systems may still hold the names of the destroyed files :\n"
+                  "/dev/sda2 (mounted on /home)\n/dev/sdb1 (mounted on /srv/data)\n\n"
+                  "Do you want to erase them now ? An administrator may have to allow it.");
+        EXPECT_EQ(AfterSummaryText(report),
+                  "Destroyed beside the files :\n1 file system journals erased\n\n"
+                  "The names may remain in the journal of /dev/sdb1 (mounted on /srv/data) : xfs cannot erase its "
+                  "log while it is mounted\n"
+                  "The names may remain in the journal of /dev/sda2 (mounted on /home) : no authorization was given "
+                  "(no authentication agent, or not allowed)");
+    }
+    // Every outcome but Erased has words of its own, in both languages.
+    for (const Language lang : {Language::English, Language::French}) {
+        test::ScopedLocale language(lang);
+        std::set<std::string> lines;
+        for (const JournalOutcome outcome :
+             {JournalOutcome::Kept, JournalOutcome::NoOnlineErase, JournalOutcome::Dismissed,
+              JournalOutcome::NotAuthorised, JournalOutcome::NoPkexec, JournalOutcome::Unsupported,
+              JournalOutcome::Failed}) {
+            JobReport one;
+            one.journalsLeft = {{home, outcome}};
+            lines.insert(AfterSummaryText(one));
+        }
+        EXPECT_EQ(lines.size(), 7u);
     }
 }
 
@@ -302,6 +339,49 @@ TEST(JobWords, StorageWarningCountsTheHardLinkedFilesItDoesNotName) {
     EXPECT_NE(text.find("25 file(s) with other names"), std::string::npos) << text;
     EXPECT_NE(text.find("\n/d/19\n... and 5 more.\n\nDo you want to go on ?"), std::string::npos) << text;
     EXPECT_EQ(text.find("/d/20"), std::string::npos) << text;
+}
+
+// Files with holes the file system does not tell, and files short of room,
+// are named under their reasons, in both languages.
+TEST(JobWords, StorageWarningNamesFilesWithUnseenHolesAndShortOfRoom) {
+    StorageSummary summary;
+    summary.AddHolesUnseen("/mnt/win/disk.vhd");
+    summary.AddHolesUnseen("/mnt/win/db.sqlite");
+    summary.AddShortOfRoom("/mnt/win/disk.vhd");
+    struct Case {
+        Language language;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Language::English,
+         "ATTENTION : Overwriting may not destroy all the old data !\n"
+         "\n"
+         "2 file(s) with holes on a file system that does not tell where their data lies : every pass writes "
+         "their whole length and fills the holes, which takes room on the disk.\n"
+         "/mnt/win/disk.vhd\n"
+         "/mnt/win/db.sqlite\n"
+         "1 file(s) need more room than is free on their disk : a pass may fail for want of room, and then the "
+         "file stays on the disk.\n"
+         "/mnt/win/disk.vhd\n"
+         "\n"
+         "Do you want to go on ?"},
+        {Language::French,
+         "ATTENTION : La réécriture peut ne pas détruire toutes les anciennes données !\n"
+         "\n"
+         "2 fichier(s) à trous sur un système de fichiers qui ne dit pas où sont leurs données : chaque passe "
+         "écrit toute leur longueur et remplit les trous, ce qui prend de la place sur le disque.\n"
+         "/mnt/win/disk.vhd\n"
+         "/mnt/win/db.sqlite\n"
+         "1 fichier(s) demandent plus de place qu'il n'en reste sur leur disque : une passe peut échouer faute "
+         "de place, et le fichier reste alors sur le disque.\n"
+         "/mnt/win/disk.vhd\n"
+         "\n"
+         "Voulez-vous continuer ?"},
+    };
+    for (const Case& c : cases) {
+        test::ScopedLocale language(c.language);
+        EXPECT_EQ(StorageWarningText(summary), c.expected);
+    }
 }
 
 // A mount point, and a deletion whose folder commit failed, have words of

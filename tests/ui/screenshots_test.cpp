@@ -22,7 +22,11 @@
 #include "ui/shred_app.h"
 #include "ui/shred_dlg.h"
 #include "ui/shred_progress_dlg.h"
+#include "engine/file_uri.h"
+#include "engine/md5.h"
 #include "support/modal_windows.h"
+#include "support/mounted_folder.h"
+#include "support/scoped_environment.h"
 #include "support/window_script.h"
 
 namespace purgix {
@@ -214,6 +218,45 @@ TEST_P(JobScreenshots, StorageWarningAndWhatWasLeft) {
         dlg.ShredFileList({disk.filePath("notes.txt").toStdString(), disk.filePath("pipe").toStdString()});
     });
     EXPECT_TRUE(files.Finished());
+    SetApplicationMainWindow(nullptr);
+}
+
+// A photo with its thumbnail on an ext4 disk with a journal: the question
+// about the journal, and what went beside the files after the summary.
+TEST_P(JobScreenshots, TheJournalQuestionAndWhatWentBesideTheFiles) {
+    const QString dir = PictureFolder();
+    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    test::MountedFolder disk;
+    if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
+    const QString lang = GetParam();
+    auto env = lang == "fr" ? test::French() : test::English();
+    const std::string home = disk.path();
+    const test::ScopedEnvironment places({{"HOME", home},
+                                          {"XDG_CACHE_HOME", home + "/cache"},
+                                          {"XDG_DATA_HOME", home + "/data"},
+                                          {"XDG_CONFIG_HOME", home + "/config"}});
+    const std::string photo = home + "/holiday.jpg";
+    std::ofstream(photo) << "a photo";
+    for (const char* folder : {"/cache", "/cache/thumbnails", "/cache/thumbnails/normal", "/cache/thumbnails/large"})
+        ::mkdir((home + folder).c_str(), 0700);
+    for (const char* size : {"normal", "large"})
+        std::ofstream(home + "/cache/thumbnails/" + size + "/" + Md5Hex(FileUri(photo)) + ".png") << "a picture";
+
+    CShredDlg dlg;
+    SetApplicationMainWindow(&dlg);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QString confirmation, question, summary, beside;
+    test::WindowScript script({
+        test::AnswerBox(confirmation, QMessageBox::Ok,
+                        [&] { SaveScreen(dir + "/leftovers-confirmation-" + lang + ".png"); }),
+        test::AnswerBox(question, QMessageBox::No, [&] { SaveScreen(dir + "/journal-question-" + lang + ".png"); }),
+        test::AnswerBox(summary, QMessageBox::Ok),
+        test::AnswerBox(beside, QMessageBox::Ok, [&] { SaveScreen(dir + "/beside-the-files-" + lang + ".png"); }),
+    });
+    dlg.RunHandler([&] { dlg.ShredFileList({photo}); });
+    EXPECT_TRUE(script.Finished());
+    EXPECT_NE(beside.indexOf(lang == "fr" ? "2 vignettes" : "2 thumbnails"), -1) << beside.toStdString();
     SetApplicationMainWindow(nullptr);
 }
 

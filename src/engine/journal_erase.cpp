@@ -1,0 +1,178 @@
+#include "engine/journal_erase.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/failure_log.h"
+#include "engine/served_wait.h"
+#include "posix/helper_protocol.h"
+
+extern char** environ;
+
+namespace purgix {
+namespace {
+
+constexpr long kXfsMagic = 0x58465342;
+
+// The device and mount point of the mount of `device` in mountinfo.
+JournalPlace PlaceOf(dev_t device, const std::string& type) {
+    JournalPlace place;
+    place.type = type;
+    std::ifstream info("/proc/self/mountinfo");
+    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    for (std::string line; std::getline(info, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, numbers, root, point, field;
+        if (!(fields >> id >> parent >> numbers >> root >> point) || numbers != wanted) continue;
+        while (fields >> field && field != "-") {}
+        std::string fsType, source;
+        fields >> fsType >> source;
+        place.device = source;
+        // mountinfo escapes blanks as \040.
+        for (std::size_t at; (at = point.find("\\040")) != std::string::npos;) point.replace(at, 4, " ");
+        place.mountPoint = point;
+        if (!fsType.empty()) place.type = fsType;
+        break;
+    }
+    return place;
+}
+
+// Whether jbd2 journals the block device `device`: it lists each journal
+// it runs as /proc/fs/jbd2/NAME-INODE.
+bool HasJournal(dev_t device) {
+    char target[4096];
+    const std::string link = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0) return false;
+    const std::string path(target, static_cast<std::size_t>(length));
+    const std::string name = path.substr(path.rfind('/') + 1) + "-";
+    DIR* journals = ::opendir("/proc/fs/jbd2");
+    if (journals == nullptr) return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(journals))
+        if (std::string(entry->d_name).starts_with(name)) found = true;
+    ::closedir(journals);
+    return found;
+}
+
+bool OnPath(const std::string& program) {
+    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+JournalOutcome OutcomeOfErrno(int error) {
+    switch (error) {
+        case 0: return JournalOutcome::Erased;
+        case ENOTTY:
+        case EINVAL:
+        case EOPNOTSUPP: return JournalOutcome::Unsupported;
+        default: return JournalOutcome::Failed;
+    }
+}
+
+// Runs the helper on `folder`, as its standard input; its exit status.
+int RunHelper(int folder, const JobOptions& options) {
+    const std::string helper = options.journalHelper.empty() ? PURGIX_HELPER_PATH : options.journalHelper;
+    std::vector<std::string> args;
+    if (!options.elevator.empty()) args.push_back(options.elevator);
+    args.push_back(helper);
+    args.push_back(kHelperEraseJournal);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, folder, 0);
+    pid_t child = 0;
+    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return static_cast<int>(HelperExit::NotAuthorised);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : static_cast<int>(HelperExit::Failed);
+}
+
+}  // namespace
+
+std::vector<ChangedJournal> ChangedJournals(const std::vector<int>& folders) {
+    std::vector<ChangedJournal> journals;
+    std::vector<dev_t> seen;
+    for (const int folder : folders) {
+        struct stat status {};
+        struct statfs fileSystem {};
+        if (::fstat(folder, &status) != 0 || ::fstatfs(folder, &fileSystem) != 0) continue;
+        if (std::find(seen.begin(), seen.end(), status.st_dev) != seen.end()) continue;
+        seen.push_back(status.st_dev);
+        const bool ext4 = fileSystem.f_type == kExt4Magic && HasJournal(status.st_dev);
+        if (!ext4 && fileSystem.f_type != kXfsMagic) continue;
+        UniqueFd held(::fcntl(folder, F_DUPFD_CLOEXEC, 3));
+        if (!held.valid()) continue;
+        journals.push_back({PlaceOf(status.st_dev, ext4 ? "ext4" : "xfs"), std::move(held), ext4});
+    }
+    return journals;
+}
+
+JournalOutcome EraseJournal(int folder, const JobOptions& options) {
+    if (options.journalEraseHere) {
+        __u32 flags = kExt4CheckpointZeroOut;
+        if (::ioctl(folder, kExt4IocCheckpoint, &flags) == 0) return JournalOutcome::Erased;
+        if (errno != EPERM) return OutcomeOfErrno(errno);
+    }
+    if (!options.elevator.empty() && !OnPath(options.elevator)) return JournalOutcome::NoPkexec;
+    switch (static_cast<HelperExit>(RunHelper(folder, options))) {
+        case HelperExit::Done: return JournalOutcome::Erased;
+        case HelperExit::AuthorisationDismissed: return JournalOutcome::Dismissed;
+        case HelperExit::NotAuthorised: return JournalOutcome::NotAuthorised;
+        case HelperExit::Unsupported: return JournalOutcome::Unsupported;
+        case HelperExit::BadOperation:
+        case HelperExit::NotAFolder:
+        case HelperExit::WrongFileSystem:
+        case HelperExit::NoJournal:
+        case HelperExit::Failed: return JournalOutcome::Failed;
+    }
+    return JournalOutcome::Failed;
+}
+
+void EraseJournals(JobHost& host, std::vector<ChangedJournal> journals, const JobOptions& options,
+                   const std::function<void()>& serve, JobReport& report) {
+    std::vector<JournalPlace> erasable;
+    for (const ChangedJournal& journal : journals)
+        if (journal.erasable) erasable.push_back(journal.place);
+        else report.journalsLeft.push_back({journal.place, JournalOutcome::NoOnlineErase});
+    if (erasable.empty()) return;
+    // One answer, and one authorisation, for the whole job: where it was not
+    // given, the other journals are not asked for again.
+    JournalOutcome refused = host.ConfirmJournalErase(erasable) ? JournalOutcome::Erased : JournalOutcome::Kept;
+    for (const ChangedJournal& journal : journals) {
+        if (!journal.erasable) continue;
+        JournalOutcome outcome = refused;
+        if (refused == JournalOutcome::Erased)
+            WaitServing([&] { outcome = EraseJournal(journal.folder.get(), options); }, serve, options.drainInterval);
+        if (outcome == JournalOutcome::Dismissed || outcome == JournalOutcome::NotAuthorised ||
+            outcome == JournalOutcome::NoPkexec)
+            refused = outcome;
+        if (outcome == JournalOutcome::Erased) ++report.journalsErased;
+        else report.journalsLeft.push_back({journal.place, outcome});
+        if (outcome == JournalOutcome::Failed) LogFailure("erase the journal of", journal.place.mountPoint, "failed");
+    }
+}
+
+}  // namespace purgix

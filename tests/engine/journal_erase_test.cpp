@@ -1,0 +1,116 @@
+// The names of destroyed files in an ext4 journal: erased after the job,
+// directly or through the helper, as the person decided; told where not.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/journal_erase.h"
+#include "posix/helper_protocol.h"
+#include "support/job_fixture.h"
+#include "support/mounted_folder.h"
+
+namespace purgix::test {
+namespace {
+
+const std::string kHelper = std::string(PURGIX_BINARY_DIR) + "/purgix-helper";
+
+std::size_t Occurrences(const std::string& data, const std::string& needle) {
+    std::size_t count = 0;
+    for (std::size_t at = data.find(needle); at != std::string::npos; at = data.find(needle, at + 1)) ++count;
+    return count;
+}
+
+// How the job was set to erase the journal, and what it should come to.
+struct EraseCase {
+    const char* label;
+    bool answer;             // to the question
+    bool here;               // in the job's own process first
+    const char* elevator;    // "" runs the helper directly
+    JournalOutcome outcome;  // Erased, or why the journal was left
+    friend void PrintTo(const EraseCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class JournalOfAJob : public JobTest, public ::testing::WithParamInterface<EraseCase> {};
+
+TEST_P(JournalOfAJob, OldNamesLeaveTheImageOnlyWhereTheJournalWasErased) {
+    const EraseCase& c = GetParam();
+    MountedFolder disk;
+    if (!disk.MountImage("mkfs.ext4 -q -J size=8", "ext4")) GTEST_SKIP() << disk.refusal();
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 8; ++i) {
+        paths.push_back(disk.path() + "/old-name-of-a-letter-" + std::to_string(i) + ".txt");
+        WriteFile(paths.back(), "dear");
+    }
+    ::sync();
+    host.journalAnswer = c.answer;
+    options.journalEraseHere = c.here;
+    options.elevator = c.elevator;
+    options.journalHelper = kHelper;
+    const JobReport report = RunFiles(paths);
+    EXPECT_EQ(report.filesDestroyed, 8u) << "the job's own result, whatever became of the journal";
+    ASSERT_EQ(host.journalPlaces.size(), 1u);
+    EXPECT_EQ(host.journalPlaces[0].mountPoint, disk.path());
+    EXPECT_EQ(host.journalPlaces[0].type, "ext4");
+    EXPECT_TRUE(host.journalPlaces[0].device.starts_with("/dev/loop")) << host.journalPlaces[0].device;
+    if (c.outcome == JournalOutcome::Erased) {
+        EXPECT_EQ(report.journalsErased, 1u);
+        EXPECT_TRUE(report.journalsLeft.empty());
+    } else {
+        EXPECT_EQ(report.journalsErased, 0u);
+        EXPECT_EQ(report.journalsLeft, (std::vector<JournalLeft>{{host.journalPlaces[0], c.outcome}}));
+    }
+    ASSERT_TRUE(disk.Remount());
+    const std::size_t names = Occurrences(ReadFile(disk.image()), "old-name-of-a-letter-");
+    if (c.outcome == JournalOutcome::Erased) EXPECT_EQ(names, 0u);
+    else EXPECT_GT(names, 0u) << "the journal keeps the names it was not asked to lose";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, JournalOfAJob, ::testing::Values(
+    EraseCase{"here", true, true, "", JournalOutcome::Erased},
+    EraseCase{"through the helper", true, false, "", JournalOutcome::Erased},
+    EraseCase{"kept", false, true, "", JournalOutcome::Kept},
+    EraseCase{"no pkexec", true, false, "/nonexistent/pkexec", JournalOutcome::NoPkexec}));
+// clang-format on
+
+// The helper's answer to `operation` on `input` (opened read-only as its
+// standard input), run directly.
+int HelperExitOn(const std::string& input, const char* operation, int flags = O_RDONLY | O_DIRECTORY) {
+    const int fd = ::open(input.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(fd, 0);
+        ::execl(kHelper.c_str(), kHelper.c_str(), operation, static_cast<char*>(nullptr));
+        ::_exit(99);
+    }
+    ::close(fd);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Helper, DoesWhatItNamesOnExt4AndRefusesTheRest) {
+    MountedFolder withJournal, without;
+    if (!withJournal.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << withJournal.refusal();
+    ASSERT_TRUE(without.MountImage("mkfs.ext4 -q -O ^has_journal", "ext4"));
+    TempFolder memory("/dev/shm");
+    WriteFile(withJournal.path() + "/file", "x");
+    // clang-format off
+    const struct { const char* label; std::string input; const char* operation; int flags; HelperExit exit; } cases[] = {
+        {"erased", withJournal.path(), kHelperEraseJournal, O_RDONLY | O_DIRECTORY, HelperExit::Done},
+        {"no journal", without.path(), kHelperEraseJournal, O_RDONLY | O_DIRECTORY, HelperExit::NoJournal},
+        {"tmpfs", memory.path(), kHelperEraseJournal, O_RDONLY | O_DIRECTORY, HelperExit::WrongFileSystem},
+        {"a file", withJournal.path() + "/file", kHelperEraseJournal, O_RDONLY, HelperExit::NotAFolder},
+        {"another operation", withJournal.path(), "format", O_RDONLY | O_DIRECTORY, HelperExit::BadOperation},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(HelperExitOn(c.input, c.operation, c.flags), static_cast<int>(c.exit)) << c.label;
+}
+
+}  // namespace
+}  // namespace purgix::test
