@@ -31,18 +31,25 @@ public:
     // Leaves out flash storage, once the person asked not to hear of it.
     void ForgetFlash();
 
-    bool Empty() const { return counts_.empty() && hardLinked_ == 0; }
+    // One target whose blocks another copy shares (a reflink copy, a
+    // snapshot): counted apart and named, as a file with other names is.
+    void AddShared(const std::string& path);
+    bool Empty() const { return counts_.empty() && hardLinked_ == 0 && shared_ == 0; }
     bool HasFlash() const;
     // By kind, then type name.
     const std::vector<Count>& Counts() const { return counts_; }
     std::uint64_t HardLinked() const { return hardLinked_; }
     // The paths of the first kHardLinkedNamed of them.
     const std::vector<std::string>& HardLinkedPaths() const { return hardLinkedPaths_; }
+    std::uint64_t Shared() const { return shared_; }
+    const std::vector<std::string>& SharedPaths() const { return sharedPaths_; }
 
 private:
     std::vector<Count> counts_;
     std::uint64_t hardLinked_ = 0;
     std::vector<std::string> hardLinkedPaths_;
+    std::uint64_t shared_ = 0;
+    std::vector<std::string> sharedPaths_;
 };
 
 // Before the confirmation: asks the host to confirm the summary when there

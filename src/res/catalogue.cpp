@@ -176,6 +176,10 @@ constexpr Entry kEntries[] = {
      "ce noyau ne sait pas l'effacer (il faut Linux 5.14 ou plus récent)"},
     {IDS_JOURNAL_FAILED, "erasing it failed", "son effacement a échoué"},
     {IDS_CL_WRITE_ERROR, "purgix: write error: %s", "purgix : erreur d'écriture : %s"},
+    {IDS_STORAGE_SHARED,
+     "%ld files share their blocks with another copy (a reflink copy or a snapshot), which keeps their old data :",
+     "%ld fichiers partagent leurs blocs avec une autre copie (copie reflink ou instantané), qui garde leurs "
+     "anciennes données :"},
 };
 // clang-format on
 

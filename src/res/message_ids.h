@@ -104,6 +104,8 @@ enum MessageId : unsigned {
     IDS_JOURNAL_UNSUPPORTED = 298,
     IDS_JOURNAL_FAILED = 299,
     IDS_CL_WRITE_ERROR = 300,
+    // In the storage warning: the files whose blocks another copy shares.
+    IDS_STORAGE_SHARED = 310,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

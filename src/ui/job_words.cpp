@@ -74,6 +74,11 @@ std::string StorageWarningText(const StorageSummary& summary) {
         const std::vector<std::string>& named = summary.HardLinkedPaths();
         if (!named.empty()) reasons += '\n' + PathLines(named, summary.HardLinked() - named.size());
     }
+    if (summary.Shared() > 0) {
+        if (!reasons.empty()) reasons += '\n';
+        reasons += Format(IDS_STORAGE_SHARED, {summary.Shared()});
+        reasons += '\n' + PathLines(summary.SharedPaths(), summary.Shared() - summary.SharedPaths().size());
+    }
     return Format(IDS_STORAGE_WARNING, {reasons});
 }
 
