@@ -123,6 +123,7 @@ Target Identify(FileSystem& fs, int folder, bool numbersLast, std::size_t& pinRo
     target.id = status.id;
     target.links = status.links;
     target.ownerWritable = status.ownerWritable;
+    target.hadHoles = status.allocated < status.length;
     target.lengthLeft = status.length;
     target.modifiedLeft = status.modified;
     return target;

@@ -51,6 +51,7 @@ struct Target {
     // On such a file system without a pin: the file is the one whose length
     // and time are those above, whatever its inode number.
     bool knownByState = false;
+    bool hadHoles = false;    // its blocks held less than its length at the count
     WrittenLetters lastPass;  // what its latest pass wrote, for the read back
     bool left = false;        // left alone from now on; its reason is in `leftAlone`
     bool destroyed = false;   // deleted, its folders committed: counted in the report

@@ -18,6 +18,7 @@
 #include "engine/journal_erase.h"
 #include "engine/shared_extents.h"
 #include "engine/leftovers_job.h"
+#include "engine/room_check.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
 #include "engine/target_watch.h"
@@ -181,6 +182,12 @@ private:
             summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1,
                               set_.PathOf(target));
         }
+        // Files with holes, and the room the passes need.
+        std::vector<bool> copyOnWrite(set_.folders.size(), false);
+        for (std::size_t f = 0; f < findings.size(); ++f)
+            for (const StorageFinding& finding : findings[f])
+                copyOnWrite[f] = copyOnWrite[f] || finding.kind == StorageKind::CopyOnWrite;
+        CheckRoom(job_.fs, set_, copyOnWrite, summary);
         return summary;
     }
 

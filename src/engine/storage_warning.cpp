@@ -27,11 +27,6 @@ void StorageSummary::AddTarget(const std::vector<StorageFinding>& findings, std:
     if (hardLinkedPaths_.size() < kHardLinkedNamed) hardLinkedPaths_.push_back(path);
 }
 
-void StorageSummary::AddShared(const std::string& path) {
-    ++shared_;
-    if (sharedPaths_.size() < kHardLinkedNamed) sharedPaths_.push_back(path);
-}
-
 void StorageSummary::ForgetFlash() {
     std::erase_if(counts_, [](const Count& c) { return c.finding.kind == StorageKind::Flash; });
 }

@@ -31,25 +31,45 @@ public:
     // Leaves out flash storage, once the person asked not to hear of it.
     void ForgetFlash();
 
-    // One target whose blocks another copy shares (a reflink copy, a
-    // snapshot): counted apart and named, as a file with other names is.
-    void AddShared(const std::string& path);
-    bool Empty() const { return counts_.empty() && hardLinked_ == 0 && shared_ == 0; }
+    // A target with holes on a file system that cannot tell where its data
+    // lies: every pass writes its whole length and fills them.
+    void AddHolesUnseen(const std::string& path) { holesUnseen_.Add(path); }
+    // A target whose passes need more room than its file system has free.
+    void AddShortOfRoom(const std::string& path) { shortOfRoom_.Add(path); }
+    // A target whose blocks another copy shares (a reflink copy, a snapshot).
+    void AddShared(const std::string& path) { shared_.Add(path); }
+
+    bool Empty() const {
+        return counts_.empty() && hardLinked_ == 0 && holesUnseen_.count == 0 && shortOfRoom_.count == 0 &&
+               shared_.count == 0;
+    }
     bool HasFlash() const;
     // By kind, then type name.
     const std::vector<Count>& Counts() const { return counts_; }
     std::uint64_t HardLinked() const { return hardLinked_; }
     // The paths of the first kHardLinkedNamed of them.
     const std::vector<std::string>& HardLinkedPaths() const { return hardLinkedPaths_; }
-    std::uint64_t Shared() const { return shared_; }
-    const std::vector<std::string>& SharedPaths() const { return sharedPaths_; }
+
+    // Targets counted, and the paths of the first kHardLinkedNamed of them.
+    struct Named {
+        std::uint64_t count = 0;
+        std::vector<std::string> paths;
+        void Add(const std::string& path) {
+            ++count;
+            if (paths.size() < kHardLinkedNamed) paths.push_back(path);
+        }
+    };
+    const Named& HolesUnseen() const { return holesUnseen_; }
+    const Named& ShortOfRoom() const { return shortOfRoom_; }
+    const Named& Shared() const { return shared_; }
 
 private:
+    Named holesUnseen_;
+    Named shortOfRoom_;
+    Named shared_;
     std::vector<Count> counts_;
     std::uint64_t hardLinked_ = 0;
     std::vector<std::string> hardLinkedPaths_;
-    std::uint64_t shared_ = 0;
-    std::vector<std::string> sharedPaths_;
 };
 
 // Before the confirmation: asks the host to confirm the summary when there

@@ -176,6 +176,16 @@ constexpr Entry kEntries[] = {
      "ce noyau ne sait pas l'effacer (il faut Linux 5.14 ou plus récent)"},
     {IDS_JOURNAL_FAILED, "erasing it failed", "son effacement a échoué"},
     {IDS_CL_WRITE_ERROR, "purgix: write error: %s", "purgix : erreur d'écriture : %s"},
+    {IDS_STORAGE_HOLES_UNSEEN,
+     "%ld file(s) with holes on a file system that does not tell where their data lies : every pass writes their "
+     "whole length and fills the holes, which takes room on the disk.",
+     "%ld fichier(s) à trous sur un système de fichiers qui ne dit pas où sont leurs données : chaque passe écrit "
+     "toute leur longueur et remplit les trous, ce qui prend de la place sur le disque."},
+    {IDS_STORAGE_SHORT_OF_ROOM,
+     "%ld file(s) need more room than is free on their disk : a pass may fail for want of room, and then the file "
+     "stays on the disk.",
+     "%ld fichier(s) demandent plus de place qu'il n'en reste sur leur disque : une passe peut échouer faute de "
+     "place, et le fichier reste alors sur le disque."},
     {IDS_STORAGE_SHARED,
      "%ld files share their blocks with another copy (a reflink copy or a snapshot), which keeps their old data :",
      "%ld fichiers partagent leurs blocs avec une autre copie (copie reflink ou instantané), qui garde leurs "

@@ -74,10 +74,12 @@ std::string StorageWarningText(const StorageSummary& summary) {
         const std::vector<std::string>& named = summary.HardLinkedPaths();
         if (!named.empty()) reasons += '\n' + PathLines(named, summary.HardLinked() - named.size());
     }
-    if (summary.Shared() > 0) {
+    for (const auto& [id, files] : {std::pair{IDS_STORAGE_HOLES_UNSEEN, &summary.HolesUnseen()},
+                                    std::pair{IDS_STORAGE_SHORT_OF_ROOM, &summary.ShortOfRoom()},
+                                    std::pair{IDS_STORAGE_SHARED, &summary.Shared()}}) {
+        if (files->count == 0) continue;
         if (!reasons.empty()) reasons += '\n';
-        reasons += Format(IDS_STORAGE_SHARED, {summary.Shared()});
-        reasons += '\n' + PathLines(summary.SharedPaths(), summary.Shared() - summary.SharedPaths().size());
+        reasons += Format(id, {files->count}) + '\n' + PathLines(files->paths, files->count - files->paths.size());
     }
     return Format(IDS_STORAGE_WARNING, {reasons});
 }

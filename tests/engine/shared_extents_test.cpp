@@ -37,11 +37,11 @@ TEST_P(SharedExtents, AReflinkedFileIsNamedBeforeTheConfirmation) {
     host.countAnswer = false;
     RunFiles({copied, alone});
     if (!c.shares) {
-        for (const StorageSummary& summary : host.storageSummaries) EXPECT_EQ(summary.Shared(), 0u);
+        for (const StorageSummary& summary : host.storageSummaries) EXPECT_EQ(summary.Shared().count, 0u);
     } else {
         ASSERT_EQ(host.storageSummaries.size(), 1u);
-        EXPECT_EQ(host.storageSummaries[0].Shared(), 1u);
-        EXPECT_EQ(host.storageSummaries[0].SharedPaths(), std::vector<std::string>{copied});
+        EXPECT_EQ(host.storageSummaries[0].Shared().count, 1u);
+        EXPECT_EQ(host.storageSummaries[0].Shared().paths, std::vector<std::string>{copied});
     }
     EXPECT_TRUE(ReadFile(copied) == std::string(200000, 'c')) << "Cancel touched nothing";
 }

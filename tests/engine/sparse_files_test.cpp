@@ -21,6 +21,7 @@
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/job_fixture.h"
+#include "support/losing_writes_mount.h"
 #include "support/mounted_folder.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
@@ -32,6 +33,7 @@ using test::Exists;
 using test::FakeClock;
 using test::FaultyFileSystem;
 using test::FsCall;
+using test::LosingWritesMount;
 using test::MountedFolder;
 using test::ScriptedHost;
 using test::TempFolder;
@@ -203,7 +205,8 @@ TEST_F(SparseJob, DestroysFilesWithHolesWritingTheirDataOnly) {
     const std::uint64_t data = 2 * MiB + 64 * KiB + 1000;
     EXPECT_GE(report.charactersWritten, passes * (data + 3));
     EXPECT_LE(report.charactersWritten, passes * (data + 3 + 2 * 64 * KiB));
-    EXPECT_EQ(fs.Calls(FsCall::DataRanges), static_cast<int>(2 * passes));
+    // Each file with holes: once before the confirmation, once a pass.
+    EXPECT_EQ(fs.Calls(FsCall::DataRanges), static_cast<int>(2 * (1 + passes)));
 }
 
 // A pass that fails for room leaves the file under its name and gives back
@@ -301,6 +304,65 @@ TEST_F(SparseJob, TwoGiBWithOneMiBOfDataOnA512MiBDisk) {
     ASSERT_TRUE(disk.Remount()) << disk.refusal();
     EXPECT_EQ(OccurrencesOnImage(disk.image(), marker), 0u);
 }
+
+// Before the confirmation: a file with holes on a file system that does not
+// tell them is named, and so is one whose passes need more room than is
+// free; one with holes the file system tells is not. Answered Cancel, the
+// job touches nothing.
+enum class Where { HereTellingHoles, FuseWithoutLseek, SmallImageTellingNone };
+struct RoomCase {
+    const char* label;
+    Where where;
+    std::uint64_t length;
+    std::uint64_t holesUnseen;
+    std::uint64_t shortOfRoom;
+    friend void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class RoomWarning : public SparseJob, public ::testing::WithParamInterface<RoomCase> {};
+
+TEST_P(RoomWarning, NamesFilesWhoseHolesThePassesWouldFill) {
+    const RoomCase& c = GetParam();
+    MountedFolder disk;
+    LosingWritesMount fuse;
+    std::string folder = dir.path();
+    if (c.where == Where::FuseWithoutLseek) {
+        if (!fuse.Mount("never-")) GTEST_SKIP() << fuse.refusal();
+        folder = fuse.path();
+    } else if (c.where == Where::SmallImageTellingNone) {
+        if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
+        folder = disk.path();
+        fs.ReportNoHoles();  // as ntfs-3g: all of every file is data
+    }
+    const std::string path = folder + "/disk.img";
+    if (!MakeSparse(path, c.length, {{1 * MiB, 2 * MiB}})) GTEST_SKIP() << "this file system makes no holes";
+    const std::uint64_t allocated = AllocatedBytes(path);
+    host.storageAnswer = false;
+    host.countAnswer = false;  // where nothing is to be warned of
+    const JobReport report = RunFiles({path});
+    EXPECT_FALSE(report.started);
+    std::uint64_t unseen = 0, shortOfRoom = 0;
+    for (const StorageSummary& summary : host.storageSummaries) {
+        unseen += summary.HolesUnseen().count;
+        shortOfRoom += summary.ShortOfRoom().count;
+        for (const StorageSummary::Named* named : {&summary.HolesUnseen(), &summary.ShortOfRoom()})
+            EXPECT_TRUE(named->count == 0 || named->paths == std::vector<std::string>{path});
+    }
+    EXPECT_EQ(unseen, c.holesUnseen);
+    EXPECT_EQ(shortOfRoom, c.shortOfRoom);
+    EXPECT_EQ(AllocatedBytes(path), allocated);
+    EXPECT_EQ(fs.BytesWritten(), 0u);
+}
+
+// The image is 128 MiB: 1 GiB of holes does not fit in it, 16 MiB does.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, RoomWarning, ::testing::Values(
+    RoomCase{"HolesToldHere", Where::HereTellingHoles, 1024 * MiB, 0, 0},
+    RoomCase{"FuseWithoutLseek", Where::FuseWithoutLseek, 64 * MiB, 1, 0},
+    RoomCase{"NoneToldTooLargeForTheDisk", Where::SmallImageTellingNone, 1024 * MiB, 1, 1},
+    RoomCase{"NoneToldWithRoom", Where::SmallImageTellingNone, 16 * MiB, 1, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 }  // namespace
 }  // namespace purgix

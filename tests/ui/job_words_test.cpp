@@ -355,6 +355,49 @@ TEST(JobWords, StorageWarningCountsTheHardLinkedFilesItDoesNotName) {
     EXPECT_EQ(text.find("/d/20"), std::string::npos) << text;
 }
 
+// Files with holes the file system does not tell, and files short of room,
+// are named under their reasons, in both languages.
+TEST(JobWords, StorageWarningNamesFilesWithUnseenHolesAndShortOfRoom) {
+    StorageSummary summary;
+    summary.AddHolesUnseen("/mnt/win/disk.vhd");
+    summary.AddHolesUnseen("/mnt/win/db.sqlite");
+    summary.AddShortOfRoom("/mnt/win/disk.vhd");
+    struct Case {
+        Language language;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Language::English,
+         "ATTENTION : Overwriting may not destroy all the old data !\n"
+         "\n"
+         "2 file(s) with holes on a file system that does not tell where their data lies : every pass writes "
+         "their whole length and fills the holes, which takes room on the disk.\n"
+         "/mnt/win/disk.vhd\n"
+         "/mnt/win/db.sqlite\n"
+         "1 file(s) need more room than is free on their disk : a pass may fail for want of room, and then the "
+         "file stays on the disk.\n"
+         "/mnt/win/disk.vhd\n"
+         "\n"
+         "Do you want to go on ?"},
+        {Language::French,
+         "ATTENTION : La réécriture peut ne pas détruire toutes les anciennes données !\n"
+         "\n"
+         "2 fichier(s) à trous sur un système de fichiers qui ne dit pas où sont leurs données : chaque passe "
+         "écrit toute leur longueur et remplit les trous, ce qui prend de la place sur le disque.\n"
+         "/mnt/win/disk.vhd\n"
+         "/mnt/win/db.sqlite\n"
+         "1 fichier(s) demandent plus de place qu'il n'en reste sur leur disque : une passe peut échouer faute "
+         "de place, et le fichier reste alors sur le disque.\n"
+         "/mnt/win/disk.vhd\n"
+         "\n"
+         "Voulez-vous continuer ?"},
+    };
+    for (const Case& c : cases) {
+        test::ScopedLocale language(c.language);
+        EXPECT_EQ(StorageWarningText(summary), c.expected);
+    }
+}
+
 // A mount point, and a deletion whose folder commit failed, have words of
 // their own.
 TEST(JobWords, MountPointAndUncommittedDeletionInBothLanguages) {
