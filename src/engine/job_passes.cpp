@@ -31,7 +31,9 @@ JobPasses::JobPasses(JobContext& job, JobWindow& window, const JobDescriptors& d
       heldCount_(descriptors.held),
       group_(job.fs, LimitsWithin(job.options.groupCommitLimits, descriptors)),
       overwriter_(job.host, job.fs, *job.options.clock),
-      writers_(job.fs, heldCount_ > 0 && job.options.groupCommit ? job.options.writerThreads : 0),
+      // Held files, and those opened again, are written on the threads.
+      writers_(job.fs, job.options.groupCommit && !job.set.targets.empty() ? job.options.writerThreads : 0),
+      commitFiles_(std::max<std::size_t>(1, descriptors.commitFiles)),
       found_(job.set.targets.size()) {
     for (std::size_t i = 0; i < heldCount_; ++i) job_.set.targets[i].heldOpen = true;
     overwriter_.SetBetweenBlocks([this] { return window_.ServeWhileWriting(); });
@@ -50,7 +52,7 @@ Ending JobPasses::Run() {
             if (window_.StopConfirmed()) {
                 // What was written is on the device before the summary.
                 CommitGroup();
-                return Ending::Stopped;
+                return cancelledAtOpen_ ? Ending::Cancelled : Ending::Stopped;
             }
             // A read-only target is made writable before it is shown and
             // opened; if that fails, the open fails and says so.
@@ -59,6 +61,11 @@ Ending JobPasses::Run() {
             window_.ShowTarget(set.folderPrefixes[target.folder], target.name);
             window_.StepBar();
             if (target.left) continue;
+            if (ReopensOnWriters(target)) {
+                SubmitReopen(i);
+                if (cancelledAtOpen_) return Ending::Cancelled;  // at the question of a file before
+                continue;
+            }
             bool cancelled = false;
             const bool opened = !target.fd.valid();  // and looked at, for this pass
             if (!OpenTarget(target, cancelled)) {
@@ -71,9 +78,58 @@ Ending JobPasses::Run() {
         // The pass is on the device before the next one begins and before
         // any name changes.
         CommitGroup();
+        if (cancelledAtOpen_) return Ending::Cancelled;
         if (window_.StopWasConfirmed()) return Ending::Stopped;
     }
     return Ending::Completed;
+}
+
+// Small targets that are not held are opened again on the writer threads,
+// side by side.
+bool JobPasses::ReopensOnWriters(const Target& target) const {
+    return !target.heldOpen && !target.fd.valid() && writers_.threaded() && job_.options.groupCommit &&
+           target.lengthLeft > 0 && group_.Takes(target.lengthLeft + 1);
+}
+
+void JobPasses::SubmitReopen(std::size_t index) {
+    Target& target = job_.set.targets[index];
+    const std::uint64_t letters = target.lengthLeft + 1;
+    // Each file opened again keeps a descriptor until the group's commit.
+    if (reopening_ + openForTheCommit_.size() >= commitFiles_ || group_.Full(writers_.pendingBytes() + letters)) {
+        CommitGroup();
+        if (cancelledAtOpen_ || window_.StopWasConfirmed()) return;  // this target waits
+    }
+    // The seed is the calendar second of the file's turn, as when written here.
+    target.lastPass = {static_cast<std::uint32_t>(job_.options.clock->CalendarSeconds()), 0};
+    PassWriters::Work work{-1, index, target.lengthLeft, target.lastPass.seed, lastPass_ || target.knownByState};
+    work.reopen = &target;
+    work.folder = job_.FolderOf(target);
+    writers_.Submit(work);
+    ++reopening_;
+}
+
+// Its open failure is asked about here, in the targets' order, as at its own
+// turn (but not once the person ended the job: then it is only left alone).
+bool JobPasses::TakeReopened(Target& target, std::size_t index, ReopenedTarget& reopened) {
+    const bool ask = !cancelledAtOpen_ && !window_.StopWasConfirmed();
+    const std::string path = job_.set.PathOf(target);
+    switch (reopened.outcome) {
+        case ReopenedTarget::Outcome::Opened:
+            target.fd = std::move(reopened.fd);
+            target.id = reopened.status.id;
+            openForTheCommit_.push_back(index);
+            return true;
+        case ReopenedTarget::Outcome::Failed:
+            if (ask) cancelledAtOpen_ = !GoOnWithout(job_.host, "open", path, reopened.error);
+            else LogFailure("open", path, reopened.error);
+            job_.set.Leave(target, LeftReason::CouldNotOpen, reopened.error);
+            return false;
+        case ReopenedTarget::Outcome::Changed:
+            if (ask) cancelledAtOpen_ = !GoOnWithoutChanged(job_.host, path, reopened.error);
+            job_.set.Leave(target, LeftReason::Changed);
+            return false;
+    }
+    return false;
 }
 
 // A name that cannot be opened, or that holds another file now, is asked
@@ -178,8 +234,11 @@ void JobPasses::OverwritePass(std::size_t index, bool opened) {
 void JobPasses::CollectWrites() {
     std::vector<PassWriters::Done> written;
     if (writers_.pendingBytes() > 0) window_.WhileServing([&] { written = writers_.Collect(); });
+    reopening_ = 0;
     for (PassWriters::Done& done : written) {
         Target& target = job_.set.targets[done.target];
+        // Opened again on a writer thread: its descriptor is the target's until the commit.
+        if (!target.fd.valid() && !TakeReopened(target, done.target, done.reopened)) continue;
         if (done.lookError != 0) {  // nothing written, as when the look fails on this thread
             LogFailure("look at", job_.set.PathOf(target), done.lookError);
             job_.set.Leave(target, LeftReason::WriteFailed, done.lookError);
@@ -195,7 +254,7 @@ void JobPasses::CollectWrites() {
             LeaveCommittingWhatWasWritten(target, done.result.written, done.result.error);
             continue;
         }
-        group_.Add({target.fd.get(), done.target, done.result.written, target.id.device, false});
+        group_.Add({target.fd.get(), done.target, done.result.written, target.id.device, !target.heldOpen});
     }
 }
 

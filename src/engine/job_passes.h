@@ -42,6 +42,13 @@ private:
     bool OpenTarget(Target& target, bool& cancelled);
     // One pass over the open target at `index`, `opened` for this pass.
     void OverwritePass(std::size_t index, bool opened);
+    // Whether `target` is to be opened again, and written, on the writer threads.
+    bool ReopensOnWriters(const Target& target) const;
+    // Hands the target at `index` to the writers, to be opened again and written.
+    void SubmitReopen(std::size_t index);
+    // Takes in how opening a target again on a writer thread went; false
+    // when nothing was written.
+    bool TakeReopened(Target& target, std::size_t index, ReopenedTarget& reopened);
     // Takes in the small files the writer threads have written.
     void CollectWrites();
     // Commits the files waiting in the group, the ones still being written
@@ -72,6 +79,9 @@ private:
     GroupCommit group_;
     FileOverwriter overwriter_;
     PassWriters writers_;
+    const std::size_t commitFiles_;              // descriptors for the files opened for the commit
+    std::size_t reopening_ = 0;                  // targets the writers are opening again
+    bool cancelledAtOpen_ = false;               // Cancel at an open failure the writers found
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
     FileStatus look_;                            // the target open last, as its open or the pass's look saw it
     FoundLayouts found_;

@@ -63,7 +63,7 @@ std::vector<PassWriters::Done> PassWriters::Collect() {
         for (std::size_t i = 0; i < batch.work.size(); ++i) {
             Written& written = batch.results[i];
             done.push_back({batch.work[i].target, written.result, written.length, written.modified, written.changed,
-                            std::move(written.ranges), written.lookError});
+                            std::move(written.ranges), written.lookError, std::move(written.reopened)});
         }
     batches_.clear();
     nextBatch_ = 0;
@@ -81,37 +81,53 @@ void PassWriters::Run() {
         Batch& batch = batches_[nextBatch_++];
         lock.unlock();
         batch.results.reserve(batch.work.size());
-        for (const Work& work : batch.work) {
-            // The length at this pass, and what the pass left, are looked at
-            // here, beside the write, not one after another on the job's thread.
-            FileStatus status = work.opened;
-            if (const SysError e = work.lookBefore ? fs_.StatOpen(work.fd, status) : 0) {
-                batch.results.push_back({{}, work.length, 0, 0, {}, e});
-                continue;
-            }
-            const std::uint64_t length = status.length;
-            std::vector<ByteRange> ranges;
-            LetterStreamResult result;  // an emptied file has nothing to cover, as on the job's thread
-            try {
-                if (length > 0 && MayHaveHoles(status)) {
-                    ranges = PassRanges(fs_, work.fd, status);
-                    result = WriteLetterRanges(fs_, work.fd, ranges, length, work.seed, buffer);
-                } else if (length > 0) {
-                    result = WriteLetterStream(fs_, work.fd, length, work.seed, buffer);
-                }
-            } catch (const std::bad_alloc&) {
-                // No room for the letters or the ranges: this file's pass
-                // failed, as a failed write fails it, told on the job's thread.
-                result.error = ENOMEM;
-            }
-            const bool looked = work.lookAfter && fs_.StatOpen(work.fd, status) == 0;
-            batch.results.push_back(
-                {result, length, looked ? status.modified : 0, looked ? status.changed : 0, std::move(ranges), 0});
-        }
+        for (const Work& work : batch.work) batch.results.push_back(Write(work, buffer));
         lock.lock();
         ++batchesDone_;
         if (collecting_ && batchesDone_ == batches_.size()) allWritten_.notify_one();
     }
+}
+
+// The length at this pass, and what the pass left, are looked at here,
+// beside the write, not one after another on the job's thread.
+PassWriters::Written PassWriters::Write(const Work& work, std::vector<char>& buffer) {
+    Written written;
+    written.reopened.outcome = ReopenedTarget::Outcome::Opened;  // a held file, unless opened here
+    written.length = work.length;
+    int fd = work.fd;
+    FileStatus status = work.opened;
+    bool look = work.lookBefore;
+    if (work.reopen != nullptr) {
+        written.reopened = OpenAgain(fs_, work.folder, *work.reopen);
+        if (written.reopened.outcome != ReopenedTarget::Outcome::Opened) return written;
+        fd = written.reopened.fd.get();
+        status = written.reopened.status;  // the open's look is this pass's
+        look = false;
+    }
+    if (look)
+        if (const SysError e = fs_.StatOpen(fd, status)) {
+            written.lookError = e;
+            return written;
+        }
+    written.length = status.length;
+    // An emptied file has nothing to cover, as on the job's thread.
+    try {
+        if (written.length > 0 && MayHaveHoles(status)) {
+            written.ranges = PassRanges(fs_, fd, status);
+            written.result = WriteLetterRanges(fs_, fd, written.ranges, written.length, work.seed, buffer);
+        } else if (written.length > 0) {
+            written.result = WriteLetterStream(fs_, fd, written.length, work.seed, buffer);
+        }
+    } catch (const std::bad_alloc&) {
+        // No room for the letters or the ranges: this file's pass failed, as
+        // a failed write fails it, told on the job's thread.
+        written.result.error = ENOMEM;
+    }
+    if (work.lookAfter && fs_.StatOpen(fd, status) == 0) {
+        written.modified = status.modified;
+        written.changed = status.changed;
+    }
+    return written;
 }
 
 }  // namespace purgix

@@ -5,7 +5,11 @@
 // The job keeps everything else on its own thread: it takes each file's
 // seed from the calendar second in the order of the targets, as a pass on
 // one thread would (so the bytes are the same), asks the person what is to
-// be asked, and commits the pass once every write has been collected.
+// be asked, and commits the pass once every write has been collected. A
+// target the job cannot hold open is opened again here, and checked, beside
+// the others: beyond the descriptor budget, a million files would otherwise
+// be opened one after another on the job's thread. How that went comes back
+// with its descriptor, for the job to ask about in the targets' order.
 //
 // Files are handed to the threads in batches, so that the job's thread takes
 // no lock and wakes no thread for most files; a round of files, from the
@@ -22,6 +26,7 @@
 
 #include "engine/file_system.h"
 #include "engine/overwrite_pass.h"
+#include "engine/target_checks.h"
 
 namespace purgix {
 
@@ -35,7 +40,7 @@ struct PassWriterLimits {
 class PassWriters {
 public:
     struct Work {
-        int fd;
+        int fd;                // -1 for a target opened again here
         std::size_t target;    // the caller's index of the file
         std::uint64_t length;  // as last known: the file is looked at again before it is written
         std::uint32_t seed;
@@ -44,6 +49,11 @@ public:
         // and looked at, for this pass: then `opened` is that look.
         bool lookBefore = true;
         FileStatus opened = {};
+        // A target not held open: opened again by its name in `folder` and
+        // checked (OpenAgain), its length and blocks taken from that open. It
+        // is the caller's, and is not changed by it until Collect.
+        const Target* reopen = nullptr;
+        int folder = -1;
     };
     struct Done {
         std::size_t target;
@@ -55,6 +65,10 @@ public:
         // Why the file could not be looked at before it was written: then
         // nothing was written, as on the job's thread.
         SysError lookError;
+        // For a target opened again here: how the open went and, opened, its
+        // descriptor, now the caller's. Nothing was written unless Opened (as
+        // a held file always is, with no descriptor here).
+        ReopenedTarget reopened;
     };
 
     // With no threads (0, or none could start) nothing is to be submitted.
@@ -77,11 +91,12 @@ public:
 private:
     struct Written {
         LetterStreamResult result;
-        std::uint64_t length;
-        std::int64_t modified;
-        std::int64_t changed;
+        std::uint64_t length = 0;
+        std::int64_t modified = 0;
+        std::int64_t changed = 0;
         std::vector<ByteRange> ranges;
-        SysError lookError;
+        SysError lookError = 0;
+        ReopenedTarget reopened;
     };
     struct Batch {
         std::vector<Work> work;
@@ -90,6 +105,7 @@ private:
 
     void HandOver();
     void Run();
+    Written Write(const Work& work, std::vector<char>& buffer);
 
     FileSystem& fs_;
     PassWriterLimits limits_;

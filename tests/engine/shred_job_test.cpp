@@ -401,6 +401,60 @@ TEST_F(ShredStop, CancelAtAnOpenFailureEndsTheJobAtOnce) {
     EXPECT_EQ(host.progress.destroyed, 1);
 }
 
+// Targets that are not held open are opened again, checked and written on
+// the writer threads; an open failure there is still asked about on the
+// job's thread, once, in the targets' order. OK leaves that target alone
+// for the whole job; Cancel ends it once the files handed over with it are
+// written (the one after it here), and nothing is renamed or deleted.
+TEST_F(ShredStop, OpenFailuresOfTargetsOpenedOnTheWritersAreAskedInOrder) {
+    for (const bool goOn : {true, false}) {
+        SCOPED_TRACE(goOn ? "OK" : "Cancel");
+        const std::string a = MakeFile("a", 10);
+        const std::string locked = MakeFile("locked", 10);
+        const std::string b = MakeFile("b", 10);
+        const std::string gone = MakeFile("gone", 10);
+        FaultyFileSystem counting;
+        counting.FailFor(FsCall::Open, locked, EACCES);
+        counting.FailFor(FsCall::Open, gone, ENOENT);
+        std::atomic<int> opensElsewhere = 0;
+        const std::thread::id job = std::this_thread::get_id();
+        counting.onCall = [&](FsCall call) {
+            if (call == FsCall::Open && std::this_thread::get_id() != job) ++opensElsewhere;
+        };
+        host = ScriptedHost();
+        clock.wallReadings = {{1000, 0}, {1002, 0}};
+        host.goOnAnswers = {goOn, goOn};
+        options.holdTargetsOpen = false;
+        const JobReport report = ShredFileList(host, counting, {a, locked, b, gone}, 10, options);
+        counting.onCall = nullptr;
+        EXPECT_GT(opensElsewhere.load(), 0) << "opened on the writer threads";
+        if (goOn) {
+            EXPECT_EQ(report.ending, JobReport::Ending::Completed);
+            EXPECT_EQ(host.PathsOf(HostCall::OpenFailure), (std::vector{locked, gone}));
+            EXPECT_EQ(report.filesDestroyed, 2u);
+            EXPECT_EQ(report.charactersWritten, 2 * CharactersOver(10, 10));
+            EXPECT_FALSE(Exists(a));
+            EXPECT_FALSE(Exists(b));
+            EXPECT_EQ(ReadFile(locked), std::string(10, '.'));
+        } else {
+            EXPECT_EQ(report.ending, JobReport::Ending::Cancelled);
+            EXPECT_EQ(host.PathsOf(HostCall::OpenFailure), std::vector{locked}) << "asked no more once cancelled";
+            EXPECT_EQ(report.filesDestroyed, 0u);
+            EXPECT_EQ(report.charactersWritten, 2u * 11);
+            EXPECT_TRUE(AllLetters(ReadFile(a)));
+            EXPECT_TRUE(AllLetters(ReadFile(b)));
+            EXPECT_EQ(ReadFile(locked), std::string(10, '.'));
+            EXPECT_EQ(counting.Calls(FsCall::Rename) + counting.Calls(FsCall::Unlink), 0);
+        }
+        std::vector<std::string> left;
+        for (const LeftAlone& l : report.leftAlone) left.push_back(l.path);
+        if (goOn) {
+            EXPECT_EQ(left, (std::vector{locked, gone}));
+        }
+        ::unlink(a.c_str()), ::unlink(locked.c_str()), ::unlink(b.c_str()), ::unlink(gone.c_str());
+    }
+}
+
 // OK at the prompt skips the target for the whole job: asked once, never
 // written, renamed or deleted, and named after the summary.
 TEST_F(ShredStop, OkAtAnOpenFailureLeavesThatTargetAlone) {
