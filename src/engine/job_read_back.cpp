@@ -10,6 +10,12 @@
 #include "engine/target_checks.h"
 
 namespace purgix {
+namespace {
+
+// Targets between two looks at the watch's events during the read back.
+constexpr std::size_t kListenEvery = 256;
+
+}  // namespace
 
 // The targets are visited in order, as in a pass: the stop question is
 // taken before each (and between the blocks of a large one), its path
@@ -38,10 +44,18 @@ JobReport::Ending JobReadBack::Run() {
     ReadBackBuffers buffers;
     std::vector<ReadBackResult> results(targets.size());
     std::size_t position = 0;  // in the files read ahead
+    std::size_t sinceListened = 0;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         Target& target = targets[i];
         if (target.left || target.lastPass.count == 0) continue;
         if (window_.StopConfirmedBeforeReading()) return JobReport::Ending::Stopped;
+        // What other programs did in the targets' folders meanwhile is taken
+        // in now and then (and before each large file, which may take long),
+        // so that the system's queue of it never overflows.
+        if (++sinceListened >= kListenEvery || target.lastPass.count >= job_.options.groupCommitLimits.fileBytesBelow) {
+            watch_.Listen();
+            sinceListened = 0;
+        }
         window_.ShowTarget(job_.set.folderPrefixes[target.folder], target.name);
         results[i] = readAhead[i] ? workers.Result(position++, serve, job_.options.drainInterval)
                                   : ReadTarget(target, buffers, betweenBlocks, readBlock);

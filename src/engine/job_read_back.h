@@ -12,12 +12,14 @@
 #include "engine/job_context.h"
 #include "engine/job_window.h"
 #include "engine/read_back.h"
+#include "engine/target_watch.h"
 
 namespace purgix {
 
 class JobReadBack {
 public:
-    JobReadBack(JobContext& job, JobWindow& window) : job_(job), window_(window) {}
+    // `watch` hears the targets' folders meanwhile.
+    JobReadBack(JobContext& job, JobWindow& window, TargetWatch& watch) : job_(job), window_(window), watch_(watch) {}
     // Completed, or Stopped at Yes to the stop question.
     JobReport::Ending Run();
 
@@ -31,6 +33,7 @@ private:
 
     JobContext& job_;
     JobWindow& window_;
+    TargetWatch& watch_;
 };
 
 }  // namespace purgix

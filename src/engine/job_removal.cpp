@@ -33,7 +33,8 @@ void JobRemoval::Run() {
             set.Leave(target, LeftReason::Changed);
             continue;
         }
-        // What was heard of the scratch name was of another file.
+        // What was heard of the scratch name, up to the look just taken, was
+        // of another file.
         watch_.Forget(target.folder, kScratchName);
         // A file still held open, or pinned, has its blocks freed by the
         // release pool, alongside other files; any other, by the deletion.
@@ -44,8 +45,9 @@ void JobRemoval::Run() {
             changedFolders[target.folder] = true;
             // A write heard under either name came between the look and the
             // rename, or since; both are asked, so neither is heard later.
-            const bool writtenBefore = watch_.Changed(target.folder, target.name);
-            const bool written = watch_.Changed(target.folder, kScratchName) || writtenBefore;
+            watch_.Listen();
+            const bool writtenBefore = watch_.Heard(target.folder, target.name);
+            const bool written = watch_.Heard(target.folder, kScratchName) || writtenBefore;
             if (written || !StillAsLeft(fs, folder, kScratchName, target, ChangeTime::NotCompared)) {
                 // Someone else's file took the scratch name in between, or
                 // someone wrote the target: give it back, and leave the

@@ -124,7 +124,7 @@ private:
         TargetWatch watch(WatchedFolders());
         for (std::size_t i = 0; i < set_.folders.size(); ++i)
             if (const SysError e = watch.WatchFailure(i)) LogFailure("watch", set_.FolderPath(i), e);
-        if (job_.options.readBack) ending = JobReadBack(job_, window).Run();
+        if (job_.options.readBack) ending = JobReadBack(job_, window, watch).Run();
         if (ending == Ending::Completed) JobRemoval(job_, window, descriptors.releaseRoom, watch).Run();
         return ending;
     }

@@ -33,7 +33,7 @@ TargetWatch::TargetWatch(const std::vector<int>& folders)
     }
 }
 
-void TargetWatch::Drain() {
+void TargetWatch::Listen() {
     if (!inotify_.valid()) return;
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
@@ -59,15 +59,11 @@ void TargetWatch::Drain() {
     }
 }
 
-bool TargetWatch::Changed(std::size_t folder, const std::string& name) {
-    Drain();
+bool TargetWatch::Heard(std::size_t folder, const std::string& name) {
     if (deaf_[folder]) return true;
     return heard_.erase({folder, name}) != 0;
 }
 
-void TargetWatch::Forget(std::size_t folder, const std::string& name) {
-    Drain();
-    heard_.erase({folder, name});
-}
+void TargetWatch::Forget(std::size_t folder, const std::string& name) { heard_.erase({folder, name}); }
 
 }  // namespace purgix

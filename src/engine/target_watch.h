@@ -41,17 +41,23 @@ public:
     TargetWatch(const TargetWatch&) = delete;
     TargetWatch& operator=(const TargetWatch&) = delete;
 
+    // Takes in every event waiting (one call to the system), so that the
+    // system's queue never overflows while the job is busy elsewhere.
+    void Listen();
     // Whether `name` of folder `folder` was written or had its attributes
-    // changed since the watch began, or since it was last asked about.
-    bool Changed(std::size_t folder, const std::string& name);
+    // changed since the watch began, or since it was last asked about, as
+    // far as the events taken in tell.
+    bool Heard(std::size_t folder, const std::string& name);
+    // Listen, then Heard.
+    bool Changed(std::size_t folder, const std::string& name) {
+        Listen();
+        return Heard(folder, name);
+    }
     // Forgets what was heard of `name` of `folder` (a name about to be taken
     // by another file).
     void Forget(std::size_t folder, const std::string& name);
 
 private:
-    // Takes in every event waiting.
-    void Drain();
-
     UniqueFd inotify_;
     std::vector<int> watches_;                                    // by folder; -1 where the folder is not watched
     std::unordered_map<int, std::vector<std::size_t>> folderOf_;  // the folders of each watch

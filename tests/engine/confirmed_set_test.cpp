@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -120,7 +122,9 @@ TEST_P(NameSwapped, OtherFileIsNeverTouched) {
     host.onStep = [&](int step) {
         if (step == 3) GetParam().swap(In("a"), outside + "/precious");  // pass 2, before a
     };
+    ::testing::internal::CaptureStderr();
     const JobReport report = RunFolder();
+    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(Manifest(outside), before);
     EXPECT_TRUE(Exists(In("a")));  // the other file's new name stays
     EXPECT_FALSE(Exists(In("b")));
@@ -130,6 +134,13 @@ TEST_P(NameSwapped, OtherFileIsNeverTouched) {
     EXPECT_EQ(report.leftAlone[0].reason, LeftReason::Changed);
     // Asked about at most once, and only when it had to be opened again.
     EXPECT_EQ(host.CountOf(test::HostCall::OpenFailure), GetParam().holdOpen ? 0 : 1);
+    // Standard error says what the open saw, in the system's words where the
+    // system refused (a link) and in the program's where the name opened onto
+    // another file: no error the system never gave.
+    if (!GetParam().holdOpen) {
+        EXPECT_NE(log.find("cannot open " + In("a") + ": "), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find(std::strerror(ESTALE)), std::string::npos) << log;
 }
 
 void HardLinkInstead(const std::string& name, const std::string& other) {

@@ -272,11 +272,22 @@ std::size_t OccurrencesOnImage(const std::string& image, const std::string& need
 }
 
 // The case that filled the disk: a 2 GiB file holding 1 MiB on a 512 MiB
-// ext4 image. It is destroyed, none of its data stays on the raw image, and
-// the file system has at least the room it had before.
-TEST_F(SparseJob, TwoGiBWithOneMiBOfDataOnA512MiBDisk) {
+// image, of ext4 and of xfs (whose extending writes preallocate past the
+// end). It is destroyed, none of its data stays on the raw image, and the
+// file system has at least the room it had before. (On copy-on-write file
+// systems the old data stays on the disk whatever is written: the storage
+// warning says so.)
+struct ImageKind {
+    const char* mkfs;
+    const char* type;
+    friend void PrintTo(const ImageKind& k, std::ostream* os) { *os << k.type; }
+};
+
+class SparseImage : public SparseJob, public ::testing::WithParamInterface<ImageKind> {};
+
+TEST_P(SparseImage, TwoGiBWithOneMiBOfDataOnA512MiBDisk) {
     MountedFolder disk;
-    if (!disk.MountImage("mkfs.ext4 -q", "ext4", "512M")) GTEST_SKIP() << disk.refusal();
+    if (!disk.MountImage(GetParam().mkfs, GetParam().type, "512M")) GTEST_SKIP() << disk.refusal();
     const std::string path = disk.path() + "/vm.img";
     const std::string marker = "guest secret 4f1c ";
     {
@@ -300,10 +311,16 @@ TEST_F(SparseJob, TwoGiBWithOneMiBOfDataOnA512MiBDisk) {
     EXPECT_TRUE(report.leftAlone.empty());
     EXPECT_FALSE(Exists(path));
     EXPECT_LT(report.charactersWritten, passes * 2 * MiB);
-    EXPECT_GE(FreeBytes(disk.path()), freeBefore);
+    // Measured once the file system has settled: xfs frees an unlinked
+    // file's blocks in the background.
     ASSERT_TRUE(disk.Remount()) << disk.refusal();
+    EXPECT_GE(FreeBytes(disk.path()), freeBefore);
     EXPECT_EQ(OccurrencesOnImage(disk.image(), marker), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, SparseImage,
+                         ::testing::Values(ImageKind{"mkfs.ext4 -q", "ext4"}, ImageKind{"mkfs.xfs -q", "xfs"}),
+                         [](const auto& info) { return std::string(info.param.type); });
 
 // Before the confirmation: a file with holes on a file system that does not
 // tell them is named, and so is one whose passes need more room than is

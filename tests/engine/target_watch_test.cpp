@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -123,6 +124,31 @@ TEST_F(TargetWatchTest, OneFolderHeldTwiceHearsForBoth) {
     EXPECT_TRUE(watch.Changed(1, "f"));
     EXPECT_TRUE(watch.Changed(0, "f"));
     ::close(again);
+}
+
+// The system keeps a bounded queue of events: one that overflowed lost some,
+// and every name counts as changed from then on; taking the events in now
+// and then keeps it from overflowing.
+TEST_F(TargetWatchTest, AnOverflowedQueueCountsEveryNameAsChanged) {
+    std::size_t queued = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
+    WriteFile(dir / "g", "0123456789");
+    // Two files' modes changed in turn: no two events in a row are alike,
+    // so the system cannot fold them into one.
+    const auto changeModes = [&](std::size_t times) {
+        for (std::size_t i = 0; i < times; ++i)
+            ASSERT_EQ(::chmod((dir / (i % 2 ? "f" : "g")).c_str(), i % 4 < 2 ? 0600 : 0644), 0);
+    };
+    for (const bool listening : {true, false}) {
+        SCOPED_TRACE(listening ? "listening between" : "not listening");
+        TargetWatch watch({folder});
+        for (int round = 0; round < 3; ++round) {
+            changeModes(queued / 2);
+            if (listening) watch.Listen();
+        }
+        EXPECT_EQ(watch.Changed(0, "unchanged"), !listening);
+        EXPECT_TRUE(watch.Changed(0, "f"));
+    }
 }
 
 class RewrittenTargetTest : public test::JobTest {};
