@@ -16,6 +16,7 @@
 #include "engine/job_removal.h"
 #include "engine/job_window.h"
 #include "engine/journal_erase.h"
+#include "engine/shared_extents.h"
 #include "engine/leftovers_job.h"
 #include "engine/room_check.h"
 #include "engine/stopwatch.h"
@@ -163,12 +164,17 @@ private:
         if (job_.options.storage == nullptr || set_.targets.empty()) return summary;
         std::vector<std::vector<StorageFinding>> findings(set_.folders.size());
         std::vector<bool> checked(set_.folders.size(), false);
+        std::vector<bool> sharing(set_.folders.size(), false);
         for (std::size_t i = 0; i < set_.targets.size(); ++i) {
             const Target& target = set_.targets[i];
             if (!checked[target.folder]) {
                 findings[target.folder] = CheckFolderStorage(job_.FolderOf(target), *job_.options.storage);
+                sharing[target.folder] = MayShareExtents(job_.FolderOf(target));
                 checked[target.folder] = true;
             }
+            // A reflink copy or a snapshot keeps the old bytes: named by name.
+            if (sharing[target.folder] && HasSharedExtents(job_.FolderOf(target), target.name))
+                summary.AddShared(set_.PathOf(target));
             // Its other names chosen in this job are removed with it: only the
             // names nobody chose stay behind, holding the overwritten data.
             const OtherNames* others = set_.OtherNamesOf(i);

@@ -10,6 +10,8 @@
 #include <QTextEdit>
 #include <cmath>
 
+#include "platform/elided_label.h"
+
 namespace purgix {
 
 QString ControlName(int id) { return QStringLiteral("control_%1").arg(id); }
@@ -69,6 +71,12 @@ QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c, const QIcon& ico
             return edit;
         }
         case ControlKind::StaticText: {
+            if (c.style & kPathEllipsis) {
+                auto* line = new ElidedLabel(&dialog);
+                line->SetKeepsFileName(true);
+                line->setText(text);
+                return line;
+            }
             auto* label = new QLabel(&dialog);
             label->setTextFormat(Qt::PlainText);
             label->setText(text);

@@ -186,6 +186,10 @@ constexpr Entry kEntries[] = {
      "stays on the disk.",
      "%ld fichier(s) demandent plus de place qu'il n'en reste sur leur disque : une passe peut échouer faute de "
      "place, et le fichier reste alors sur le disque."},
+    {IDS_STORAGE_SHARED,
+     "%ld files share their blocks with another copy (a reflink copy or a snapshot), which keeps their old data :",
+     "%ld fichiers partagent leurs blocs avec une autre copie (copie reflink ou instantané), qui garde leurs "
+     "anciennes données :"},
 };
 // clang-format on
 

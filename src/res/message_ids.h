@@ -108,6 +108,8 @@ enum MessageId : unsigned {
     // does not tell, and files whose passes need more room than is free.
     IDS_STORAGE_HOLES_UNSEEN = 310,
     IDS_STORAGE_SHORT_OF_ROOM = 311,
+    // In the storage warning: the files whose blocks another copy shares.
+    IDS_STORAGE_SHARED = 320,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

@@ -75,7 +75,8 @@ std::string StorageWarningText(const StorageSummary& summary) {
         if (!named.empty()) reasons += '\n' + PathLines(named, summary.HardLinked() - named.size());
     }
     for (const auto& [id, files] : {std::pair{IDS_STORAGE_HOLES_UNSEEN, &summary.HolesUnseen()},
-                                    std::pair{IDS_STORAGE_SHORT_OF_ROOM, &summary.ShortOfRoom()}}) {
+                                    std::pair{IDS_STORAGE_SHORT_OF_ROOM, &summary.ShortOfRoom()},
+                                    std::pair{IDS_STORAGE_SHARED, &summary.Shared()}}) {
         if (files->count == 0) continue;
         if (!reasons.empty()) reasons += '\n';
         reasons += Format(id, {files->count}) + '\n' + PathLines(files->paths, files->count - files->paths.size());

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "platform/app_window.h"
+#include "platform/elided_label.h"
 #include "res/catalogue.h"
 #include "res/language.h"
 #include "res/resource_ids.h"
@@ -145,6 +146,7 @@ void CShredProgressDlg::DoDataExchange(bool bSaveAndValidate) {
         QLabel* label = m_controls.Get<QLabel>(id);
         if (!label) return;
         if (bSaveAndValidate) member = label->text();
+        else if (auto* line = qobject_cast<ElidedLabel*>(label)) line->setText(member);  // its tooltip too
         else label->setText(member);
     };
     exchange(IDC_PASS_LINE, m_strPassLine);

@@ -88,6 +88,7 @@ TEST(JobWords, EveryStorageMessageHasBothTexts) {
     for (unsigned id = IDS_STORAGE_WARNING; id <= IDS_FLASH_OPT_OUT; ++id) ids.push_back(id);
     // and those of what the files leave elsewhere
     for (unsigned id = IDS_CONFIRM_LEFTOVERS; id <= IDS_JOURNAL_FAILED; ++id) ids.push_back(id);
+    ids.push_back(IDS_STORAGE_SHARED);
     for (const unsigned id : ids) {
         EXPECT_FALSE(MessageText(id, Language::English).empty()) << id;
         EXPECT_FALSE(MessageText(id, Language::French).empty()) << id;
@@ -177,6 +178,19 @@ TEST(JobWords, WhatWentBesideTheFilesComesBeforeWhatWasLeft) {
                   "es de fichiers r\xc3\xa9"
                   "cents");
     }
+}
+
+// Files whose blocks another copy shares are counted and named by name.
+TEST(JobWords, SharedFilesAreNamedInTheStorageWarning) {
+    test::ScopedLocale language(Language::English);
+    StorageSummary summary;
+    summary.AddShared("/srv/photo.jpg");
+    summary.AddShared("/srv/scan.pdf");
+    EXPECT_EQ(
+        StorageWarningText(summary),
+        Format(IDS_STORAGE_WARNING, {std::string("2 files share their blocks with another copy (a reflink copy or "
+                                                 "a snapshot), which keeps their old data :\n/srv/photo.jpg\n"
+                                                 "/srv/scan.pdf")}));
 }
 
 // The journals: the question names each file system; after the summary,
