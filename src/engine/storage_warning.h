@@ -36,9 +36,12 @@ public:
     void AddHolesUnseen(const std::string& path) { holesUnseen_.Add(path); }
     // A target whose passes need more room than its file system has free.
     void AddShortOfRoom(const std::string& path) { shortOfRoom_.Add(path); }
+    // A target whose blocks another copy shares (a reflink copy, a snapshot).
+    void AddShared(const std::string& path) { shared_.Add(path); }
 
     bool Empty() const {
-        return counts_.empty() && hardLinked_ == 0 && holesUnseen_.count == 0 && shortOfRoom_.count == 0;
+        return counts_.empty() && hardLinked_ == 0 && holesUnseen_.count == 0 && shortOfRoom_.count == 0 &&
+               shared_.count == 0;
     }
     bool HasFlash() const;
     // By kind, then type name.
@@ -58,10 +61,12 @@ public:
     };
     const Named& HolesUnseen() const { return holesUnseen_; }
     const Named& ShortOfRoom() const { return shortOfRoom_; }
+    const Named& Shared() const { return shared_; }
 
 private:
     Named holesUnseen_;
     Named shortOfRoom_;
+    Named shared_;
     std::vector<Count> counts_;
     std::uint64_t hardLinked_ = 0;
     std::vector<std::string> hardLinkedPaths_;

@@ -10,6 +10,8 @@
 #include <QTextEdit>
 #include <cmath>
 
+#include "platform/elided_label.h"
+
 namespace purgix {
 
 QString ControlName(int id) { return QStringLiteral("control_%1").arg(id); }
@@ -42,7 +44,13 @@ QRect DialogUnitsToPixels(const QFont& font, int x, int y, int width, int height
 
 namespace {
 
-Qt::Alignment TextAlignment(unsigned style) { return (style & kAlignCenter) ? Qt::AlignHCenter : Qt::AlignLeft; }
+// Left-aligned texts start at the right edge of a right-to-left window,
+// whatever direction the words themselves are written in: a label follows
+// its text's direction otherwise, and half the window would stay unmirrored.
+Qt::Alignment TextAlignment(unsigned style, const QWidget& dialog) {
+    if (style & kAlignCenter) return Qt::AlignHCenter;
+    return dialog.isRightToLeft() ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft;
+}
 
 QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c, const QIcon& icon) {
     const QString text = ToQt(c.text);
@@ -57,7 +65,7 @@ QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c, const QIcon& ico
                 auto* edit = new QTextEdit(&dialog);
                 edit->setReadOnly(c.style & kReadOnly);
                 edit->setPlainText(text);
-                edit->setAlignment(TextAlignment(c.style));
+                edit->setAlignment(TextAlignment(c.style, dialog));
                 edit->setFrameShape((c.style & kBorder) ? QFrame::StyledPanel : QFrame::NoFrame);
                 if (c.style & kSunken) edit->setFrameShadow(QFrame::Sunken);
                 return edit;
@@ -65,15 +73,21 @@ QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c, const QIcon& ico
             auto* edit = new QLineEdit(text, &dialog);
             edit->setReadOnly(c.style & kReadOnly);
             edit->setFrame(c.style & kBorder);
-            edit->setAlignment(TextAlignment(c.style) | Qt::AlignVCenter);
+            edit->setAlignment(TextAlignment(c.style, dialog) | Qt::AlignVCenter);
             return edit;
         }
         case ControlKind::StaticText: {
+            if (c.style & kPathEllipsis) {
+                auto* line = new ElidedLabel(&dialog);
+                line->SetKeepsFileName(true);
+                line->setText(text);
+                return line;
+            }
             auto* label = new QLabel(&dialog);
             label->setTextFormat(Qt::PlainText);
             label->setText(text);
             label->setWordWrap(true);
-            label->setAlignment(TextAlignment(c.style) | Qt::AlignTop);
+            label->setAlignment(TextAlignment(c.style, dialog) | Qt::AlignTop);
             return label;
         }
         case ControlKind::StaticIcon: {
@@ -103,13 +117,19 @@ BuiltDialog BuildDialog(QDialog& dialog, const DialogTemplate& tpl, const QIcon&
                             Qt::WindowCloseButtonHint;
     if (tpl.minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
     dialog.setWindowFlags(flags);
-    dialog.setFixedSize(DialogUnitsToPixels(font, 0, 0, tpl.width, tpl.height).size());
+    const QSize client = DialogUnitsToPixels(font, 0, 0, tpl.width, tpl.height).size();
+    dialog.setFixedSize(client);
+    // Right to left (-reverse, or a language written so) every control's
+    // place mirrors in the window, as a layout would place it.
+    const bool mirrored = dialog.isRightToLeft();
 
     QWidget* previousTabStop = nullptr;
     int index = 0;
     for (const ControlTemplate& c : tpl.controls) {
         QWidget* widget = MakeControl(dialog, c, icon);
-        widget->setGeometry(DialogUnitsToPixels(font, c.x, c.y, c.width, c.height));
+        QRect place = DialogUnitsToPixels(font, c.x, c.y, c.width, c.height);
+        if (mirrored) place.moveLeft(client.width() - place.x() - place.width());
+        widget->setGeometry(place);
         widget->setObjectName(c.id == kNoControlId ? QStringLiteral("static_%1").arg(index) : ControlName(c.id));
         if (c.style & kTabStop) {
             widget->setFocusPolicy(Qt::StrongFocus);

@@ -153,6 +153,11 @@ constexpr std::array kEntries{
             "Nothing has been deleted."),
     MESSAGE(IDS_CONFIRM_IN_FOLDER, "In the directory : %s"),
     MESSAGE(IDS_CONFIRM_IN_FOLDERS, "In %ld directories, the first being : %s"),
+    MESSAGE(IDS_REASON_SYMLINK, "a symbolic link"),
+    MESSAGE(IDS_STOPPED_LEFT, "The job was stopped : these files are still on the disk :"),
+    MESSAGE(IDS_STOPPED_NOT_REACHED, "Not reached by the first pass, their old data is intact (%ld) :"),
+    MESSAGE(IDS_STOPPED_PARTLY, "Being written by the first pass, partly overwritten (%ld) :"),
+    MESSAGE(IDS_STOPPED_OVERWRITTEN, "Overwritten once or more, letters only (%ld) :"),
     MESSAGE(IDS_CONFIRM_LEFTOVERS,
             "Their thumbnails, their recent-file entries and their trash information go with them."),
     MESSAGE(IDS_ELSEWHERE,
@@ -189,6 +194,9 @@ constexpr std::array kEntries{
     MESSAGE(IDS_STORAGE_SHORT_OF_ROOM,
             "%ld file(s) need more room than is free on their disk : a pass may fail for want of room, and then "
             "the file stays on the disk."),
+    MESSAGE(IDS_STORAGE_SHARED,
+            "%ld files share their blocks with another copy (a reflink copy or a snapshot), which keeps their "
+            "old data :"),
     MESSAGE(IDS_NOTICE_FINISHED, "Purgix : shredding finished"),
     MESSAGE(IDS_NOTICE_STOPPED, "Purgix : shredding stopped"),
     MESSAGE(IDS_NOTICE_COUNTS,

@@ -35,6 +35,7 @@ enum ControlStyle : unsigned {
     kAutoHScroll = 1u << 7,    // ES_AUTOHSCROLL
     kNoPrefix = 1u << 8,       // SS_NOPREFIX: '&' is shown, not an access key
     kSunken = 1u << 9,         // WS_EX_DLGMODALFRAME / client edge
+    kPathEllipsis = 1u << 10,  // SS_PATHELLIPSIS: a long path loses its middle, not its file name
 };
 
 inline constexpr int kNoControlId = -1;

@@ -77,6 +77,14 @@ enum MessageId : unsigned {
     // folders and the first.
     IDS_CONFIRM_IN_FOLDER = 271,
     IDS_CONFIRM_IN_FOLDERS = 272,
+    // Chosen by name, a symbolic link is left alone with its own reason.
+    IDS_REASON_SYMLINK = 273,
+    // After the summary of a stopped job: its files still on the disk, by
+    // how far the passes went over them.
+    IDS_STOPPED_LEFT = 274,
+    IDS_STOPPED_NOT_REACHED = 275,
+    IDS_STOPPED_PARTLY = 276,
+    IDS_STOPPED_OVERWRITTEN = 277,
     // What a destroyed file left elsewhere: said in the confirmation, and
     // what went with the files told after the summary.
     IDS_CONFIRM_LEFTOVERS = 280,
@@ -108,10 +116,12 @@ enum MessageId : unsigned {
     // does not tell, and files whose passes need more room than is free.
     IDS_STORAGE_HOLES_UNSEEN = 310,
     IDS_STORAGE_SHORT_OF_ROOM = 311,
+    // In the storage warning: the files whose blocks another copy shares.
+    IDS_STORAGE_SHARED = 320,
     // The desktop notification of a job that ended out of sight.
-    IDS_NOTICE_FINISHED = 320,
-    IDS_NOTICE_STOPPED = 321,
-    IDS_NOTICE_COUNTS = 322,
+    IDS_NOTICE_FINISHED = 330,
+    IDS_NOTICE_STOPPED = 331,
+    IDS_NOTICE_COUNTS = 332,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

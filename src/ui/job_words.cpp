@@ -32,6 +32,7 @@ unsigned LeftReasonId(LeftReason reason) {
         case LeftReason::MountPoint: return IDS_REASON_MOUNT_POINT;
         case LeftReason::NotCommitted: return IDS_REASON_NOT_COMMITTED;
         case LeftReason::ReadBack: return IDS_REASON_READ_BACK;
+        case LeftReason::SymbolicLink: return IDS_REASON_SYMLINK;
     }
     return IDS_REASON_OPEN;
 }
@@ -76,7 +77,8 @@ std::string StorageWarningText(const StorageSummary& summary) {
         if (!named.empty()) reasons += '\n' + PathLines(named, summary.HardLinked() - named.size());
     }
     for (const auto& [id, files] : {std::pair{IDS_STORAGE_HOLES_UNSEEN, &summary.HolesUnseen()},
-                                    std::pair{IDS_STORAGE_SHORT_OF_ROOM, &summary.ShortOfRoom()}}) {
+                                    std::pair{IDS_STORAGE_SHORT_OF_ROOM, &summary.ShortOfRoom()},
+                                    std::pair{IDS_STORAGE_SHARED, &summary.Shared()}}) {
         if (files->count == 0) continue;
         if (!reasons.empty()) reasons += '\n';
         reasons += Format(id, {files->count}) + '\n' + PathLines(files->paths, files->count - files->paths.size());
@@ -135,6 +137,21 @@ std::string EndNoticeBody(const JobReport& report) {
     return Format(IDS_NOTICE_COUNTS, {destroyed, report.targetCount - destroyed});
 }
 
+std::string StopStatesText(const JobReport::StopStates& states) {
+    using State = JobReport::StopStates::State;
+    constexpr std::pair<State, unsigned> kLines[] = {{State::NotReached, IDS_STOPPED_NOT_REACHED},
+                                                     {State::PartlyWritten, IDS_STOPPED_PARTLY},
+                                                     {State::Overwritten, IDS_STOPPED_OVERWRITTEN}};
+    if (states.Total() == 0) return {};
+    std::string text = LoadString(IDS_STOPPED_LEFT);
+    for (const auto& [state, id] : kLines) {
+        if (states.counts[state] == 0) continue;
+        text += "\n\n" + Format(id, {states.counts[state]}) + '\n' +
+                PathLines(states.firstPaths[state], states.counts[state] - states.firstPaths[state].size());
+    }
+    return text;
+}
+
 std::string ConfirmationText(const TargetsToConfirm& targets) {
     std::string text = ConfirmCountText(targets);
     if (targets.withLeftovers) text += "\n\n" + ConfirmLeftoversText();
@@ -190,6 +207,8 @@ std::string AfterSummaryText(const JobReport& report) {
                     Format(IDS_JOURNAL_LEFT, {PlaceText(left.place), LoadString(JournalOutcomeId(left.outcome))});
     if (!journals.empty()) text += (text.empty() ? "" : "\n\n") + journals;
     if (!report.leftAlone.empty()) text += (text.empty() ? "" : "\n\n") + LeftAloneText(report.leftAlone);
+    if (const std::string stopped = StopStatesText(report.stopStates); !stopped.empty())
+        text += (text.empty() ? "" : "\n\n") + stopped;
     return text;
 }
 

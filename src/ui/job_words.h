@@ -39,6 +39,9 @@ std::string LeftAloneText(const std::vector<LeftAlone>& left);
 // how many of its files were destroyed and left.
 std::string EndNoticeSummary(const JobReport& report);
 std::string EndNoticeBody(const JobReport& report);
+// What a stop left on the disk: each state on a line of its own, then its
+// first files and how many more; empty when nothing was left so.
+std::string StopStatesText(const JobReport::StopStates& states);
 // The confirmation's question, and the line that says what goes with the files.
 std::string ConfirmationText(const TargetsToConfirm& targets);
 std::string ConfirmLeftoversText();

@@ -14,6 +14,7 @@
 
 #include "platform/app_window.h"
 #include "platform/desktop_bus.h"
+#include "platform/elided_label.h"
 #include "res/catalogue.h"
 #include "res/language.h"
 #include "res/resource_ids.h"
@@ -93,7 +94,10 @@ void CShredProgressDlg::FitPercentLabel() {
         widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(text)));
     const QMargins margins = label->contentsMargins();
     const int width = widest + margins.left() + margins.right() + 1;
-    if (label->width() < width) label->resize(width, std::max(label->height(), metrics.height()));
+    if (label->width() >= width) return;
+    const int grown = width - label->width();
+    label->resize(width, std::max(label->height(), metrics.height()));
+    if (isRightToLeft()) label->move(label->x() - grown, label->y());  // its right edge kept instead
 }
 
 void CShredProgressDlg::CentreOverOwner() {
@@ -148,6 +152,7 @@ void CShredProgressDlg::DoDataExchange(bool bSaveAndValidate) {
         QLabel* label = m_controls.Get<QLabel>(id);
         if (!label) return;
         if (bSaveAndValidate) member = label->text();
+        else if (auto* line = qobject_cast<ElidedLabel*>(label)) line->setText(member);  // its tooltip too
         else label->setText(member);
     };
     exchange(IDC_PASS_LINE, m_strPassLine);

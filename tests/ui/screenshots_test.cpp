@@ -13,12 +13,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
 
 #include "platform/app_window.h"
+#include "res/catalogue.h"
 #include "res/resource_ids.h"
 #include "ui/shred_app.h"
 #include "ui/shred_dlg.h"
+#include "ui/shred_progress_dlg.h"
 #include "engine/file_uri.h"
 #include "engine/md5.h"
 #include "support/modal_windows.h"
@@ -79,6 +82,30 @@ TEST_P(WindowScreenshots, MainWindowAndAboutBox) {
     SetApplicationMainWindow(nullptr);
 }
 
+// Under -reverse the windows mirror whole: the main window and the progress
+// window, every control's place with its text.
+TEST_P(WindowScreenshots, MirroredUnderReverse) {
+    const QString dir = PictureFolder();
+    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    const QString lang = GetParam();
+    auto env = test::LocaleOf(lang.toStdString());
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    {
+        CShredDlg dlg;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        SaveWindow(dlg, dir + "/main-window-reverse-" + lang + ".png");
+        CShredProgressDlg progress;
+        ASSERT_TRUE(progress.Create(nullptr));
+        progress.m_strPassLine = ToQt(Format(IDS_STATUS_PASS, {2}));
+        progress.m_strFileLine = ToQt(Format(IDS_STATUS_FILE, {"/home/ann/letters/letter.odt"}));
+        progress.UpdateData(false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+        SaveWindow(progress, dir + "/job-progress-reverse-" + lang + ".png");
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, WindowScreenshots, testing::Values("en", "fr", "de"));
 
 class JobScreenshots : public testing::TestWithParam<const char*> {};
@@ -129,6 +156,25 @@ TEST_P(JobScreenshots, ConfirmationProgressAndSummary) {
     SetApplicationMainWindow(nullptr);
 }
 
+// The progress window over a path of 218 characters (three folders of 60
+// letters): the file line keeps the file's name.
+TEST_P(JobScreenshots, ProgressWindowOverALongPath) {
+    const QString dir = PictureFolder();
+    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    const QString lang = GetParam();
+    auto env = test::LocaleOf(lang.toStdString());
+    const std::string path = "/" + std::string(60, 'a') + "/" + std::string(60, 'b') + "/" + std::string(60, 'c') +
+                             "/final_file_name_of_the_reports.bin";
+    ASSERT_EQ(path.size(), 218u);
+    CShredProgressDlg progress;
+    ASSERT_TRUE(progress.Create(nullptr));
+    progress.m_strPassLine = ToQt(Format(IDS_STATUS_PASS, {3}));
+    progress.m_strFileLine = ToQt(Format(IDS_STATUS_FILE, {path}));
+    progress.UpdateData(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+    SaveWindow(progress, dir + "/job-long-path-" + lang + ".png");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, JobScreenshots, testing::Values("en", "fr", "de"));
 
 // `purgix FILE FILE FILE`: the confirmation that comes up over the main
@@ -156,7 +202,8 @@ TEST_P(JobScreenshots, ConfirmationOfFilesGivenOnTheCommandLine) {
     });
     app.InitInstance();
     EXPECT_TRUE(script.Finished());
-    EXPECT_TRUE(confirmation.startsWith("3 ")) << confirmation.toStdString();
+    // Where the files are, a blank line, then the count.
+    EXPECT_TRUE(confirmation.contains(files.path() + "\n\n3 ")) << confirmation.toStdString();
 }
 
 // The boxes that tell what overwriting cannot reach and what is left alone:
@@ -206,7 +253,7 @@ TEST_P(JobScreenshots, TheJournalQuestionAndWhatWentBesideTheFiles) {
     test::MountedFolder disk;
     if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
     const QString lang = GetParam();
-    auto env = lang == "fr" ? test::French() : test::English();
+    auto env = test::LocaleOf(lang.toStdString());
     const std::string home = disk.path();
     const test::ScopedEnvironment places({{"HOME", home},
                                           {"XDG_CACHE_HOME", home + "/cache"},

@@ -8,12 +8,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <string>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/app_window.h"
 #include "platform/dialog_builder.h"
+#include "platform/elided_label.h"
 #include "res/catalogue.h"
 #include "res/resource_ids.h"
 #include "support/scoped_environment.h"
@@ -369,6 +371,28 @@ struct StopAction {
     const char* name;
     std::function<void(CShredProgressDlg&)> act;
 };
+
+// The file line keeps the name of a long path whole, in both languages, at
+// the window's own width; the pointer and screen readers get the whole path.
+TEST_F(ProgressWindow, FileLineKeepsTheNameOfALongPath) {
+    const std::string path = "/srv/" + std::string(60, 'a') + "/" + std::string(60, 'b') + "/" + std::string(60, 'c') +
+                             "/final_file_name.bin";
+    for (const Language language : {Language::English, Language::French}) {
+        test::ScopedLocale locale(language);
+        CShredProgressDlg dlg;
+        ASSERT_TRUE(dlg.Create(nullptr));
+        dlg.m_strFileLine = ToQt(Format(IDS_STATUS_FILE, {path}));
+        dlg.UpdateData(false);
+        auto* line = Control<ElidedLabel>(dlg, IDC_FILE_LINE);
+        ASSERT_NE(line, nullptr);
+        const QString shown = line->ShownText();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("/final_file_name.bin"))) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(ToQt(Format(IDS_STATUS_FILE, {"/srv/"})))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("\u2026"))) << shown.toStdString();
+        EXPECT_EQ(line->toolTip(), ToQt(path));
+        EXPECT_EQ(line->accessibleName(), ToQt(path));
+    }
+}
 
 TEST_F(ProgressWindow, CancelEscapeEnterAndCloseRaiseTheRequestAndTheWindowStays) {
     const std::vector<StopAction> actions = {
