@@ -48,6 +48,12 @@ install_package() {  # deb version
 # The root of an earlier run, and the image it lived on; never across a
 # mount beneath it.
 discard_root() {
+  # A process a test left running in the root (a daemon it started) would
+  # keep the root's file system busy: those alone are ended.
+  local proc
+  for proc in /proc/[0-9]*; do
+    [[ $(readlink "$proc/root" 2>/dev/null) == "$root" ]] && kill -KILL "${proc#/proc/}" 2>/dev/null
+  done
   if mountpoint -q "$root"; then
     ! grep -q " $root/" /proc/mounts || fail "something is mounted under $root"
     umount "$root"
