@@ -78,8 +78,13 @@ ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pas
     std::uint64_t widest = 0;
     for (const ByteRange& range : ranges) widest = std::max(widest, range.end - AlignDown(range.begin));
     const auto block = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBackBlockSize, RoundUp(widest)));
-    // Waited for by `readBlock`, blocks are paced by the device's speed.
-    const ReadAhead::Pacing pacing = readBlock ? &NextPacedBlock : nullptr;
+    // A file of no more than the smallest paced block is read here: even a
+    // slow device gives it within a moment, and a thread to serve the
+    // windows meanwhile would cost more than the read (a thread for each of
+    // a million small files opened again). Larger ones are waited for by
+    // `readBlock`, their blocks paced by the device's speed.
+    const BlockReader& serve = RoundUp(widest) > kSmallestPacedBlock ? readBlock : BlockReader{};
+    const ReadAhead::Pacing pacing = serve ? &NextPacedBlock : nullptr;
     const bool ahead = widest > (pacing ? std::min(block, kFirstPacedBlock) : block);
     char* data[kBlocksHeld] = {};
     for (std::size_t i = 0; i < (ahead ? kBlocksHeld : 1); ++i)
@@ -97,7 +102,7 @@ ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pas
         std::uint64_t checked = range.begin;
         while (checked < end) {
             ReadAhead::Block read;
-            if (readBlock) readBlock([&] { read = reader.Next(); });
+            if (serve) serve([&] { read = reader.Next(); });
             else read = reader.Next();
             direct = reader.direct();  // a refused direct read goes through the cache from then on
             if (read.error != 0) {

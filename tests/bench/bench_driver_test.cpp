@@ -213,6 +213,30 @@ TEST(BenchDriver, OverLongFolderPathIsSaidSo) {
     EXPECT_EQ(std::system(("rm -rf '" + root / segment + "'").c_str()), 0);
 }
 
+// On ext4 with a journal the driver answers yes to erasing it, as it answers
+// its other questions; with --keep-journal it answers no, and the names are
+// said to remain, the run's own result the same.
+TEST(BenchDriver, ErasesTheJournalUnlessToldToKeepIt) {
+    const test::ScopedLocale language = test::English();
+    for (const bool keep : {false, true}) {
+        test::MountedFolder disk;
+        if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
+        const std::string folder = disk.path() + "/letters";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        WriteFile(folder + "/old-name-of-a-letter.txt", "dear");
+        TempFolder logs;
+        const DriverRun run = RunDriver(std::string(keep ? "--keep-journal " : "") + "'" + folder + "'", logs / "err");
+        EXPECT_EQ(run.status, 0) << keep;
+        EXPECT_FALSE(Exists(folder + "/old-name-of-a-letter.txt"));
+        const std::string err = test::ReadFile(logs / "err");
+        EXPECT_NE(err.find("The journals of these file systems may still hold"), std::string::npos) << err;
+        EXPECT_EQ(err.find("you chose to keep it") != std::string::npos, keep) << err;
+        ASSERT_TRUE(disk.Remount());
+        const std::string image = test::ReadFile(disk.image());
+        EXPECT_EQ(image.find("old-name-of-a-letter") != std::string::npos, keep) << "names on the image, keep " << keep;
+    }
+}
+
 TEST(BenchDriver, BadUsageFailsWithAMessage) {
     TempFolder logs;
     for (const char* arguments : {"", "--passes", "--passes ten x", "--passes 4294967296 x", "--frobnicate x",

@@ -129,6 +129,28 @@ TEST(ReadBack, BetweenBlocksCanAbandonTheReading) {
     EXPECT_EQ(calls, 2);
 }
 
+// A file of no more than the smallest paced block is read on the caller's
+// thread: a served wait for each of many small files would cost a thread
+// each. A larger one is waited for through the hook, every block.
+TEST(ReadBack, OnlyFilesLargerThanTheSmallestPacedBlockAreWaitedForServing) {
+    const TempFolder dir = OnDisk();
+    for (const std::uint64_t length : {std::uint64_t{4000}, std::uint64_t{kSmallestPacedBlock} - 1,
+                                       std::uint64_t{kSmallestPacedBlock} + kDirectAlignment}) {
+        SCOPED_TRACE(length);
+        const PassedFile file(dir, "f" + std::to_string(length), length);
+        int waits = 0;
+        const BlockReader counting = [&](const std::function<void()>& read) {
+            ++waits;
+            read();
+        };
+        ReadBackBuffers buffers;
+        EXPECT_EQ(ReadBackLetters(RealFileSystem(), file.fd.get(), file.pass, buffers, {}, counting).outcome,
+                  Outcome::Matches);
+        if (file.pass.count <= kSmallestPacedBlock) EXPECT_EQ(waits, 0);
+        else EXPECT_GE(waits, 1);
+    }
+}
+
 // Blocks read by a BlockReader are sized to take about a quarter of a
 // second at the speed measured, within their bounds and the buffer.
 TEST(ReadBack, PacedBlocksFollowTheDevicesSpeed) {

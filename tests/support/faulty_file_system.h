@@ -62,8 +62,9 @@ public:
         std::lock_guard lock(mutex_);
         lookFaults_[path] = error;
     }
-    // Files opened from now on report `length` and take writes without
-    // writing anything: a cheap way through lengths no test disk can hold.
+    // Files opened from now on report `length`, wholly allocated, and take
+    // writes without writing anything: a cheap way through lengths no test
+    // disk can hold.
     void PretendLength(std::uint64_t length) { pretendLength_ = length; }
     // Writes to the file at `path` report every byte accepted and write
     // nothing: the file keeps its old bytes, as on a device that loses
@@ -122,7 +123,7 @@ public:
         }
         const SysError e = inner_.StatOpen(fd, status);
         std::lock_guard lock(mutex_);
-        if (e == 0 && pretending_.count(fd) != 0) status.length = *pretendLength_;
+        if (e == 0 && pretending_.count(fd) != 0) status.length = status.allocated = *pretendLength_;
         return e;
     }
     bool InodeNumbersLast(int folder) override { return inner_.InodeNumbersLast(folder); }
@@ -237,7 +238,7 @@ private:
         std::lock_guard lock(mutex_);
         opened_[fd.get()] = path;
         if (pretendLength_) {
-            status.length = *pretendLength_;
+            status.length = status.allocated = *pretendLength_;  // a whole file, without holes
             pretending_.insert(fd.get());
         }
         return e;
