@@ -9,6 +9,7 @@
 
 #include "platform/app_window.h"
 #include "platform/message_box.h"
+#include "ui/job_words.h"
 #include "ui/shred_dlg.h"
 
 namespace purgix {
@@ -62,7 +63,7 @@ public:
         if (report.started) {
             summaryAt = ShownMessages().size();
             QueueMessageBoxAnswers({MessageAnswer::Ok});
-            if (!report.leftAlone.empty()) QueueMessageBoxAnswers({MessageAnswer::Ok});
+            if (!AfterSummaryText(report).empty()) QueueMessageBoxAnswers({MessageAnswer::Ok});
         }
         CShredDlg::TellEnd(report);
     }

@@ -215,7 +215,8 @@ ConfirmedSet ConfirmedSetOfFileList(FileSystem& fs, const std::vector<std::strin
             continue;
         }
         if (status.kind != FileKind::Regular) {
-            set.notTargets.push_back({path, LeftReason::NotRegular});
+            set.notTargets.push_back(
+                {path, status.kind == FileKind::Link ? LeftReason::SymbolicLink : LeftReason::NotRegular});
             continue;
         }
         // One file named twice is one target; a second name of it goes with it.

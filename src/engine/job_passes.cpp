@@ -47,6 +47,8 @@ Ending JobPasses::Run() {
         window_.ShowPass(pass);
         for (std::size_t i = 0; i < set.targets.size(); ++i) {
             Target& target = set.targets[i];
+            reached_.pass = pass;
+            reached_.next = i;
             // Yes may also have come while the file before was written or
             // committed.
             if (window_.StopConfirmed()) {
@@ -78,6 +80,7 @@ Ending JobPasses::Run() {
         // The pass is on the device before the next one begins and before
         // any name changes.
         CommitGroup();
+        reached_.next = set.targets.size();  // the whole pass is on the device
         if (cancelledAtOpen_) return Ending::Cancelled;
         if (window_.StopWasConfirmed()) return Ending::Stopped;
     }
@@ -215,6 +218,7 @@ void JobPasses::OverwritePass(std::size_t index, bool opened) {
     // Stopped part way: only what was written is committed, on its own; the
     // rest of the job ends at the next target.
     if (result.stopped) grouped = false;
+    if (result.stopped && reached_.pass == 1) reached_.partly = index;
     if (grouped) {
         group_.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
         if (!target.heldOpen) openForTheCommit_.push_back(index);

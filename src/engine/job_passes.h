@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/descriptor_share.h"
@@ -35,6 +36,17 @@ public:
     // question, or Cancelled at an open failure; what was written is on the
     // device before it returns.
     JobReport::Ending Run();
+
+    // How far the passes went when they ended: the pass under way, the first
+    // target of it not begun, and a target whose first pass was stopped part
+    // way (npos when none was).
+    struct Reached {
+        static constexpr std::size_t npos = SIZE_MAX;
+        std::uint64_t pass = 0;
+        std::size_t next = 0;
+        std::size_t partly = npos;
+    };
+    const Reached& WhereTheyEnded() const { return reached_; }
 
 private:
     // Opens a target for this pass, unless it is held open already; false
@@ -86,6 +98,7 @@ private:
     FileStatus look_;                            // the target open last, as its open or the pass's look saw it
     FoundLayouts found_;
     bool lastPass_ = false;  // the pass under way is the last
+    Reached reached_;
 };
 
 }  // namespace purgix

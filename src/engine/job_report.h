@@ -2,6 +2,8 @@
 // it to its host at the end, and returns it to its caller.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string>
@@ -23,6 +25,7 @@ enum class LeftReason {
     MountPoint,      // another file system, or a file, is mounted on the name
     NotCommitted,    // deleted, but the folder's commit failed: the name may come back
     ReadBack,        // the device did not give the last pass back
+    SymbolicLink,    // chosen by name, a link: neither it nor what it leads to is touched
 };
 
 // What keeps a count from taking in every chosen file.
@@ -98,6 +101,22 @@ struct JobReport {
     // that may still hold the names.
     std::uint64_t journalsErased = 0;
     std::vector<JournalLeft> journalsLeft;
+    // A job whose passes were stopped (Stopped, Cancelled): its targets still
+    // on the disk, by how far the passes went over them; the first paths of
+    // each state and how many.
+    struct StopStates {
+        enum State { NotReached, PartlyWritten, Overwritten, kStates };
+        static constexpr std::size_t kPathsShown = 20;
+        std::array<std::uint64_t, kStates> counts{};
+        std::array<std::vector<std::string>, kStates> firstPaths;
+
+        void Add(State state, const std::string& path) {
+            if (firstPaths[state].size() < kPathsShown) firstPaths[state].push_back(path);
+            ++counts[state];
+        }
+        std::uint64_t Total() const { return counts[NotReached] + counts[PartlyWritten] + counts[Overwritten]; }
+    };
+    StopStates stopStates;
 };
 
 }  // namespace purgix

@@ -81,6 +81,7 @@ public:
         stopwatch.Stop();
         report_.seconds = stopwatch.ElapsedSeconds();
         if (report_.ending == Ending::Completed) report_.leftAlone = std::move(set_.leftAlone);  // the job ends here
+        if (report_.ending == Ending::Stopped || report_.ending == Ending::Cancelled) report_.stopStates = StopStates();
         if (report_.ending == Ending::Completed) {
             const std::vector<std::string> others =
                 DestroyLeftovers(host, job_.fs, set_, report_.passes, job_.options, report_);
@@ -114,12 +115,32 @@ private:
         return folders;
     }
 
+    // What a stop left of each target still on the disk (those left alone
+    // were told when it happened): a target the first pass had not reached
+    // holds its old data; the one it was writing, part of it; the others
+    // were overwritten once or more (after the passes, as the read back
+    // stops, all of them).
+    JobReport::StopStates StopStates() const {
+        JobReport::StopStates states;
+        for (std::size_t i = 0; i < set_.targets.size(); ++i) {
+            const Target& target = set_.targets[i];
+            if (target.left) continue;
+            using State = JobReport::StopStates::State;
+            State state = reached_.pass > 1 || i < reached_.next ? State::Overwritten : State::NotReached;
+            if (reached_.pass == 1 && i == reached_.partly) state = State::PartlyWritten;
+            states.Add(state, set_.PathOf(target));
+        }
+        return states;
+    }
+
     // The passes, the read back and the removal, each while the one before
     // completed.
     Ending RunPhases(JobWindow& window) {
         const JobDescriptors descriptors =
             PlanDescriptors(set_, job_.options.holdTargetsOpen, job_.options.groupCommitLimits);
-        Ending ending = JobPasses(job_, window, descriptors).Run();
+        JobPasses passes(job_, window, descriptors);
+        Ending ending = passes.Run();
+        reached_ = passes.WhereTheyEnded();
         if (ending != Ending::Completed) return ending;
         // From here on, what another program does to a target is heard.
         TargetWatch watch(WatchedFolders());
@@ -194,7 +215,8 @@ private:
     ConfirmedSet set_;
     std::vector<UniqueFd> otherFolders_;  // see ChangedFolders
     JobReport report_;
-    JobContext job_;  // refers to the two above
+    JobContext job_;              // refers to the two above
+    JobPasses::Reached reached_;  // how far the passes went
 };
 
 // Runs a count; one that runs out of memory gives a set that says so, and

@@ -111,13 +111,19 @@ BuiltDialog BuildDialog(QDialog& dialog, const DialogTemplate& tpl, const QIcon&
                             Qt::WindowCloseButtonHint;
     if (tpl.minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
     dialog.setWindowFlags(flags);
-    dialog.setFixedSize(DialogUnitsToPixels(font, 0, 0, tpl.width, tpl.height).size());
+    const QSize client = DialogUnitsToPixels(font, 0, 0, tpl.width, tpl.height).size();
+    dialog.setFixedSize(client);
+    // Right to left (-reverse, or a language written so) every control's
+    // place mirrors in the window, as a layout would place it.
+    const bool mirrored = dialog.isRightToLeft();
 
     QWidget* previousTabStop = nullptr;
     int index = 0;
     for (const ControlTemplate& c : tpl.controls) {
         QWidget* widget = MakeControl(dialog, c, icon);
-        widget->setGeometry(DialogUnitsToPixels(font, c.x, c.y, c.width, c.height));
+        QRect place = DialogUnitsToPixels(font, c.x, c.y, c.width, c.height);
+        if (mirrored) place.moveLeft(client.width() - place.x() - place.width());
+        widget->setGeometry(place);
         widget->setObjectName(c.id == kNoControlId ? QStringLiteral("static_%1").arg(index) : ControlName(c.id));
         if (c.style & kTabStop) {
             widget->setFocusPolicy(Qt::StrongFocus);

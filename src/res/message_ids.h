@@ -77,6 +77,14 @@ enum MessageId : unsigned {
     // folders and the first.
     IDS_CONFIRM_IN_FOLDER = 271,
     IDS_CONFIRM_IN_FOLDERS = 272,
+    // Chosen by name, a symbolic link is left alone with its own reason.
+    IDS_REASON_SYMLINK = 273,
+    // After the summary of a stopped job: its files still on the disk, by
+    // how far the passes went over them.
+    IDS_STOPPED_LEFT = 274,
+    IDS_STOPPED_NOT_REACHED = 275,
+    IDS_STOPPED_PARTLY = 276,
+    IDS_STOPPED_OVERWRITTEN = 277,
     // What a destroyed file left elsewhere: said in the confirmation, and
     // what went with the files told after the summary.
     IDS_CONFIRM_LEFTOVERS = 280,

@@ -31,6 +31,7 @@ unsigned LeftReasonId(LeftReason reason) {
         case LeftReason::MountPoint: return IDS_REASON_MOUNT_POINT;
         case LeftReason::NotCommitted: return IDS_REASON_NOT_COMMITTED;
         case LeftReason::ReadBack: return IDS_REASON_READ_BACK;
+        case LeftReason::SymbolicLink: return IDS_REASON_SYMLINK;
     }
     return IDS_REASON_OPEN;
 }
@@ -126,6 +127,21 @@ std::string SummaryText(const JobReport& report) {
 
 std::string LeftAloneText(const std::vector<LeftAlone>& left) { return Format(IDS_LEFT_ALONE, {LeftLines(left)}); }
 
+std::string StopStatesText(const JobReport::StopStates& states) {
+    using State = JobReport::StopStates::State;
+    constexpr std::pair<State, unsigned> kLines[] = {{State::NotReached, IDS_STOPPED_NOT_REACHED},
+                                                     {State::PartlyWritten, IDS_STOPPED_PARTLY},
+                                                     {State::Overwritten, IDS_STOPPED_OVERWRITTEN}};
+    if (states.Total() == 0) return {};
+    std::string text = LoadString(IDS_STOPPED_LEFT);
+    for (const auto& [state, id] : kLines) {
+        if (states.counts[state] == 0) continue;
+        text += "\n\n" + Format(id, {states.counts[state]}) + '\n' +
+                PathLines(states.firstPaths[state], states.counts[state] - states.firstPaths[state].size());
+    }
+    return text;
+}
+
 std::string ConfirmationText(const TargetsToConfirm& targets) {
     std::string text = ConfirmCountText(targets);
     if (targets.withLeftovers) text += "\n\n" + ConfirmLeftoversText();
@@ -181,6 +197,8 @@ std::string AfterSummaryText(const JobReport& report) {
                     Format(IDS_JOURNAL_LEFT, {PlaceText(left.place), LoadString(JournalOutcomeId(left.outcome))});
     if (!journals.empty()) text += (text.empty() ? "" : "\n\n") + journals;
     if (!report.leftAlone.empty()) text += (text.empty() ? "" : "\n\n") + LeftAloneText(report.leftAlone);
+    if (const std::string stopped = StopStatesText(report.stopStates); !stopped.empty())
+        text += (text.empty() ? "" : "\n\n") + stopped;
     return text;
 }
 

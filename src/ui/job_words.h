@@ -35,6 +35,9 @@ std::string ProtectedFolderText(const std::string& folderPath);
 std::string SummaryText(const JobReport& report);
 // What is still on the disk, and why: the first files, then how many more.
 std::string LeftAloneText(const std::vector<LeftAlone>& left);
+// What a stop left on the disk: each state on a line of its own, then its
+// first files and how many more; empty when nothing was left so.
+std::string StopStatesText(const JobReport::StopStates& states);
 // The confirmation's question, and the line that says what goes with the files.
 std::string ConfirmationText(const TargetsToConfirm& targets);
 std::string ConfirmLeftoversText();

@@ -93,7 +93,10 @@ void CShredProgressDlg::FitPercentLabel() {
         widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(text)));
     const QMargins margins = label->contentsMargins();
     const int width = widest + margins.left() + margins.right() + 1;
-    if (label->width() < width) label->resize(width, std::max(label->height(), metrics.height()));
+    if (label->width() >= width) return;
+    const int grown = width - label->width();
+    label->resize(width, std::max(label->height(), metrics.height()));
+    if (isRightToLeft()) label->move(label->x() - grown, label->y());  // its right edge kept instead
 }
 
 void CShredProgressDlg::CentreOverOwner() {

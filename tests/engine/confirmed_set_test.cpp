@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(::symlink("../outside/precious", (d + "/link").c_str()), 0);
                      return std::vector{d + "/link"};
                  },
-                 1, 1, {{"link", LeftReason::NotRegular}}, {"link"}},
+                 1, 1, {{"link", LeftReason::SymbolicLink}}, {"link"}},
         LeftCase{"Pipe",
                  [](const std::string& d, FaultyFileSystem&) {
                      EXPECT_EQ(::mkfifo((d + "/pipe").c_str(), 0600), 0);

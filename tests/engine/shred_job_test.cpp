@@ -357,6 +357,65 @@ TEST_F(ShredStop, StopPromptComesBeforeTheNextTarget) {
     }
 }
 
+// What a stop leaves, told after the summary: a stop before the third file
+// of the first pass leaves the first two overwritten and the others as they
+// were; a stop in the second pass leaves every one overwritten; a stop while
+// the first pass writes a large file leaves it partly written.
+TEST_F(ShredStop, TheStopStatesSayHowFarThePassesWent) {
+    using State = JobReport::StopStates::State;
+    struct Case {
+        const char* name;
+        int stopAfterStep;  // 0: while the large first file is written
+        std::vector<State> states;
+    };
+    const Case cases[] = {
+        {"first pass, before the third",
+         2,
+         {State::Overwritten, State::Overwritten, State::NotReached, State::NotReached}},
+        {"second pass", 6, {State::Overwritten, State::Overwritten, State::Overwritten, State::Overwritten}},
+        {"inside the first file", 0, {State::PartlyWritten, State::NotReached, State::NotReached, State::NotReached}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder local;
+        const std::string old(c.stopAfterStep == 0 ? 3 << 20 : 50, '.');
+        std::vector<std::string> paths;
+        for (const char* name : {"a", "b", "c", "d"}) {
+            paths.push_back(local / name);
+            WriteFile(paths.back(), old);
+        }
+        ScriptedHost scripted;
+        FaultyFileSystem files;
+        JobOptions stopping = options;
+        stopping.drainInterval = std::chrono::milliseconds(0);
+        scripted.stopAnswers = {true};
+        scripted.onStep = [&](int step) {
+            if (step == c.stopAfterStep) scripted.stopRequested = true;
+        };
+        // A large file is stopped between its blocks.
+        if (c.stopAfterStep == 0) scripted.onDrain = [&](int) { scripted.stopRequested = true; };
+        const JobReport report = ShredFileList(scripted, files, paths, passes, stopping);
+        ASSERT_EQ(report.ending, JobReport::Ending::Stopped);
+        JobReport::StopStates expected;
+        for (std::size_t i = 0; i < paths.size(); ++i) expected.Add(c.states[i], paths[i]);
+        EXPECT_EQ(report.stopStates.counts, expected.counts);
+        EXPECT_EQ(report.stopStates.firstPaths, expected.firstPaths);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const std::string now = ReadFile(paths[i]);
+            switch (c.states[i]) {
+                case State::NotReached: EXPECT_EQ(now, old) << paths[i]; break;
+                case State::Overwritten: EXPECT_TRUE(AllLetters(now)) << paths[i]; break;
+                case State::PartlyWritten:
+                    EXPECT_TRUE(now[0] >= 'A' && now[0] <= 'Z') << paths[i];
+                    EXPECT_EQ(now.back(), '.') << paths[i] << ": the end still holds the old data";
+                    break;
+                case State::kStates: break;
+            }
+        }
+        EXPECT_TRUE(report.leftAlone.empty());
+    }
+}
+
 TEST_F(ShredStop, StopBeforeTheFirstEntryEndsAtOnce) {
     MakeFile("a", 5);
     host.stopRequested = true;  // seen at the first entry, whatever it is

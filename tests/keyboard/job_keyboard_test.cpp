@@ -333,9 +333,10 @@ TEST_P(KeyboardOnly, JobStopsAtTheSecondKeyAfterANo) {
     const fs::path file = fs::path(dir.path().toStdString()) / "letter.txt";
     std::ofstream(file) << "Dear Ann,";
 
-    QString stopQuestion, again, summary;
+    QString stopQuestion, again, summary, stopped;
     KeyboardPerson person({ConfirmEverything(), PressInProgress("Escape"), AnswerBox(stopQuestion, "Escape"),
-                           PressInProgress(GetParam()), AnswerBox(again, "y"), AnswerBox(summary, "Return")});
+                           PressInProgress(GetParam()), AnswerBox(again, "y"), AnswerBox(summary, "Return"),
+                           AnswerBox(stopped, "Return")});
     CShredDlg dlg;
     const JobReport report = RunEndlessJob(dlg, dir.path().toStdString());
 
@@ -346,6 +347,10 @@ TEST_P(KeyboardOnly, JobStopsAtTheSecondKeyAfterANo) {
     EXPECT_EQ(stopQuestion, ToQt(StopQuestionText()));
     EXPECT_EQ(again, ToQt(StopQuestionText()));
     EXPECT_TRUE(summary.startsWith("Number of destroyed files : 0\n")) << summary.toStdString();
+    // After the summary, what the stop left: the file, past its first pass.
+    JobReport::StopStates left;
+    left.Add(JobReport::StopStates::Overwritten, file.string());
+    EXPECT_EQ(stopped, ToQt(StopStatesText(left)));
     EXPECT_TRUE(person.boxesOverTheProgressWindow) << person.misplaced.toStdString();
     EXPECT_TRUE(fs::exists(file));
     EXPECT_TRUE(dlg.isEnabled());
@@ -368,9 +373,9 @@ TEST(KeyboardOnlyAfterAnOpenFailure, EscapeStillStopsTheJob) {
     test::ImmutableFile frozen((folder / "frozen.txt").string());
     if (!frozen.made()) GTEST_SKIP() << "this file system or user cannot make a file immutable";
 
-    QString openFailure, stopQuestion, summary;
+    QString openFailure, stopQuestion, summary, stopped;
     KeyboardPerson person({ConfirmEverything(), AnswerBox(openFailure, "Return"), PressInProgress("Escape"),
-                           AnswerBox(stopQuestion, "y"), AnswerBox(summary, "Return")});
+                           AnswerBox(stopQuestion, "y"), AnswerBox(summary, "Return"), AnswerBox(stopped, "Return")});
     CShredDlg dlg;
     const JobReport report = RunEndlessJob(dlg, folder.string());
 
@@ -380,6 +385,9 @@ TEST(KeyboardOnlyAfterAnOpenFailure, EscapeStillStopsTheJob) {
     EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
     EXPECT_EQ(openFailure, ToQt(OpenFailedText((folder / "frozen.txt").string())));
     EXPECT_EQ(stopQuestion, ToQt(StopQuestionText()));
+    // The file that could not be opened was told at once; the other is named.
+    EXPECT_TRUE(stopped.contains(ToQt((folder / "letter.txt").string()))) << stopped.toStdString();
+    EXPECT_FALSE(stopped.contains(QStringLiteral("frozen.txt"))) << stopped.toStdString();
     EXPECT_TRUE(person.boxesOverTheProgressWindow) << person.misplaced.toStdString();
     EXPECT_TRUE(fs::exists(folder / "letter.txt"));
 }

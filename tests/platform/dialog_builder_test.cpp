@@ -38,5 +38,28 @@ TEST(DialogBuilder, DialogUnitsScaleWithTheFont) {
     EXPECT_NEAR(r.height(), 10 * r.y(), 5);
 }
 
+// Right to left (-reverse) every control's place mirrors in its window, in
+// every template and both languages: the same size and height, the distance
+// from the right edge what it was from the left.
+TEST(DialogBuilder, RightToLeftMirrorsEveryControlsPlace) {
+    for (const Language language : {Language::English, Language::French})
+        for (const DialogTemplate* tpl :
+             {&MainDialogTemplate(language), &AboutDialogTemplate(language), &ProgressDialogTemplate(language)}) {
+            QDialog leftToRight, rightToLeft;
+            rightToLeft.setLayoutDirection(Qt::RightToLeft);
+            const BuiltDialog ltr = BuildDialog(leftToRight, *tpl, QIcon());
+            const BuiltDialog rtl = BuildDialog(rightToLeft, *tpl, QIcon());
+            ASSERT_EQ(ltr.inOrder.size(), rtl.inOrder.size());
+            const int width = leftToRight.width();
+            ASSERT_EQ(rightToLeft.width(), width);
+            for (std::size_t i = 0; i < ltr.inOrder.size(); ++i) {
+                const QRect a = ltr.inOrder[i]->geometry(), b = rtl.inOrder[i]->geometry();
+                EXPECT_EQ(b.size(), a.size()) << tpl->id << " control " << i;
+                EXPECT_EQ(b.y(), a.y()) << tpl->id << " control " << i;
+                EXPECT_EQ(width - b.x() - b.width(), a.x()) << tpl->id << " control " << i;
+            }
+        }
+}
+
 }  // namespace
 }  // namespace purgix

@@ -232,14 +232,15 @@ TEST(JobWords, JournalsAskedAboutAndToldOneLineEach) {
 TEST(JobWords, LeftAloneNamesTwentyWithTheirReasonsAndCountsTheRest) {
     std::vector<LeftAlone> left = {{"/d/open", LeftReason::CouldNotOpen},     {"/d/write", LeftReason::WriteFailed},
                                    {"/d/delete", LeftReason::CouldNotDelete}, {"/d/changed", LeftReason::Changed},
-                                   {"/d/pipe", LeftReason::NotRegular},       {"/d/lost", LeftReason::ReadBack}};
+                                   {"/d/pipe", LeftReason::NotRegular},       {"/d/lost", LeftReason::ReadBack},
+                                   {"/d/link", LeftReason::SymbolicLink}};
     {
         test::ScopedLocale language(Language::English);
         EXPECT_EQ(LeftAloneText(left),
                   "These files were not destroyed and are still on the disk :\n\n"
                   "/d/open : could not be opened\n/d/write : write failed\n/d/delete : could not be deleted\n"
                   "/d/changed : changed during the job\n/d/pipe : not a regular file\n"
-                  "/d/lost : the last pass did not read back");
+                  "/d/lost : the last pass did not read back\n/d/link : a symbolic link");
     }
     {
         test::ScopedLocale language(Language::French);
@@ -247,7 +248,7 @@ TEST(JobWords, LeftAloneNamesTwentyWithTheirReasonsAndCountsTheRest) {
                   "Ces fichiers n'ont pas été détruits et sont toujours sur le disque :\n\n"
                   "/d/open : ouverture impossible\n/d/write : écriture impossible\n/d/delete : suppression "
                   "impossible\n/d/changed : modifié pendant le traitement\n/d/pipe : pas un fichier ordinaire\n"
-                  "/d/lost : la dernière passe ne se relit pas à l'identique");
+                  "/d/lost : la dernière passe ne se relit pas à l'identique\n/d/link : lien symbolique");
     }
     std::vector<LeftAlone> many;
     for (int i = 0; i < 23; ++i) many.push_back({"/d/missing" + std::to_string(i), LeftReason::CouldNotOpen});
@@ -455,6 +456,41 @@ TEST(JobWords, ConfirmationNamesWhereInBothLanguages) {
         test::ScopedLocale language(c.language);
         EXPECT_EQ(ConfirmCountText(c.targets), c.expected);
     }
+}
+
+// After a stop, the box after the summary names each state on a line of
+// its own with its files: what still holds its old data, what was being
+// written, what holds letters only; a state with no file says nothing.
+TEST(JobWords, StopStatesEachOnALineWithTheirFilesInBothLanguages) {
+    using State = JobReport::StopStates::State;
+    JobReport report;
+    report.started = true;
+    report.ending = JobReport::Ending::Stopped;
+    report.stopStates.Add(State::Overwritten, "/d/a");
+    report.stopStates.Add(State::PartlyWritten, "/d/b");
+    for (int i = 0; i < 22; ++i) report.stopStates.Add(State::NotReached, "/d/n" + std::to_string(i));
+    std::string notReached;
+    for (int i = 0; i < 20; ++i) notReached += "/d/n" + std::to_string(i) + "\n";
+    {
+        test::ScopedLocale language(Language::English);
+        EXPECT_EQ(AfterSummaryText(report),
+                  "The job was stopped : these files are still on the disk :\n\n"
+                  "Not reached by the first pass, their old data is intact (22) :\n" +
+                      notReached +
+                      "... and 2 more.\n\n"
+                      "Being written by the first pass, partly overwritten (1) :\n/d/b\n\n"
+                      "Overwritten once or more, letters only (1) :\n/d/a");
+        EXPECT_EQ(SummaryText(report).find("stopped"), std::string::npos) << "the summary's own text is unchanged";
+    }
+    {
+        test::ScopedLocale language(Language::French);
+        JobReport once;
+        once.stopStates.Add(State::Overwritten, "/d/a");
+        EXPECT_EQ(StopStatesText(once.stopStates),
+                  "Le traitement a été arrêté : ces fichiers sont toujours sur le disque :\n\n"
+                  "Réécrits une fois ou plus, des lettres seulement (1) :\n/d/a");
+    }
+    EXPECT_EQ(StopStatesText(JobReport::StopStates()), "");
 }
 
 }  // namespace

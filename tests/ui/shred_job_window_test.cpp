@@ -260,7 +260,7 @@ TEST_F(ShredJobWindowTest, CancelInTheProgressWindowStopsTheJob) {
     auto lang = test::English();
     for (int i = 0; i < 3; ++i) WriteFile(root / ("f" + std::to_string(i)), 2 << 20);
     Open();
-    QString stopPrompt;
+    QString stopPrompt, stopped;
     QWidget* stopOwner = nullptr;
     QWidget* summaryOwner = nullptr;
     QWidget* progressWindow = nullptr;
@@ -282,6 +282,7 @@ TEST_F(ShredJobWindowTest, CancelInTheProgressWindowStopsTheJob) {
         },
         AnswerBox(stopPrompt, QMessageBox::Yes),
         AnswerBox(summary, QMessageBox::Ok, [&] { summaryOwner = QApplication::activeModalWidget()->parentWidget(); }),
+        AnswerBox(stopped, QMessageBox::Ok),
     });
     Click(IDC_SELECT_FILES);
     EXPECT_TRUE(script.Finished());
@@ -291,6 +292,11 @@ TEST_F(ShredJobWindowTest, CancelInTheProgressWindowStopsTheJob) {
     EXPECT_EQ(summaryOwner, progressWindow);
     EXPECT_TRUE(summary.startsWith("Number of destroyed files : 0\n")) << summary.toStdString();
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(fs::exists(root / ("f" + std::to_string(i))));
+    // Then every file with what the stop left of it, each state on a line.
+    EXPECT_TRUE(stopped.startsWith("The job was stopped : these files are still on the disk :\n\n"))
+        << stopped.toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(stopped.contains(dir.path() + "/f" + QString::number(i))) << stopped.toStdString();
 }
 
 // Cancel at an open failure ends the window, but only once the running
