@@ -44,7 +44,13 @@ QRect DialogUnitsToPixels(const QFont& font, int x, int y, int width, int height
 
 namespace {
 
-Qt::Alignment TextAlignment(unsigned style) { return (style & kAlignCenter) ? Qt::AlignHCenter : Qt::AlignLeft; }
+// Left-aligned texts start at the right edge of a right-to-left window,
+// whatever direction the words themselves are written in: a label follows
+// its text's direction otherwise, and half the window would stay unmirrored.
+Qt::Alignment TextAlignment(unsigned style, const QWidget& dialog) {
+    if (style & kAlignCenter) return Qt::AlignHCenter;
+    return dialog.isRightToLeft() ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft;
+}
 
 QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c, const QIcon& icon) {
     const QString text = ToQt(c.text);
@@ -59,7 +65,7 @@ QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c, const QIcon& ico
                 auto* edit = new QTextEdit(&dialog);
                 edit->setReadOnly(c.style & kReadOnly);
                 edit->setPlainText(text);
-                edit->setAlignment(TextAlignment(c.style));
+                edit->setAlignment(TextAlignment(c.style, dialog));
                 edit->setFrameShape((c.style & kBorder) ? QFrame::StyledPanel : QFrame::NoFrame);
                 if (c.style & kSunken) edit->setFrameShadow(QFrame::Sunken);
                 return edit;
@@ -67,7 +73,7 @@ QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c, const QIcon& ico
             auto* edit = new QLineEdit(text, &dialog);
             edit->setReadOnly(c.style & kReadOnly);
             edit->setFrame(c.style & kBorder);
-            edit->setAlignment(TextAlignment(c.style) | Qt::AlignVCenter);
+            edit->setAlignment(TextAlignment(c.style, dialog) | Qt::AlignVCenter);
             return edit;
         }
         case ControlKind::StaticText: {
@@ -81,7 +87,7 @@ QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c, const QIcon& ico
             label->setTextFormat(Qt::PlainText);
             label->setText(text);
             label->setWordWrap(true);
-            label->setAlignment(TextAlignment(c.style) | Qt::AlignTop);
+            label->setAlignment(TextAlignment(c.style, dialog) | Qt::AlignTop);
             return label;
         }
         case ControlKind::StaticIcon: {

@@ -101,6 +101,30 @@ TEST_P(WindowScreenshots, MainWindowAndAboutBox) {
     SetApplicationMainWindow(nullptr);
 }
 
+// Under -reverse the windows mirror whole: the main window and the progress
+// window, every control's place with its text.
+TEST_P(WindowScreenshots, MirroredUnderReverse) {
+    const QString dir = PictureFolder();
+    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    const QString lang = GetParam();
+    auto env = lang == "fr" ? test::French() : test::English();
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    {
+        CShredDlg dlg;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        SaveWindow(dlg, dir + "/main-window-reverse-" + lang + ".png");
+        CShredProgressDlg progress;
+        ASSERT_TRUE(progress.Create(nullptr));
+        progress.m_strPassLine = ToQt(Format(IDS_STATUS_PASS, {2}));
+        progress.m_strFileLine = ToQt(Format(IDS_STATUS_FILE, {"/home/ann/letters/letter.odt"}));
+        progress.UpdateData(false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+        SaveWindow(progress, dir + "/job-progress-reverse-" + lang + ".png");
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, WindowScreenshots, testing::Values("en", "fr"));
 
 class JobScreenshots : public testing::TestWithParam<const char*> {};
