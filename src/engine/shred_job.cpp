@@ -10,15 +10,14 @@
 #include "engine/confirmed_set.h"
 #include "engine/descriptor_share.h"
 #include "engine/failure_log.h"
+#include "engine/job_before_confirmation.h"
 #include "engine/job_context.h"
 #include "engine/job_passes.h"
 #include "engine/job_read_back.h"
 #include "engine/job_removal.h"
 #include "engine/job_window.h"
 #include "engine/journal_erase.h"
-#include "engine/shared_extents.h"
 #include "engine/leftovers_job.h"
-#include "engine/room_check.h"
 #include "engine/stopwatch.h"
 #include "engine/storage_warning.h"
 #include "engine/target_watch.h"
@@ -61,7 +60,8 @@ public:
         }
         // Where overwriting cannot reach the old data, the person hears of it
         // before the count; Cancel ends the job as a declined confirmation does.
-        if (!WarnAboutStorage(host, CheckStorage()) || !host.ConfirmCount(Confirmation())) {
+        if (!WarnAboutStorage(host, CheckTargetsStorage(job_, set_)) ||
+            !host.ConfirmCount(ConfirmationOf(set_, job_.options))) {
             host.TellEnd(report_);
             return report_;
         }
@@ -164,52 +164,6 @@ private:
         std::vector<int> folders;
         for (const UniqueFd& folder : set_.folders) folders.push_back(folder.get());
         return folders;
-    }
-
-    // What the confirmation asks about.
-    TargetsToConfirm Confirmation() const {
-        TargetsToConfirm targets;
-        targets.count = set_.targets.size();
-        targets.withLeftovers = job_.options.leftovers != nullptr;
-        for (std::size_t i = 0; i < set_.targets.size() && i < targets.kPathsShown; ++i)
-            targets.firstPaths.push_back(set_.PathOf(set_.targets[i]));
-        targets.folders = set_.folders.size();
-        if (!set_.folders.empty()) targets.firstFolder = set_.FolderPath(0);
-        return targets;
-    }
-
-    // The kinds of storage the targets lie on, one look per held folder, and
-    // the targets that have names nobody chose.
-    StorageSummary CheckStorage() const {
-        StorageSummary summary;
-        if (job_.options.storage == nullptr || set_.targets.empty()) return summary;
-        std::vector<std::vector<StorageFinding>> findings(set_.folders.size());
-        std::vector<bool> checked(set_.folders.size(), false);
-        std::vector<bool> sharing(set_.folders.size(), false);
-        for (std::size_t i = 0; i < set_.targets.size(); ++i) {
-            const Target& target = set_.targets[i];
-            if (!checked[target.folder]) {
-                findings[target.folder] = CheckFolderStorage(job_.FolderOf(target), *job_.options.storage);
-                sharing[target.folder] = MayShareExtents(job_.FolderOf(target));
-                checked[target.folder] = true;
-            }
-            // A reflink copy or a snapshot keeps the old bytes: named by name.
-            if (sharing[target.folder] && HasSharedExtents(job_.FolderOf(target), target.name))
-                summary.AddShared(set_.PathOf(target));
-            // Its other names chosen in this job are removed with it: only the
-            // names nobody chose stay behind, holding the overwritten data.
-            const OtherNames* others = set_.OtherNamesOf(i);
-            const std::uint64_t chosen = 1 + (others ? others->size() : 0);
-            summary.AddTarget(findings[target.folder], target.links > chosen ? target.links - chosen + 1 : 1,
-                              set_.PathOf(target));
-        }
-        // Files with holes, and the room the passes need.
-        std::vector<bool> copyOnWrite(set_.folders.size(), false);
-        for (std::size_t f = 0; f < findings.size(); ++f)
-            for (const StorageFinding& finding : findings[f])
-                copyOnWrite[f] = copyOnWrite[f] || finding.kind == StorageKind::CopyOnWrite;
-        CheckRoom(job_.fs, set_, copyOnWrite, summary);
-        return summary;
     }
 
     ConfirmedSet set_;

@@ -7,11 +7,13 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -57,6 +59,22 @@ void SaveWindow(QWidget& window, const QString& file) {
     ASSERT_TRUE(shot.save(file)) << file.toStdString();
 }
 
+// Qt's own texts (standard buttons, "Show Details...") in the picture's
+// language, as the program installs them when it starts.
+class QtTexts {
+public:
+    explicit QtTexts(const QString& lang) {
+        if (lang != "en" && translator_.load("qtbase_" + lang, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(&translator_);
+    }
+    ~QtTexts() { QApplication::removeTranslator(&translator_); }
+    QtTexts(const QtTexts&) = delete;
+    QtTexts& operator=(const QtTexts&) = delete;
+
+private:
+    QTranslator translator_;
+};
+
 class WindowScreenshots : public testing::TestWithParam<const char*> {};
 
 TEST_P(WindowScreenshots, MainWindowAndAboutBox) {
@@ -64,6 +82,7 @@ TEST_P(WindowScreenshots, MainWindowAndAboutBox) {
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
     const QString lang = GetParam();
     auto env = test::LocaleOf(lang.toStdString());
+    const QtTexts qtTexts(lang);
 
     CShredDlg dlg;
     SetApplicationMainWindow(&dlg);
@@ -115,6 +134,7 @@ TEST_P(JobScreenshots, ConfirmationProgressAndSummary) {
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
     const QString lang = GetParam();
     auto env = test::LocaleOf(lang.toStdString());
+    const QtTexts qtTexts(lang);
     const QString out = dir + "/job-%1-" + lang + ".png";
 
     QTemporaryDir files;
@@ -163,6 +183,7 @@ TEST_P(JobScreenshots, ProgressWindowOverALongPath) {
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
     const QString lang = GetParam();
     auto env = test::LocaleOf(lang.toStdString());
+    const QtTexts qtTexts(lang);
     const std::string path = "/" + std::string(60, 'a') + "/" + std::string(60, 'b') + "/" + std::string(60, 'c') +
                              "/final_file_name_of_the_reports.bin";
     ASSERT_EQ(path.size(), 218u);
@@ -184,6 +205,7 @@ TEST_P(JobScreenshots, ConfirmationOfFilesGivenOnTheCommandLine) {
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
     const QString lang = GetParam();
     auto env = test::LocaleOf(lang.toStdString());
+    const QtTexts qtTexts(lang);
     QTemporaryDir files;
     CShredApp app;
     for (const char* name : {"letter.odt", "notes.txt", "scan.pdf"}) {
@@ -214,6 +236,7 @@ TEST_P(JobScreenshots, StorageWarningAndWhatWasLeft) {
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
     const QString lang = GetParam();
     auto env = test::LocaleOf(lang.toStdString());
+    const QtTexts qtTexts(lang);
     QTemporaryDir memory(QStringLiteral("/dev/shm/purgix-pictures-XXXXXX"));
     QTemporaryDir disk;
     ASSERT_TRUE(memory.isValid() && disk.isValid());
@@ -254,6 +277,7 @@ TEST_P(JobScreenshots, TheJournalQuestionAndWhatWentBesideTheFiles) {
     if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
     const QString lang = GetParam();
     auto env = test::LocaleOf(lang.toStdString());
+    const QtTexts qtTexts(lang);
     const std::string home = disk.path();
     const test::ScopedEnvironment places({{"HOME", home},
                                           {"XDG_CACHE_HOME", home + "/cache"},
