@@ -304,7 +304,8 @@ TEST_P(JobScreenshots, TheJournalQuestionAndWhatWentBesideTheFiles) {
     });
     dlg.RunHandler([&] { dlg.ShredFileList({photo}); });
     EXPECT_TRUE(script.Finished());
-    EXPECT_NE(beside.indexOf(lang == "fr" ? "2 vignettes" : "2 thumbnails"), -1) << beside.toStdString();
+    const char* thumbnails = lang == "fr" ? "2 vignettes" : lang == "de" ? "2 Vorschaubilder" : "2 thumbnails";
+    EXPECT_NE(beside.indexOf(thumbnails), -1) << beside.toStdString();
     SetApplicationMainWindow(nullptr);
 }
 
