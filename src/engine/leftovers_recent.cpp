@@ -13,6 +13,20 @@
 namespace purgix {
 namespace {
 
+// Reads or writes `size` bytes of `data` from the file's start with `io`
+// (a pread or a pwrite), as many calls as it takes: 0, or the system's
+// error (EIO for a file that ends early).
+template <typename Io>
+SysError WholeRange(Io io, char* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t moved = io(data + done, size - done, static_cast<off_t>(done));
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved <= 0) return moved < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(moved);
+    }
+    return 0;
+}
+
 // An attribute value as written, its character references undone.
 std::string XmlUnescaped(std::string_view value) {
     static constexpr std::pair<std::string_view, char> kEntities[] = {
@@ -129,16 +143,9 @@ int RemoveRecentEntries(const std::string& listPath, const std::set<std::string>
         return -1;
     }
     std::string text(static_cast<std::size_t>(status.st_size), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t got = ::pread(list.get(), text.data() + done, text.size() - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            error = got < 0 ? errno : EIO;
-            return -1;
-        }
-        done += static_cast<std::size_t>(got);
-    }
+    if ((error = WholeRange([&](char* at, std::size_t n, off_t from) { return ::pread(list.get(), at, n, from); },
+                            text.data(), text.size())) != 0)
+        return -1;
     int removed = 0;
     std::string kept = WithoutRecentEntries(text, paths, removed);
     if (removed == 0) return 0;
@@ -147,15 +154,9 @@ int RemoveRecentEntries(const std::string& listPath, const std::set<std::string>
         kept.append(text.size() - kept.size() - 1, ' ');
         kept += '\n';
     }
-    for (done = 0; done < kept.size();) {
-        const ssize_t put = ::pwrite(list.get(), kept.data() + done, kept.size() - done, static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            error = put < 0 ? errno : EIO;
-            return -1;
-        }
-        done += static_cast<std::size_t>(put);
-    }
+    if ((error = WholeRange([&](char* at, std::size_t n, off_t from) { return ::pwrite(list.get(), at, n, from); },
+                            kept.data(), kept.size())) != 0)
+        return -1;
     if (::fdatasync(list.get()) != 0) {
         error = errno;
         return -1;
