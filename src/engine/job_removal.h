@@ -6,15 +6,24 @@
 // attributes since the last pass (which a modification time put back would
 // hide). A deletion counts once its folders' commit succeeded.
 //
+// Different folders are removed side by side, each on one thread at a time
+// and in the targets' order, since a folder has one scratch name; two held
+// folders that are one folder reached by two paths go together. What became
+// of each target is taken in on the job's thread once every folder is done,
+// in the targets' order.
+//
 // The removal takes over the descriptors the targets still hold (their
 // `fd`, or their `pin`) and hands them to the release pool, which closes
 // them on its threads once the names are gone.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "engine/job_context.h"
 #include "engine/job_window.h"
+#include "engine/release_pool.h"
 #include "engine/target_watch.h"
 
 namespace purgix {
@@ -28,6 +37,24 @@ public:
     void Run();
 
 private:
+    // What became of one target.
+    struct Removed {
+        enum class Outcome { NotTried, Changed, CouldNotDelete, Deleted };
+        Outcome outcome = Outcome::NotTried;
+        SysError error = 0;
+        bool folderChanged = false;               // a name of its own folder changed
+        std::vector<std::uint32_t> otherFolders;  // where its other chosen names went too
+    };
+    // The targets to remove, by folder: each list in the targets' order.
+    std::vector<std::vector<std::size_t>> TargetsByFolder();
+    // Removes one folder's targets in order, handing what they held to
+    // `release` in batches of at most `batch`.
+    // `serve`: on the job's thread, serving the windows between targets.
+    void RemoveFolder(const std::vector<std::size_t>& targets, ReleasePool& release, std::size_t batch, bool serve);
+    // Adds what the target held to `held` when it is deleted.
+    Removed RemoveOne(std::size_t index, std::vector<UniqueFd>& held);
+    // Commits folder `folder`'s entries, noting why that failed.
+    void CommitFolder(std::size_t folder);
     // Renames the scratch name back to the target's own.
     void GiveNameBack(Target& target);
 
@@ -35,6 +62,8 @@ private:
     JobWindow& window_;
     const std::size_t releaseRoom_;
     TargetWatch& watch_;
+    std::vector<Removed> removed_;       // by target; each written by the one thread of its folder
+    std::vector<SysError> uncommitted_;  // by folder: why its commit failed
 };
 
 }  // namespace purgix

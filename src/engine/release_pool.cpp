@@ -27,26 +27,34 @@ void ReleasePool::Release(UniqueFd fd) {
         return;
     }
     filling_.push_back(std::move(fd));
-    if (filling_.size() >= batchSize_) HandOver();
+    if (filling_.size() >= batchSize_) HandOver(filling_);
 }
 
-void ReleasePool::HandOver() {
-    if (filling_.empty()) return;
+void ReleasePool::ReleaseBatch(std::vector<UniqueFd> batch) {
+    if (workers_.empty()) {
+        batch.clear();
+        return;
+    }
+    HandOver(batch);
+}
+
+void ReleasePool::HandOver(std::vector<UniqueFd>& batch) {
+    if (batch.empty()) return;
     {
         std::unique_lock lock(mutex_);
-        releaseWaiting_ = true;
-        room_.wait(lock, [this] { return open_ == 0 || open_ + filling_.size() <= maxWaiting_; });
-        releaseWaiting_ = false;
-        open_ += filling_.size();
-        waiting_.push_back(std::move(filling_));
+        ++releasersWaiting_;
+        room_.wait(lock, [&] { return open_ == 0 || open_ + batch.size() <= maxWaiting_; });
+        --releasersWaiting_;
+        open_ += batch.size();
+        waiting_.push_back(std::move(batch));
     }
     workWaiting_.notify_one();
-    filling_.clear();  // moved from: empty, and valid again
-    filling_.reserve(batchSize_);
+    batch.clear();  // moved from: empty, and valid again
+    batch.reserve(batchSize_);
 }
 
 void ReleasePool::Finish() {
-    HandOver();
+    HandOver(filling_);
     {
         std::lock_guard lock(mutex_);
         finishing_ = true;
@@ -67,7 +75,7 @@ void ReleasePool::Work() {
         for (UniqueFd& fd : batch) fd.Reset();  // the slow part, outside the lock
         lock.lock();
         open_ -= batch.size();
-        if (releaseWaiting_) room_.notify_one();
+        if (releasersWaiting_ > 0) room_.notify_all();
     }
 }
 

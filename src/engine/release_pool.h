@@ -33,11 +33,16 @@ public:
     // Closes `fd` on a worker; at once on this thread when there is none.
     // Only from one thread.
     void Release(UniqueFd fd);
+    // Closes `batch` on a worker, as Release does; from any thread, beside
+    // Release. Callers that gather their own batches keep them at most
+    // batchSize() long between them, so the bound holds within a batch.
+    void ReleaseBatch(std::vector<UniqueFd> batch);
+    std::size_t batchSize() const { return batchSize_; }
     // Returns when every handle released so far is closed; the workers end.
     void Finish();
 
 private:
-    void HandOver();
+    void HandOver(std::vector<UniqueFd>& batch);
     void Work();
 
     std::size_t maxWaiting_;
@@ -48,7 +53,7 @@ private:
     std::condition_variable room_;         // for Release
     std::deque<std::vector<UniqueFd>> waiting_;
     std::size_t open_ = 0;  // handed over and not closed yet
-    bool releaseWaiting_ = false;
+    std::size_t releasersWaiting_ = 0;
     bool finishing_ = false;
     std::vector<std::thread> workers_;
 };
