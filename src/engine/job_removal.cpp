@@ -128,14 +128,17 @@ std::vector<std::vector<std::size_t>> JobRemoval::TargetsByFolder() {
 // said to be destroyed.
 void JobRemoval::RemoveFolder(const std::vector<std::size_t>& targets, ReleasePool& release, std::size_t batch,
                               bool serve) {
-    std::vector<UniqueFd> held;
-    held.reserve(batch);
+    ReleaseBatches held;
+    held.ownLimit = kHeldBatch;
+    held.newLimit = batch;
     for (const std::size_t index : targets) {
         if (serve) window_.ServeWhileRemoving();
         removed_[index] = RemoveOne(index, held);
-        if (held.size() >= batch) release.ReleaseBatch(std::move(held));
+        if (held.own.size() >= held.ownLimit) release.ReleaseBatch(std::move(held.own), ReleasePool::Room::AlreadyHeld);
+        if (held.opened.size() >= held.newLimit) release.ReleaseBatch(std::move(held.opened));
     }
-    release.ReleaseBatch(std::move(held));
+    release.ReleaseBatch(std::move(held.own), ReleasePool::Room::AlreadyHeld);
+    release.ReleaseBatch(std::move(held.opened));
     std::vector<std::uint32_t> changed;
     for (const std::size_t index : targets)
         if (removed_[index].folderChanged) changed.push_back(job_.set.targets[index].folder);
@@ -151,13 +154,16 @@ void JobRemoval::CommitFolder(std::size_t folder) {
     }
 }
 
-JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, std::vector<UniqueFd>& held) {
+JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, ReleaseBatches& held) {
     ConfirmedSet& set = job_.set;
     FileSystem& fs = job_.fs;
     Target& target = set.targets[index];
     Removed removed;
     const int folder = job_.FolderOf(target);
-    if (!StillAsLeft(fs, folder, target.name, target) || watch_.Changed(target.folder, target.name)) {
+    // What the watch took in so far (at the target before, after its
+    // rename) is enough here: whatever comes later is asked after this
+    // target's own rename, before anything is deleted.
+    if (!StillAsLeft(fs, folder, target.name, target) || watch_.Heard(target.folder, target.name)) {
         removed.outcome = Removed::Outcome::Changed;
         return removed;
     }
@@ -167,7 +173,8 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, std::vector<UniqueF
     // A file still held open, or pinned, has its blocks freed by the
     // release pool, alongside other files; any other, by the deletion.
     UniqueFd handle = target.fd.valid() ? std::move(target.fd) : std::move(target.pin);
-    if (!handle.valid()) (void)fs.HoldForRemoval(folder, target.name, handle);
+    const bool own = handle.valid();
+    if (!own) (void)fs.HoldForRemoval(folder, target.name, handle);
     SysError error = fs.RenameNoReplace(folder, target.name, kScratchName);
     if (error == 0) {
         removed.folderChanged = true;
@@ -205,7 +212,7 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, std::vector<UniqueF
         if (StillAsLeft(fs, other, otherName, target, ChangeTime::NotCompared) && fs.Unlink(other, otherName) == 0)
             removed.otherFolders.push_back(otherFolder);
     }
-    if (handle.valid()) held.push_back(std::move(handle));
+    if (handle.valid()) (own ? held.own : held.opened).push_back(std::move(handle));
     return removed;
 }
 

@@ -49,10 +49,21 @@ private:
     std::vector<std::vector<std::size_t>> TargetsByFolder();
     // Removes one folder's targets in order, handing what they held to
     // `release` in batches of at most `batch`.
+    // What one thread gathers for the release pool: the targets' own
+    // descriptors, and the handles opened for the removal, which count
+    // within the pool's bound.
+    struct ReleaseBatches {
+        std::vector<UniqueFd> own;
+        std::vector<UniqueFd> opened;
+        std::size_t ownLimit = 0;
+        std::size_t newLimit = 0;
+    };
+    // Targets' own descriptors handed to the pool at a time.
+    static constexpr std::size_t kHeldBatch = 16;
     // `serve`: on the job's thread, serving the windows between targets.
     void RemoveFolder(const std::vector<std::size_t>& targets, ReleasePool& release, std::size_t batch, bool serve);
     // Adds what the target held to `held` when it is deleted.
-    Removed RemoveOne(std::size_t index, std::vector<UniqueFd>& held);
+    Removed RemoveOne(std::size_t index, ReleaseBatches& held);
     // Commits folder `folder`'s entries, noting why that failed.
     void CommitFolder(std::size_t folder);
     // Renames the scratch name back to the target's own.

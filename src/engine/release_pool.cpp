@@ -30,23 +30,26 @@ void ReleasePool::Release(UniqueFd fd) {
     if (filling_.size() >= batchSize_) HandOver(filling_);
 }
 
-void ReleasePool::ReleaseBatch(std::vector<UniqueFd> batch) {
+void ReleasePool::ReleaseBatch(std::vector<UniqueFd> batch, Room room) {
     if (workers_.empty()) {
         batch.clear();
         return;
     }
-    HandOver(batch);
+    HandOver(batch, room);
 }
 
-void ReleasePool::HandOver(std::vector<UniqueFd>& batch) {
+void ReleasePool::HandOver(std::vector<UniqueFd>& batch, Room room) {
     if (batch.empty()) return;
+    const std::size_t counted = room == Room::Taken ? batch.size() : 0;
     {
         std::unique_lock lock(mutex_);
-        ++releasersWaiting_;
-        room_.wait(lock, [&] { return open_ == 0 || open_ + batch.size() <= maxWaiting_; });
-        --releasersWaiting_;
-        open_ += batch.size();
-        waiting_.push_back(std::move(batch));
+        if (counted > 0) {
+            ++releasersWaiting_;
+            room_.wait(lock, [&] { return open_ == 0 || open_ + counted <= maxWaiting_; });
+            --releasersWaiting_;
+        }
+        open_ += counted;
+        waiting_.push_back({std::move(batch), counted});
     }
     workWaiting_.notify_one();
     batch.clear();  // moved from: empty, and valid again
@@ -69,12 +72,12 @@ void ReleasePool::Work() {
     for (;;) {
         workWaiting_.wait(lock, [this] { return finishing_ || !waiting_.empty(); });
         if (waiting_.empty()) return;  // finishing, and nothing left
-        std::vector<UniqueFd> batch = std::move(waiting_.front());
+        Waiting batch = std::move(waiting_.front());
         waiting_.pop_front();
         lock.unlock();
-        for (UniqueFd& fd : batch) fd.Reset();  // the slow part, outside the lock
+        for (UniqueFd& fd : batch.handles) fd.Reset();  // the slow part, outside the lock
         lock.lock();
-        open_ -= batch.size();
+        open_ -= batch.counted;
         if (releasersWaiting_ > 0) room_.notify_all();
     }
 }
