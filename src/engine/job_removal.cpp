@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/failure_log.h"
+#include "engine/removal_look_ahead.h"
 #include "engine/served_wait.h"
 #include "engine/target_checks.h"
 
@@ -24,7 +25,13 @@ void JobRemoval::Run() {
     removed_.assign(set.targets.size(), {});
     uncommitted_.assign(set.folders.size(), 0);
     const std::vector<std::vector<std::size_t>> folders = TargetsByFolder();
-    ReleasePool release(std::min(job_.options.releaseThreads, set.targets.size()), releaseRoom_);
+    // The one folder of a folder job is looked at ahead of its renames,
+    // its handles opened there; those share the room for new handles with
+    // the release pool.
+    const bool lookAhead = folders.size() == 1 && folders[0].size() >= kLookAheadFrom;
+    const std::size_t distance = lookAhead ? std::clamp<std::size_t>(releaseRoom_ / 8, 1, kLookAheadDistance) : 0;
+    ReleasePool release(std::min(job_.options.releaseThreads, set.targets.size()),
+                        std::max<std::size_t>(1, releaseRoom_ - distance));
     // One folder is removed on the job's thread, which serves the windows
     // between its targets.
     const std::size_t threads = folders.size() > 1 ? std::min(job_.options.removalThreads, folders.size()) : 0;
@@ -32,14 +39,14 @@ void JobRemoval::Run() {
     // descriptors held stay within its bound as on one thread.
     const std::size_t batch = std::max<std::size_t>(1, release.batchSize() / std::max<std::size_t>(1, threads));
     if (threads == 0) {
-        for (const std::vector<std::size_t>& targets : folders) RemoveFolder(targets, release, batch, true);
+        for (const std::vector<std::size_t>& targets : folders) RemoveFolder(targets, release, batch, true, distance);
     } else {
         std::atomic<std::size_t> next{0};
         std::mutex failedMutex;
         std::exception_ptr failed;  // what a thread threw (running out of memory)
         const auto work = [&] {
             try {
-                for (std::size_t f; (f = next++) < folders.size();) RemoveFolder(folders[f], release, batch, false);
+                for (std::size_t f; (f = next++) < folders.size();) RemoveFolder(folders[f], release, batch, false, 0);
             } catch (...) {
                 const std::lock_guard lock(failedMutex);
                 if (!failed) failed = std::current_exception();
@@ -127,13 +134,15 @@ std::vector<std::vector<std::size_t>> JobRemoval::TargetsByFolder() {
 // disk too. Where that fails, the names may come back: those files are not
 // said to be destroyed.
 void JobRemoval::RemoveFolder(const std::vector<std::size_t>& targets, ReleasePool& release, std::size_t batch,
-                              bool serve) {
+                              bool serve, std::size_t lookAhead) {
+    RemovalLookAhead looks(job_.fs, job_.set, targets, lookAhead, lookAhead > 0);
     ReleaseBatches held;
     held.ownLimit = kHeldBatch;
     held.newLimit = batch;
-    for (const std::size_t index : targets) {
+    for (std::size_t position = 0; position < targets.size(); ++position) {
+        const std::size_t index = targets[position];
         if (serve) window_.ServeWhileRemoving();
-        removed_[index] = RemoveOne(index, held);
+        removed_[index] = RemoveOne(index, looks.Take(position), held);
         if (held.own.size() >= held.ownLimit) release.ReleaseBatch(std::move(held.own), ReleasePool::Room::AlreadyHeld);
         if (held.opened.size() >= held.newLimit) release.ReleaseBatch(std::move(held.opened));
     }
@@ -154,7 +163,7 @@ void JobRemoval::CommitFolder(std::size_t folder) {
     }
 }
 
-JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, ReleaseBatches& held) {
+JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::Look look, ReleaseBatches& held) {
     ConfirmedSet& set = job_.set;
     FileSystem& fs = job_.fs;
     Target& target = set.targets[index];
@@ -163,7 +172,7 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, ReleaseBatches& hel
     // What the watch took in so far (at the target before, after its
     // rename) is enough here: whatever comes later is asked after this
     // target's own rename, before anything is deleted.
-    if (!StillAsLeft(fs, folder, target.name, target) || watch_.Heard(target.folder, target.name)) {
+    if (!look.stillAsLeft || watch_.Heard(target.folder, target.name)) {
         removed.outcome = Removed::Outcome::Changed;
         return removed;
     }
@@ -174,7 +183,7 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, ReleaseBatches& hel
     // release pool, alongside other files; any other, by the deletion.
     UniqueFd handle = target.fd.valid() ? std::move(target.fd) : std::move(target.pin);
     const bool own = handle.valid();
-    if (!own) (void)fs.HoldForRemoval(folder, target.name, handle);
+    if (!own) handle = std::move(look.handle);
     SysError error = fs.RenameNoReplace(folder, target.name, kScratchName);
     if (error == 0) {
         removed.folderChanged = true;

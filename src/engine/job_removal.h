@@ -24,6 +24,7 @@
 #include "engine/job_context.h"
 #include "engine/job_window.h"
 #include "engine/release_pool.h"
+#include "engine/removal_look_ahead.h"
 #include "engine/target_watch.h"
 
 namespace purgix {
@@ -60,10 +61,19 @@ private:
     };
     // Targets' own descriptors handed to the pool at a time.
     static constexpr std::size_t kHeldBatch = 16;
-    // `serve`: on the job's thread, serving the windows between targets.
-    void RemoveFolder(const std::vector<std::size_t>& targets, ReleasePool& release, std::size_t batch, bool serve);
-    // Adds what the target held to `held` when it is deleted.
-    Removed RemoveOne(std::size_t index, ReleaseBatches& held);
+    // Folders of at least this many targets are looked at ahead of their
+    // renames, on a thread of their own.
+    static constexpr std::size_t kLookAheadFrom = 64;
+    // How far ahead at most: an eighth of the room for new handles.
+    static constexpr std::size_t kLookAheadDistance = 64;
+    // `serve`: on the job's thread, serving the windows between targets;
+    // `lookAhead`: how far ahead its targets are looked at (0: each just
+    // before its rename).
+    void RemoveFolder(const std::vector<std::size_t>& targets, ReleasePool& release, std::size_t batch, bool serve,
+                      std::size_t lookAhead);
+    // Removes the target `look` saw; adds what it held to `held` when it is
+    // deleted.
+    Removed RemoveOne(std::size_t index, RemovalLookAhead::Look look, ReleaseBatches& held);
     // Commits folder `folder`'s entries, noting why that failed.
     void CommitFolder(std::size_t folder);
     // Renames the scratch name back to the target's own.

@@ -49,11 +49,20 @@ void ReleasePool::HandOver(std::vector<UniqueFd>& batch, Room room) {
             --releasersWaiting_;
         }
         open_ += counted;
+        outstanding_ += batch.size();
         waiting_.push_back({std::move(batch), counted});
     }
     workWaiting_.notify_one();
     batch.clear();  // moved from: empty, and valid again
     batch.reserve(batchSize_);
+}
+
+void ReleasePool::Wait() {
+    HandOver(filling_);
+    std::unique_lock lock(mutex_);
+    ++releasersWaiting_;
+    room_.wait(lock, [this] { return outstanding_ == 0; });
+    --releasersWaiting_;
 }
 
 void ReleasePool::Finish() {
@@ -78,6 +87,7 @@ void ReleasePool::Work() {
         for (UniqueFd& fd : batch.handles) fd.Reset();  // the slow part, outside the lock
         lock.lock();
         open_ -= batch.counted;
+        outstanding_ -= batch.handles.size();
         if (releasersWaiting_ > 0) room_.notify_all();
     }
 }

@@ -43,6 +43,9 @@ public:
     // within a batch.
     void ReleaseBatch(std::vector<UniqueFd> batch, Room room = Room::Taken);
     std::size_t batchSize() const { return batchSize_; }
+    // Returns when every handle released so far is closed; the workers
+    // stay for more. Only from the thread that releases.
+    void Wait();
     // Returns when every handle released so far is closed; the workers end.
     void Finish();
 
@@ -55,13 +58,14 @@ private:
     std::vector<UniqueFd> filling_;  // the releasing thread's own
     std::mutex mutex_;
     std::condition_variable workWaiting_;  // for the workers
-    std::condition_variable room_;         // for Release
+    std::condition_variable room_;         // for Release, and for Wait
     struct Waiting {
         std::vector<UniqueFd> handles;
         std::size_t counted;  // of them, within the bound
     };
     std::deque<Waiting> waiting_;
-    std::size_t open_ = 0;  // handed over within the bound and not closed yet
+    std::size_t open_ = 0;         // handed over within the bound and not closed yet
+    std::size_t outstanding_ = 0;  // handed over and not closed yet, all of them
     std::size_t releasersWaiting_ = 0;
     bool finishing_ = false;
     std::vector<std::thread> workers_;

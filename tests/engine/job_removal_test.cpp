@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/job_fixture.h"
@@ -102,6 +103,40 @@ TEST_F(JobRemovalTest, AFailedCommitOfOneFolderCountsNothingChangedThere) {
         EXPECT_FALSE(Exists(c + "/z"));
         EXPECT_FALSE(Exists(b + "/x-too"));
     }
+}
+
+// A folder's targets are looked at a few ahead of their renames: a name
+// that took another file after its look (the watch hears no rename onto a
+// name) is still found out after the rename, before anything is deleted,
+// and given its name back untouched. The others go.
+TEST_F(JobRemovalTest, ANameReplacedAfterItsLookAheadIsGivenBack) {
+    std::vector<std::string> chosen;
+    for (int i = 0; i < 100; ++i) chosen.push_back(MakeFile("f" + std::to_string(i), 16));
+    const TempFolder outside;
+    const std::string other = outside / "other";
+    WriteFile(other, "someone else's");
+    // The looks by name after the read back began are the removal's. While
+    // the first rename waits, the look ahead goes on: once it looked at
+    // forty names, f30 (looked at by then) is replaced.
+    std::atomic<int> looks{0};
+    std::atomic<bool> readBack{false};
+    std::atomic<bool> renaming{false};
+    fs.onCall = [&](FsCall call) {
+        if (call == FsCall::Read) readBack = true;
+        if (call == FsCall::StatAt && readBack) ++looks;
+        if (call != FsCall::Rename || renaming.exchange(true)) return;
+        for (int i = 0; i < 2000 && looks < 40; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_GE(looks, 40);
+        EXPECT_EQ(::rename(other.c_str(), chosen[30].c_str()), 0);
+    };
+    const JobReport report = RunFolder();
+    fs.onCall = nullptr;
+    EXPECT_EQ(report.filesDestroyed, 99u);
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_EQ(report.leftAlone[0].path, chosen[30]);
+    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::Changed);
+    EXPECT_EQ(ReadFile(chosen[30]), "someone else's");
+    EXPECT_FALSE(Exists(dir / kScratchName));
 }
 
 }  // namespace

@@ -85,6 +85,20 @@ TEST(ReleasePool, BatchesFromSeveralThreadsAreAllClosed) {
     for (int fd : own) EXPECT_FALSE(IsOpen(fd)) << "fd " << fd;
 }
 
+// Wait returns once every handle released so far is closed, and the pool
+// takes more after it, with or without workers.
+TEST(ReleasePool, WaitClosesWhatWasReleasedAndKeepsThePool) {
+    for (const std::size_t workers : {4, 0}) {
+        ReleasePool pool(workers, 16);
+        for (int round = 0; round < 3; ++round) {
+            const std::vector<int> numbers = OpenMany(pool, 40);
+            pool.Wait();
+            for (int fd : numbers) EXPECT_FALSE(IsOpen(fd)) << "workers " << workers << ", fd " << fd;
+        }
+        pool.Finish();
+    }
+}
+
 // A folder job removes every file, also those with another name elsewhere
 // (held or not, the other name keeps its contents), and leaves no handle.
 TEST(ReleasePool, FolderJobRemovesEveryTargetAndKeepsOtherNames) {
