@@ -12,6 +12,9 @@
 // folders in the throwaway folder they are given.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -40,7 +43,9 @@
 #include "platform/app_window.h"
 #include "platform/held_keys.h"
 #include "res/resource_ids.h"
+#include "engine/file_system.h"
 #include "support/immutable_file.h"
+#include "support/immutable_flag_service.h"
 #include "support/scoped_environment.h"
 #include "support/window_script.h"
 #include "ui/job_words.h"
@@ -504,6 +509,35 @@ TEST(HeldReturn, ConfirmsOnceAndLeavesTheSummaryOnTheScreen) {
     EXPECT_TRUE(afterRelease.startsWith("Number of destroyed files : 3\n")) << afterRelease.toStdString();
     EXPECT_EQ(summary, afterRelease);
     EXPECT_TRUE(dlg.isVisible()) << "the held key went on to Quit";
+}
+
+// The server that stays root for the immutable files sets the flag on a
+// regular file of the tests' user alone: on root's file, or on a folder, it
+// refuses.
+TEST(ImmutableFlagServer, SetsTheFlagOnlyOnAFileOfTheTestsUser) {
+    const char* folder = std::getenv("PURGIX_KEYS_FOLDER");
+    const char* rootsFile = std::getenv("PURGIX_ROOTS_FILE");
+    if (!std::getenv(test::kImmutableFlagSocketVariable) || !folder || !rootsFile)
+        GTEST_SKIP() << "no server: the tests were not started as root";
+    const auto flagOf = [](int fd) {
+        int flags = 0;
+        return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL) != 0;
+    };
+    for (const char* refused : {rootsFile, folder}) {
+        const UniqueFd fd(::open(refused, O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(fd.valid()) << refused;
+        EXPECT_EQ(test::AskImmutableFlag(test::FlagRequest::Set, fd.get()), EPERM) << refused;
+        EXPECT_FALSE(flagOf(fd.get())) << refused;
+    }
+    const std::string own = std::string(folder) + "/own.txt";
+    std::ofstream(own) << "Dear Ann,";
+    const UniqueFd fd(::open(own.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(fd.valid());
+    EXPECT_EQ(test::AskImmutableFlag(test::FlagRequest::Set, fd.get()), 0);
+    EXPECT_TRUE(flagOf(fd.get()));
+    EXPECT_EQ(test::AskImmutableFlag(test::FlagRequest::Clear, fd.get()), 0);
+    EXPECT_FALSE(flagOf(fd.get()));
+    fs::remove(own);
 }
 
 }  // namespace

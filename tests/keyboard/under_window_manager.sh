@@ -43,6 +43,7 @@ if ((EUID == 0)); then
     useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" \
       2>/dev/null || sleep 0.1
   done
+  id -u "$user" >/dev/null 2>&1 || { echo "useradd could not make the user $user" >&2; exit 1; }
   uid=$(id -u "$user") gid=$(id -g "$user")
   chown "$uid:$gid" "$runtime" "$keys"
   # No supplementary groups, no capabilities, and no way back to any through
@@ -58,6 +59,9 @@ if ((EUID == 0)); then
   for _ in $(seq 200); do [[ -S $socket ]] && break; sleep 0.05; done
   [[ -S $socket ]] || { echo "the immutable flag server did not start" >&2; exit 1; }
   export PURGIX_IMMUTABLE_FLAG_SOCKET=$socket
+  # A file of root's beside the tests' folders, which the server must refuse.
+  export PURGIX_ROOTS_FILE=$keys/of-root
+  : >"$PURGIX_ROOTS_FILE"
 fi
 
 # The server picks a free display itself and writes its number. It takes
