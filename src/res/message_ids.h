@@ -128,6 +128,8 @@ enum MessageId : unsigned {
     IDS_TRIM_LEFT = 341,
     IDS_TRIM_UNSUPPORTED = 342,
     IDS_TRIM_FAILED = 343,
+    // The refusal of --trash given with files or folders.
+    IDS_CL_TRASH_WITH_PATHS = 350,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,
