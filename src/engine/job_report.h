@@ -110,6 +110,7 @@ struct JobReport {
         std::uint64_t thumbnails = 0;
         std::uint64_t recentEntries = 0;  // entries of the recent-file lists
         std::uint64_t trashInfos = 0;     // the trash's info files of destroyed files
+        std::uint64_t fatFolders = 0;     // FAT folders whose free entries were written over
         bool operator==(const Elsewhere&) const = default;
     };
     Elsewhere elsewhere;

@@ -10,6 +10,7 @@
 #include "engine/confirmed_set.h"
 #include "engine/descriptor_share.h"
 #include "engine/failure_log.h"
+#include "engine/fat_entries.h"
 #include "engine/freed_ranges.h"
 #include "engine/job_before_confirmation.h"
 #include "engine/job_context.h"
@@ -92,6 +93,8 @@ public:
                 report_);
             TrimFreedRanges(
                 freed_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
+            WriteOverFatNames(
+                set_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
         }
         host.TellEnd(report_);
         return report_;  // the progress window closes here, after the boxes

@@ -216,6 +216,7 @@ std::string AfterSummaryText(const JobReport& report) {
     add(IDS_ELSEWHERE_THUMBNAILS, report.elsewhere.thumbnails);
     add(IDS_ELSEWHERE_RECENT, report.elsewhere.recentEntries);
     add(IDS_ELSEWHERE_TRASH, report.elsewhere.trashInfos);
+    add(IDS_ELSEWHERE_FAT, report.elsewhere.fatFolders);
     add(IDS_JOURNALS_ERASED, report.journalsErased);
     std::string text = lines.empty() ? std::string() : Format(IDS_ELSEWHERE, {lines});
     // One line for each journal that may keep the names.

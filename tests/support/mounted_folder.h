@@ -108,6 +108,22 @@ public:
         return limit >> bytes ? bytes : 0;
     }
 
+    // Makes a FAT32 image and mounts it through fusefat, as a FAT stick is
+    // mounted where the kernel has no vfat driver.
+    bool MountFatThroughFuse() {
+        if (!MakeImage("mkfs.vfat -F 32", "64M")) return false;
+        mountPoint_ = folder_.Folder("mnt");
+        if (std::system(("fusefat -o rw+ '" + image() + "' '" + mountPoint_ + "' >/dev/null 2>&1").c_str()) != 0) {
+            refusal_ = "mounting FAT through fusefat was refused (no fusefat, or no /dev/fuse)";
+            return false;
+        }
+        mounted_ = true;
+        return true;
+    }
+
+    // Unmounts the image for good: what it then holds is what reached it.
+    void Release() { Unmount(); }
+
     // Unmounts the image and mounts it again: what it then shows is what
     // had reached the disk.
     bool Remount() {

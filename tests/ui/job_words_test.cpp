@@ -178,6 +178,15 @@ TEST(JobWords, WhatWentBesideTheFilesComesBeforeWhatWasLeft) {
                   "D\xc3\xa9truits en plus des fichiers :\n2 entr\xc3\xa9"
                   "es de fichiers r\xc3\xa9"
                   "cents");
+        report.elsewhere = {0, 0, 0, 1};
+        EXPECT_EQ(AfterSummaryText(report),
+                  "D\xc3\xa9truits en plus des fichiers :\nles anciens noms dans 1 dossiers FAT");
+    }
+    {
+        test::ScopedLocale language(Language::English);
+        report.elsewhere = {1, 0, 0, 2};
+        EXPECT_EQ(AfterSummaryText(report),
+                  "Destroyed beside the files :\n1 thumbnails\nthe old names in 2 FAT folders");
     }
 }
 
