@@ -50,8 +50,19 @@ if ((EUID == 0)); then
   # a setuid program.
   as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups --inh-caps=-all --no-new-privs --
            env -u XAUTHORITY HOME="$runtime" USER="$user" LOGNAME="$user")
+  # A build tree others cannot reach (a clone in a private folder, under
+  # /root) is left where it is: the program is copied to the user's own
+  # runtime folder and the throwaway folder is made in /tmp instead.
+  if ! "${as_user[@]}" test -x "$1" -a -w "$keys"; then
+    rm -rf "$keys"
+    keys=$(mktemp -d /tmp/purgix-keys-XXXXXX)
+    chown "$uid:$gid" "$keys"
+    cp "$1" "$runtime/"
+    set -- "$runtime/$(basename "$1")" "${@:2}"
+    chown "$uid:$gid" "$1"
+  fi
   "${as_user[@]}" test -x "$1" -a -w "$keys" ||
-    { echo "$user cannot run $1 or write in $keys: the folders above them must let others in (o+x)" >&2; exit 1; }
+    { echo "$user cannot run $1 or write in $keys" >&2; exit 1; }
 
   socket=$runtime/immutable-flag
   "$flag_server" "$socket" "$uid" &
