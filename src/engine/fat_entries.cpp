@@ -57,12 +57,19 @@ SysError WriteOverFreeEntries(int folder, std::uint64_t freedEntries) {
     if (::fstat(folder, &before) != 0) return errno;
     const auto size = static_cast<std::uint64_t>(before.st_size);
     const std::uint64_t most = std::max(freedEntries, size / kEntryBytes + 1);
-    // The refill's files, by name and number, so that only they are removed.
-    std::vector<std::pair<std::string, ino_t>> made;
+    // The refill's files, by name, held open so that their numbers stay
+    // theirs (FAT numbers a file anew once it is out of the cache), and only
+    // they are removed.
+    struct Made {
+        std::string name;
+        UniqueFd file;
+        ino_t number;
+    };
+    std::vector<Made> made;
     SysError failure = 0;
     for (std::uint64_t number = 0; made.size() < most && number < 26ull * 26 * 26 * 26 * 26 * 26; ++number) {
         const std::string name = RefillName(number);
-        const UniqueFd file(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        UniqueFd file(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!file.valid()) {
             if (errno == EEXIST) continue;  // someone else's
             // A full root folder of FAT12/16 has no free entry left: done.
@@ -70,16 +77,19 @@ SysError WriteOverFreeEntries(int folder, std::uint64_t freedEntries) {
             break;
         }
         struct stat status {};
-        (void)::fstat(file.get(), &status);
-        made.emplace_back(name, status.st_ino);
+        if (::fstat(file.get(), &status) != 0) status.st_ino = 0;
+        made.push_back({name, std::move(file), status.st_ino});
         struct stat now {};
         // Every free entry before the folder's end is taken once it grows.
         if (size > 0 && ::fstat(folder, &now) == 0 && static_cast<std::uint64_t>(now.st_size) > size) break;
     }
-    for (const auto& [name, inode] : made) {
+    for (const Made& file : made) {
         struct stat status {};
-        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || status.st_ino != inode) continue;
-        if (::unlinkat(folder, name.c_str(), 0) != 0 && failure == 0) failure = errno;
+        if (::fstatat(folder, file.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || status.st_ino != file.number) {
+            if (failure == 0) failure = ESTALE;  // not the file made here any more: left where it is
+            continue;
+        }
+        if (::unlinkat(folder, file.name.c_str(), 0) != 0 && failure == 0) failure = errno;
     }
     if (::fsync(folder) != 0 && failure == 0) failure = errno;
     return failure;
