@@ -71,6 +71,12 @@ struct JobOptions {
     bool journalEraseHere = true;
     std::string journalHelper;
     std::string elevator = "pkexec";
+    // Telling the devices which blocks the destroyed files freed (see
+    // freed_ranges.h): in this process when it has the privilege, else by
+    // the same helper. The tests of what the passes wrote turn it off: on a
+    // loop device that discards, a trim would punch holes where they wrote.
+    bool tellFreedBlocks = true;
+    bool trimHere = true;
 };
 
 }  // namespace purgix

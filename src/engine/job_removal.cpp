@@ -94,6 +94,7 @@ void JobRemoval::Run() {
         else {
             target.destroyed = true;
             ++job_.report.filesDestroyed;
+            if (job_.freed != nullptr) job_.freed->Freed(index);
         }
     }
     // The job ends when the files' blocks are free.
@@ -184,6 +185,11 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
     UniqueFd handle = target.fd.valid() ? std::move(target.fd) : std::move(target.pin);
     const bool own = handle.valid();
     if (!own) handle = std::move(look.handle);
+    if (job_.freed != nullptr) {
+        // Folders side by side note their targets into one record.
+        const std::lock_guard lock(freedMutex_);
+        job_.freed->Note(index, folder, handle.get());
+    }
     SysError error = fs.RenameNoReplace(folder, target.name, kScratchName);
     if (error == 0) {
         removed.folderChanged = true;

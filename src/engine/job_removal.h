@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "engine/job_context.h"
@@ -85,6 +86,7 @@ private:
     TargetWatch& watch_;
     std::vector<Removed> removed_;       // by target; each written by the one thread of its folder
     std::vector<SysError> uncommitted_;  // by folder: why its commit failed
+    std::mutex freedMutex_;              // over job_.freed, while folders are removed side by side
 };
 
 }  // namespace purgix

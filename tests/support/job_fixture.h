@@ -37,6 +37,8 @@ protected:
     explicit JobTest(const Setup& setup) : dir(setup.parent), passes(setup.passes) {
         options.clock = &clock;
         clock.wallReadings = {setup.started, setup.ended};
+        // The images' loop devices discard: a trim would hide a missing pass.
+        options.tellFreedBlocks = false;
     }
 
     JobReport RunFolder(const std::string& folder) { return ShredFolder(host, fs, folder, passes, options); }
