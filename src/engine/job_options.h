@@ -15,6 +15,8 @@
 
 namespace purgix {
 
+class FreedRanges;
+
 // Every target is renamed to this name, in its own folder, before deletion.
 inline constexpr char kScratchName[] = "XXXXXXXX.XXX";
 
@@ -77,6 +79,9 @@ struct JobOptions {
     // loop device that discards, a trim would punch holes where they wrote.
     bool tellFreedBlocks = true;
     bool trimHere = true;
+    // Where a job run inside another (the leftovers') records its freed
+    // ranges, for the outer job to tell with its own: one authorisation.
+    FreedRanges* freedInto = nullptr;
 };
 
 }  // namespace purgix

@@ -97,6 +97,7 @@ void JobRemoval::Run() {
             if (job_.freed != nullptr) job_.freed->Freed(index);
         }
     }
+    if (job_.freed != nullptr) job_.freed->EndOfRemoval();
     // The job ends when the files' blocks are free.
     release.Finish();
 }
