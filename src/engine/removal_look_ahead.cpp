@@ -13,7 +13,8 @@ RemovalLookAhead::RemovalLookAhead(FileSystem& fs, const ConfirmedSet& set, cons
       set_(set),
       targets_(targets),
       distance_(std::max<std::size_t>(1, distance)),
-      looks_(threaded ? targets.size() : 0) {
+      // Never more than `distance` looks wait to be taken: a ring of them.
+      looks_(threaded ? distance_ : 0) {
     if (!threaded) return;
     try {
         thread_ = std::thread([this] { Run(); });
@@ -43,7 +44,7 @@ RemovalLookAhead::Look RemovalLookAhead::Take(std::size_t position) {
         takerWaitsFor_ = 0;
     }
     taken_ = position + 1;
-    Look look = std::move(looks_[position]);
+    Look look = std::move(looks_[position % distance_]);
     const bool wake = lookerWaitsFor_ != 0 && taken_ >= lookerWaitsFor_;
     lock.unlock();
     if (wake) roomMade_.notify_one();
@@ -65,7 +66,7 @@ void RemovalLookAhead::Run() {
         bool wake = false;
         {
             const std::lock_guard lock(mutex_);
-            looks_[position] = std::move(look);
+            looks_[position % distance_] = std::move(look);
             looked_ = position + 1;
             wake = takerWaitsFor_ != 0 && looked_ >= takerWaitsFor_;
         }
