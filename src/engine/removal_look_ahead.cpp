@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/job_options.h"
 #include "engine/target_checks.h"
 
 namespace purgix {
@@ -48,6 +49,9 @@ RemovalLookAhead::Look RemovalLookAhead::Take(std::size_t position) {
     const bool wake = lookerWaitsFor_ != 0 && taken_ >= lookerWaitsFor_;
     lock.unlock();
     if (wake) roomMade_.notify_one();
+    // A target named like the scratch name was looked at while another
+    // target may have held that name: it is looked at again now.
+    if (set_.targets[targets_[position]].name == kScratchName) return LookAt(position);
     return look;
 }
 
