@@ -69,7 +69,7 @@ JobReport::Ending JobReadBack::Run() {
             window_.ShowTarget(job_.set.folderPrefixes[target.folder], target.name);
             results[i] = readAhead[i - from]
                              ? TakeAhead(target, workers.Take(position++, serve, job_.options.drainInterval))
-                             : ReadTarget(target, buffers, betweenBlocks, readBlock);
+                             : ReadTarget(target, buffers, betweenBlocks, readBlock, serve);
             if (window_.StopWasConfirmed()) return JobReport::Ending::Stopped;
         }
     }
@@ -92,16 +92,19 @@ void JobReadBack::LeaveChanged(Target& target, SysError error) {
 }
 
 ReadBackResult JobReadBack::ReadTarget(Target& target, ReadBackBuffers& buffers,
-                                       const std::function<bool()>& betweenBlocks, const BlockReader& readBlock) {
+                                       const std::function<bool()>& betweenBlocks, const BlockReader& readBlock,
+                                       const std::function<void()>& serve) {
     if (target.fd.valid())
-        return ReadBackLetters(job_.fs, target.fd.get(), target.lastPass, buffers, betweenBlocks, readBlock);
+        return ReadBackLetters(job_.fs, target.fd.get(), target.lastPass, buffers, betweenBlocks, readBlock, serve,
+                               job_.options.drainInterval);
     const ReopenedTarget reopened = OpenAgain(job_.fs, job_.FolderOf(target), target, OpenFor::Reading);
     switch (reopened.outcome) {
         case ReopenedTarget::Outcome::Opened: break;
         case ReopenedTarget::Outcome::Failed: return {ReadBackResult::Outcome::Failed, 0, reopened.error};
         case ReopenedTarget::Outcome::Changed: LeaveChanged(target, reopened.error); return {};
     }
-    return ReadBackLetters(job_.fs, reopened.fd.get(), target.lastPass, buffers, betweenBlocks, readBlock);
+    return ReadBackLetters(job_.fs, reopened.fd.get(), target.lastPass, buffers, betweenBlocks, readBlock, serve,
+                           job_.options.drainInterval);
 }
 
 // One that someone changed since its last pass is left as changed;

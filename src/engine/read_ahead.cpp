@@ -100,7 +100,9 @@ void ReadAhead::Run() {
     }
 }
 
-ReadAhead::Block ReadAhead::Next() {
+ReadAhead::Block ReadAhead::Next() { return Next({}, std::chrono::milliseconds(0)); }
+
+ReadAhead::Block ReadAhead::Next(const std::function<void()>& whileWaiting, std::chrono::milliseconds interval) {
     const std::size_t slot = taken_ % kBlocksHeld;
     if (!thread_.joinable()) {
         (void)ReadInto(slot);
@@ -112,7 +114,18 @@ ReadAhead::Block ReadAhead::Next() {
     // now, while this one waits, not only once this one is taken.
     released_ = taken_;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return ready_[slot]; });
+    const auto ready = [&] { return ready_[slot]; };
+    if (!whileWaiting) {
+        changed_.wait(lock, ready);
+    } else {
+        // Never a busy loop, even when the caller asks to be called at once.
+        const auto wait = std::max(interval, std::chrono::milliseconds(1));
+        while (!changed_.wait_for(lock, wait, ready)) {
+            lock.unlock();
+            whileWaiting();
+            lock.lock();
+        }
+    }
     ready_[slot] = false;
     ++taken_;
     return read_[slot];

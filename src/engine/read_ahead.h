@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -62,6 +63,12 @@ public:
     // call. Only after a block that ended the range, or failed, nothing more
     // is to be taken.
     Block Next();
+    // The same; while the thread's block is awaited, `whileWaiting` is
+    // called on this thread about every `interval` (so a caller may serve
+    // its windows without starting a thread of its own for each block).
+    Block Next(const std::function<void()>& whileWaiting, std::chrono::milliseconds interval);
+    // Whether the blocks are read on a thread of their own.
+    bool threaded() const { return thread_.joinable(); }
     // Whether the reads are direct: false once a refused direct read went
     // through the cache. Known once the first block was taken.
     bool direct() const { return direct_; }

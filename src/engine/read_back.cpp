@@ -65,7 +65,8 @@ std::size_t NextPacedBlock(std::size_t previous, std::chrono::steady_clock::dura
 }
 
 ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pass, ReadBackBuffers& buffers,
-                               const std::function<bool()>& betweenBlocks, const BlockReader& readBlock) {
+                               const std::function<bool()>& betweenBlocks, const BlockReader& readBlock,
+                               const std::function<void()>& whileWaiting, std::chrono::milliseconds interval) {
     if (pass.count == 0) return {};
     // What the pass wrote, not what the file system reports now: its own
     // byte past the end, and pages cached or dropped, move the data ranges.
@@ -102,7 +103,8 @@ ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pas
         std::uint64_t checked = range.begin;
         while (checked < end) {
             ReadAhead::Block read;
-            if (serve) serve([&] { read = reader.Next(); });
+            if (serve && whileWaiting && reader.threaded()) read = reader.Next(whileWaiting, interval);
+            else if (serve) serve([&] { read = reader.Next(); });
             else read = reader.Next();
             direct = reader.direct();  // a refused direct read goes through the cache from then on
             if (read.error != 0) {

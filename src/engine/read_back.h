@@ -86,10 +86,15 @@ std::size_t NextPacedBlock(std::size_t previous, std::chrono::steady_clock::dura
 // if any, between two blocks; false from it abandons the reading. A range
 // of more than one block is read ahead (see ReadAhead). With `readBlock`,
 // each wait for a block is run by it, in blocks sized by the device's
-// speed. Leaves `fd` reading directly where the file system allows it (the
-// job reads a target back last, then only closes it), and touches nothing
-// but `fd` and `buffers`, so that several threads may read files side by side.
+// speed; with `whileWaiting` too, a block read ahead on the reading thread
+// is waited for here instead, `whileWaiting` called about every `interval`
+// meanwhile, as `readBlock` would (no thread started for each block).
+// Leaves `fd` reading directly where the file system allows it (the job
+// reads a target back last, then only closes it), and touches nothing but
+// `fd` and `buffers`, so that several threads may read files side by side.
 ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pass, ReadBackBuffers& buffers,
-                               const std::function<bool()>& betweenBlocks = {}, const BlockReader& readBlock = {});
+                               const std::function<bool()>& betweenBlocks = {}, const BlockReader& readBlock = {},
+                               const std::function<void()>& whileWaiting = {},
+                               std::chrono::milliseconds interval = std::chrono::milliseconds(50));
 
 }  // namespace purgix

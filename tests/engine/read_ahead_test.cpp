@@ -12,8 +12,10 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/faulty_file_system.h"
@@ -167,6 +169,43 @@ TEST(ReadAhead, ReadsAheadWithinItsBuffersAndNeverOverTheBlockHeld) {
     for (int i = 0; i < 200 && fs.Calls(FsCall::Read) < ahead + 1; ++i) ::usleep(1000);
     ::usleep(20000);
     EXPECT_EQ(fs.Calls(FsCall::Read), ahead + 1);
+}
+
+// While a block read ahead is awaited, the caller's `whileWaiting` is called
+// on the caller's own thread, again and again until the block is read (here
+// the second read waits for three such calls); the block is the file's.
+TEST(ReadAhead, TheWaitForABlockCallsTheCallerMeanwhile) {
+    const TempFolder dir;
+    WriteFile(dir / "f", Pattern(3 * kBlock));
+    FaultyFileSystem fs;
+    UniqueFd folder;
+    ASSERT_EQ(fs.OpenFolder(dir.path(), folder), 0);
+    UniqueFd fd;
+    FileStatus status;
+    ASSERT_EQ(fs.OpenRegularForUpdate(folder.get(), "f", fd, status), 0);
+    std::atomic<int> calls{0};
+    std::atomic<int> reads{0};
+    fs.onCall = [&](FsCall call) {
+        if (call != FsCall::Read || ++reads != 2) return;
+        for (int i = 0; i < 2000 && calls < 3; ++i) ::usleep(1000);
+    };
+    const std::thread::id caller = std::this_thread::get_id();
+    bool elsewhere = false;
+    const std::function<void()> whileWaiting = [&] {
+        ++calls;
+        if (std::this_thread::get_id() != caller) elsewhere = true;
+    };
+    Blocks buffers;
+    ReadAhead reader(fs, fd.get(), 0, 3 * kBlock, kBlock, false, buffers.all);
+    ASSERT_TRUE(reader.threaded());
+    ASSERT_EQ(reader.Next(whileWaiting, std::chrono::milliseconds(1)).error, 0);
+    const ReadAhead::Block second = reader.Next(whileWaiting, std::chrono::milliseconds(1));
+    ASSERT_EQ(second.error, 0);
+    EXPECT_EQ(second.offset, kBlock);
+    EXPECT_EQ(std::string(second.data, second.filled), Pattern(3 * kBlock).substr(kBlock, kBlock));
+    EXPECT_GE(calls, 3);
+    EXPECT_FALSE(elsewhere);
+    fs.onCall = nullptr;
 }
 
 }  // namespace
