@@ -67,6 +67,10 @@ struct JobOptions {
     bool journalEraseHere = true;
     std::string journalHelper;
     std::string elevator = "pkexec";
+    // Whether the journals of the file systems the job changed are looked at
+    // at all. Off only in tests of jobs that are not about them, which run on
+    // whatever disk the machine has, journaled or not.
+    bool journals = true;
 };
 
 }  // namespace purgix

@@ -85,9 +85,10 @@ public:
         if (report_.ending == Ending::Completed) {
             const std::vector<std::string> others =
                 DestroyLeftovers(host, job_.fs, set_, report_.passes, job_.options, report_);
-            EraseJournals(
-                host, ChangedJournals(ChangedFolders(others)), job_.options, [&window] { window.ServeWhileRemoving(); },
-                report_);
+            if (job_.options.journals)
+                EraseJournals(
+                    host, ChangedJournals(ChangedFolders(others)), job_.options,
+                    [&window] { window.ServeWhileRemoving(); }, report_);
         }
         host.TellEnd(report_);
         return report_;  // the progress window closes here, after the boxes

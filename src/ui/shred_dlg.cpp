@@ -245,6 +245,7 @@ void CShredDlg::ShredTrash() {
 JobOptions CShredDlg::JobOptionsOfWindow() const {
     JobOptions options;
     options.readBack = m_bReadBack;
+    options.journals = m_bJournals;
     options.leftovers = &m_leftoverPlaces;
     return options;
 }

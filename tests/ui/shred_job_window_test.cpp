@@ -47,6 +47,7 @@ class ShredJobWindowTest : public testing::Test {
 protected:
     void Open() {
         dlg = std::make_unique<CShredDlg>();
+        dlg->m_bJournals = false;  // the folder may lie on a journaled disk
         SetApplicationMainWindow(dlg.get());
         dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
