@@ -8,6 +8,7 @@
 
 #include "engine/confirmed_set.h"
 #include "engine/file_system.h"
+#include "engine/freed_ranges.h"
 #include "engine/job_host.h"
 #include "engine/job_options.h"
 #include "engine/job_report.h"
@@ -20,6 +21,8 @@ struct JobContext {
     ConfirmedSet& set;
     const JobOptions& options;
     JobReport& report;
+    // Where the destroyed targets' blocks lay, to be told free (none: not recorded).
+    FreedRanges* freed = nullptr;
 
     // The descriptor of the folder the target lies in, held by the set.
     int FolderOf(const Target& target) const { return set.folders[target.folder].get(); }

@@ -67,6 +67,12 @@ struct JobOptions {
     bool journalEraseHere = true;
     std::string journalHelper;
     std::string elevator = "pkexec";
+    // Telling the devices which blocks the destroyed files freed (see
+    // freed_ranges.h): in this process when it has the privilege, else by
+    // the same helper. The tests of what the passes wrote turn it off: on a
+    // loop device that discards, a trim would punch holes where they wrote.
+    bool tellFreedBlocks = true;
+    bool trimHere = true;
     // Whether the journals of the file systems the job changed are looked at
     // at all. Off only in tests of jobs that are not about them, which run on
     // whatever disk the machine has, journaled or not.

@@ -40,6 +40,7 @@ void JobRemoval::Run() {
         // release pool, alongside other files; any other, by the deletion.
         UniqueFd held = target.fd.valid() ? std::move(target.fd) : std::move(target.pin);
         if (!held.valid()) (void)fs.HoldForRemoval(folder, target.name, held);
+        if (job_.freed != nullptr) job_.freed->Note(index, folder, held.get());
         SysError error = fs.RenameNoReplace(folder, target.name, kScratchName);
         if (error == 0) {
             changedFolders[target.folder] = true;
@@ -100,6 +101,7 @@ void JobRemoval::Run() {
         else {
             target.destroyed = true;
             ++job_.report.filesDestroyed;
+            if (job_.freed != nullptr) job_.freed->Freed(index);
         }
     }
     // The job ends when the files' blocks are free.

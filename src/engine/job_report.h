@@ -68,6 +68,22 @@ struct JournalLeft {
     bool operator==(const JournalLeft&) const = default;
 };
 
+// What became of telling a device that the destroyed files' blocks are free.
+enum class TrimOutcome {
+    Told,
+    Dismissed,      // the authorisation was dismissed
+    NotAuthorised,  // not given: no authentication agent, or not allowed
+    NoPkexec,       // pkexec is not installed
+    Unsupported,    // the device or the file system did not take it
+    Failed,         // the call, or the helper, failed
+};
+
+struct TrimDone {
+    JournalPlace place;  // the file system whose device it was
+    TrimOutcome outcome;
+    bool operator==(const TrimDone&) const = default;
+};
+
 struct JobReport {
     enum class Ending {
         Declined,   // not confirmed, or nothing to confirm: nothing was touched
@@ -94,6 +110,7 @@ struct JobReport {
         std::uint64_t thumbnails = 0;
         std::uint64_t recentEntries = 0;  // entries of the recent-file lists
         std::uint64_t trashInfos = 0;     // the trash's info files of destroyed files
+        std::uint64_t fatFolders = 0;     // FAT folders whose free entries were written over
         bool operator==(const Elsewhere&) const = default;
     };
     Elsewhere elsewhere;
@@ -101,6 +118,9 @@ struct JobReport {
     // that may still hold the names.
     std::uint64_t journalsErased = 0;
     std::vector<JournalLeft> journalsLeft;
+    // After the summary too: each file system whose device was to be told
+    // that the destroyed files' blocks are free, and how that went.
+    std::vector<TrimDone> trims;
     // A job whose passes were stopped (Stopped, Cancelled): its targets still
     // on the disk, by how far the passes went over them; the first paths of
     // each state and how many.

@@ -2,51 +2,34 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <thread>
 
 #include "engine/failure_log.h"
+#include "engine/helper_start.h"
+#include "engine/mount_entry.h"
 #include "engine/served_wait.h"
 #include "posix/helper_protocol.h"
-
-extern char** environ;
 
 namespace purgix {
 namespace {
 
-constexpr long kXfsMagic = 0x58465342;
-
-// The device and mount point of the mount of `device` in mountinfo.
-JournalPlace PlaceOf(dev_t device, const std::string& type) {
+// The device and mount point of the mount `folder` lies on.
+JournalPlace PlaceOf(int folder, const std::string& type) {
     JournalPlace place;
     place.type = type;
-    std::ifstream info("/proc/self/mountinfo");
-    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    for (std::string line; std::getline(info, line);) {
-        std::istringstream fields(line);
-        std::string id, parent, numbers, root, point, field;
-        if (!(fields >> id >> parent >> numbers >> root >> point) || numbers != wanted) continue;
-        while (fields >> field && field != "-") {}
-        std::string fsType, source;
-        fields >> fsType >> source;
-        place.device = source;
-        // mountinfo escapes blanks as \040.
-        for (std::size_t at; (at = point.find("\\040")) != std::string::npos;) point.replace(at, 4, " ");
-        place.mountPoint = point;
-        if (!fsType.empty()) place.type = fsType;
-        break;
+    if (const std::optional<MountEntry> mount = MountOf(folder)) {
+        place.device = mount->source;
+        place.mountPoint = mount->point;
+        if (!mount->type.empty()) place.type = mount->type;
     }
     return place;
 }
@@ -69,15 +52,6 @@ bool HasJournal(dev_t device) {
     return found;
 }
 
-bool OnPath(const std::string& program) {
-    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
 JournalOutcome OutcomeOfErrno(int error) {
     switch (error) {
         case 0: return JournalOutcome::Erased;
@@ -86,28 +60,6 @@ JournalOutcome OutcomeOfErrno(int error) {
         case EOPNOTSUPP: return JournalOutcome::Unsupported;
         default: return JournalOutcome::Failed;
     }
-}
-
-// Runs the helper on `folder`, as its standard input; its exit status.
-int RunHelper(int folder, const JobOptions& options) {
-    const std::string helper = options.journalHelper.empty() ? PURGIX_HELPER_PATH : options.journalHelper;
-    std::vector<std::string> args;
-    if (!options.elevator.empty()) args.push_back(options.elevator);
-    args.push_back(helper);
-    args.push_back(kHelperEraseJournal);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, folder, 0);
-    pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return static_cast<int>(HelperExit::NotAuthorised);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    return WIFEXITED(status) ? WEXITSTATUS(status) : static_cast<int>(HelperExit::Failed);
 }
 
 }  // namespace
@@ -125,7 +77,7 @@ std::vector<ChangedJournal> ChangedJournals(const std::vector<int>& folders) {
         if (!ext4 && fileSystem.f_type != kXfsMagic) continue;
         UniqueFd held(::fcntl(folder, F_DUPFD_CLOEXEC, 3));
         if (!held.valid()) continue;
-        journals.push_back({PlaceOf(status.st_dev, ext4 ? "ext4" : "xfs"), std::move(held), ext4});
+        journals.push_back({PlaceOf(folder, ext4 ? "ext4" : "xfs"), std::move(held), ext4});
     }
     return journals;
 }
@@ -136,8 +88,8 @@ JournalOutcome EraseJournal(int folder, const JobOptions& options) {
         if (::ioctl(folder, kExt4IocCheckpoint, &flags) == 0) return JournalOutcome::Erased;
         if (errno != EPERM) return OutcomeOfErrno(errno);
     }
-    if (!options.elevator.empty() && !OnPath(options.elevator)) return JournalOutcome::NoPkexec;
-    switch (static_cast<HelperExit>(RunHelper(folder, options))) {
+    if (ElevatorMissing(options)) return JournalOutcome::NoPkexec;
+    switch (static_cast<HelperExit>(RunHelper(folder, {kHelperEraseJournal}, options))) {
         case HelperExit::Done: return JournalOutcome::Erased;
         case HelperExit::AuthorisationDismissed: return JournalOutcome::Dismissed;
         case HelperExit::NotAuthorised: return JournalOutcome::NotAuthorised;
@@ -146,6 +98,7 @@ JournalOutcome EraseJournal(int folder, const JobOptions& options) {
         case HelperExit::NotAFolder:
         case HelperExit::WrongFileSystem:
         case HelperExit::NoJournal:
+        case HelperExit::BadRanges:
         case HelperExit::Failed: return JournalOutcome::Failed;
     }
     return JournalOutcome::Failed;

@@ -10,6 +10,8 @@
 #include "engine/confirmed_set.h"
 #include "engine/descriptor_share.h"
 #include "engine/failure_log.h"
+#include "engine/fat_entries.h"
+#include "engine/freed_ranges.h"
 #include "engine/job_before_confirmation.h"
 #include "engine/job_context.h"
 #include "engine/job_passes.h"
@@ -33,8 +35,9 @@ using Ending = JobReport::Ending;
 class ShredJob {
 public:
     ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, std::uint32_t passes, const JobOptions& options)
-        : set_(std::move(set)), job_{host, fs, set_, options, report_} {
+        : set_(std::move(set)), job_{host, fs, set_, options, report_, &freed_} {
         report_.passes = std::max(passes, kMinimumPasses);
+        if (!options.tellFreedBlocks) job_.freed = nullptr;
     }
     ShredJob(const ShredJob&) = delete;
     ShredJob& operator=(const ShredJob&) = delete;
@@ -89,6 +92,10 @@ public:
                 EraseJournals(
                     host, ChangedJournals(ChangedFolders(others)), job_.options,
                     [&window] { window.ServeWhileRemoving(); }, report_);
+            TrimFreedRanges(
+                freed_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
+            WriteOverFatNames(
+                set_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
         }
         host.TellEnd(report_);
         return report_;  // the progress window closes here, after the boxes
@@ -170,7 +177,8 @@ private:
     ConfirmedSet set_;
     std::vector<UniqueFd> otherFolders_;  // see ChangedFolders
     JobReport report_;
-    JobContext job_;              // refers to the two above
+    FreedRanges freed_;           // see TrimFreedRanges
+    JobContext job_;              // refers to the three above
     JobPasses::Reached reached_;  // how far the passes went
 };
 

@@ -202,6 +202,15 @@ constexpr std::array kEntries{
     MESSAGE(IDS_NOTICE_COUNTS,
             "Files destroyed : %ld\n"
             "Files left on the disk : %ld"),
+    MESSAGE(IDS_TRIM_TOLD,
+            "The device of %s was told that the destroyed files' blocks are free : most flash memory then reads "
+            "them as zeros, but none promises to erase them."),
+    MESSAGE(IDS_TRIM_LEFT, "The device of %s was not told that the destroyed files' blocks are free : %s"),
+    MESSAGE(IDS_TRIM_UNSUPPORTED, "the device or the file system does not take it"),
+    MESSAGE(IDS_TRIM_FAILED, "telling it failed"),
+    MESSAGE(IDS_ELSEWHERE_FAT, "the old names in %ld FAT folders"),
+    MESSAGE(IDS_CL_TRASH_WITH_PATHS,
+            "purgix: --trash shreds the trash alone : give the other files or the folder in a run of their own"),
     FRENCH_ONLY(AFX_IDP_PARSE_UINT, "Veuillez entrer un entier positif."),
 };
 // clang-format on

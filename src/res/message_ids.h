@@ -122,6 +122,16 @@ enum MessageId : unsigned {
     IDS_NOTICE_FINISHED = 330,
     IDS_NOTICE_STOPPED = 331,
     IDS_NOTICE_COUNTS = 332,
+    // After the summary: the device told that the destroyed files' blocks are
+    // free, or why it was not (with the journal's reasons where they are the same).
+    IDS_TRIM_TOLD = 340,
+    IDS_TRIM_LEFT = 341,
+    IDS_TRIM_UNSUPPORTED = 342,
+    IDS_TRIM_FAILED = 343,
+    // Beside the files: the FAT folders whose deleted entries were written over.
+    IDS_ELSEWHERE_FAT = 344,
+    // The refusal of --trash given with files or folders.
+    IDS_CL_TRASH_WITH_PATHS = 350,
     // The refusal of a pass count that is not an unsigned number. It keeps
     // its historical id and exists in French only.
     AFX_IDP_PARSE_UINT = 61719,

@@ -100,6 +100,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         result.paths = RawPositionals(argc, argv);
         result.readBack = !parser.isSet(QStringLiteral("no-verify"));
         result.trash = parser.isSet(QStringLiteral("trash"));
+        // One run is one job: the trash and other paths together would be
+        // two, each with its own confirmation, so the mistake is said instead.
+        if (result.trash && !result.paths.empty()) {
+            result.exitStatus = 1;
+            result.text = LoadString(IDS_CL_TRASH_WITH_PATHS) + "\n" + LoadString(IDS_CL_TRY_HELP) + "\n";
+            result.paths.clear();
+            result.trash = false;
+        }
     }
     return result;
 }

@@ -178,6 +178,24 @@ unsigned JournalOutcomeId(JournalOutcome outcome) {
 
 std::string PlaceText(const JournalPlace& place) { return Format(IDS_JOURNAL_PLACE, {place.device, place.mountPoint}); }
 
+// Why a device was not told; the helper's reasons are the journal's.
+unsigned TrimLeftId(TrimOutcome outcome) {
+    switch (outcome) {
+        case TrimOutcome::Dismissed: return IDS_JOURNAL_DISMISSED;
+        case TrimOutcome::NotAuthorised: return IDS_JOURNAL_NOT_AUTHORISED;
+        case TrimOutcome::NoPkexec: return IDS_JOURNAL_NO_PKEXEC;
+        case TrimOutcome::Unsupported: return IDS_TRIM_UNSUPPORTED;
+        case TrimOutcome::Told:
+        case TrimOutcome::Failed: return IDS_TRIM_FAILED;
+    }
+    return IDS_TRIM_FAILED;
+}
+
+std::string TrimText(const TrimDone& trim) {
+    if (trim.outcome == TrimOutcome::Told) return Format(IDS_TRIM_TOLD, {PlaceText(trim.place)});
+    return Format(IDS_TRIM_LEFT, {PlaceText(trim.place), LoadString(TrimLeftId(trim.outcome))});
+}
+
 }  // namespace
 
 std::string JournalQuestionText(const std::vector<JournalPlace>& places) {
@@ -198,6 +216,7 @@ std::string AfterSummaryText(const JobReport& report) {
     add(IDS_ELSEWHERE_THUMBNAILS, report.elsewhere.thumbnails);
     add(IDS_ELSEWHERE_RECENT, report.elsewhere.recentEntries);
     add(IDS_ELSEWHERE_TRASH, report.elsewhere.trashInfos);
+    add(IDS_ELSEWHERE_FAT, report.elsewhere.fatFolders);
     add(IDS_JOURNALS_ERASED, report.journalsErased);
     std::string text = lines.empty() ? std::string() : Format(IDS_ELSEWHERE, {lines});
     // One line for each journal that may keep the names.
@@ -206,6 +225,10 @@ std::string AfterSummaryText(const JobReport& report) {
         journals += (journals.empty() ? "" : "\n") +
                     Format(IDS_JOURNAL_LEFT, {PlaceText(left.place), LoadString(JournalOutcomeId(left.outcome))});
     if (!journals.empty()) text += (text.empty() ? "" : "\n\n") + journals;
+    // One line for each device told, or not, that the blocks are free.
+    std::string trims;
+    for (const TrimDone& trim : report.trims) trims += (trims.empty() ? "" : "\n") + TrimText(trim);
+    if (!trims.empty()) text += (text.empty() ? "" : "\n\n") + trims;
     if (!report.leftAlone.empty()) text += (text.empty() ? "" : "\n\n") + LeftAloneText(report.leftAlone);
     if (const std::string stopped = StopStatesText(report.stopStates); !stopped.empty())
         text += (text.empty() ? "" : "\n\n") + stopped;

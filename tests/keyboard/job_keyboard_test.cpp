@@ -6,8 +6,16 @@
 // when Qt's focus changes, a window shows, moves or is exposed, or the X
 // server moves its input focus. Where X sends keys is asked of X itself, on
 // Qt's own connection to it.
+//
+// A key typed by a script can slip and start a job on a folder nobody
+// meant: the tests refuse to run with any of root's rights, and make their
+// folders in the throwaway folder they are given.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -26,6 +34,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +43,9 @@
 #include "platform/app_window.h"
 #include "platform/held_keys.h"
 #include "res/resource_ids.h"
+#include "engine/file_system.h"
 #include "support/immutable_file.h"
+#include "support/immutable_flag_service.h"
 #include "support/scoped_environment.h"
 #include "support/window_script.h"
 #include "ui/job_words.h"
@@ -43,6 +55,48 @@ namespace purgix {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What `status` (the text of /proc/<pid>/status) tells of root's rights: the
+// user and group ids that are root's, root's group among the others, and
+// capabilities held; empty when none.
+std::string RootRightsIn(const std::string& status) {
+    std::istringstream lines(status);
+    std::string line, rights;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string name, value;
+        fields >> name;
+        if (name == "Uid:" || name == "Gid:" || name == "Groups:") {
+            bool root = false;
+            while (fields >> value) root = root || value == "0";
+            if (root) rights += line + "\n";
+        } else if (name == "CapPrm:" || name == "CapEff:" || name == "CapAmb:") {
+            if (fields >> value && value.find_first_not_of('0') != std::string::npos) rights += line + "\n";
+        }
+    }
+    return rights;
+}
+
+// No test runs while the program, which the keys drive, holds any of root's
+// rights: under_window_manager.sh starts it as an unprivileged user.
+class NoRootRights : public testing::Environment {
+public:
+    void SetUp() override {
+        std::ifstream file("/proc/" + std::to_string(::getpid()) + "/status");
+        const std::string status((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_NE(status.find("\nUid:"), std::string::npos) << "no user ids in /proc/<pid>/status";
+        ASSERT_EQ(RootRightsIn(status), "") << "keys drive this program: run it unprivileged, as "
+                                               "tests/keyboard/under_window_manager.sh does";
+    }
+};
+[[maybe_unused]] const testing::Environment* const kNoRootRights = testing::AddGlobalTestEnvironment(new NoRootRights);
+
+// A template for a test's folder on the disk: in the throwaway folder it was
+// given, else in the build folder.
+QString OnDisk() {
+    const char* given = std::getenv("PURGIX_KEYS_FOLDER");
+    return QString::fromLocal8Bit(given != nullptr ? given : PURGIX_BINARY_DIR) + QStringLiteral("/purgix-keys-XXXXXX");
+}
 
 // One key, typed into the focused window.
 void Type(const char* key) {
@@ -365,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyboardOnly, testing::Values("Escape", "Return")
 TEST(KeyboardOnlyAfterAnOpenFailure, EscapeStillStopsTheJob) {
     auto lang = test::English();
     // An immutable file, which the disk of the build folder can keep.
-    QTemporaryDir dir(QStringLiteral(PURGIX_BINARY_DIR "/purgix-keys-XXXXXX"));
+    QTemporaryDir dir(OnDisk());
     ASSERT_TRUE(dir.isValid());
     const fs::path folder(dir.path().toStdString());
     std::ofstream(folder / "letter.txt") << "Dear Ann,";
@@ -399,7 +453,7 @@ TEST(KeyboardOnlyAfterAnOpenFailure, EscapeStillStopsTheJob) {
 TEST(HeldReturn, ConfirmsOnceAndLeavesTheSummaryOnTheScreen) {
     auto lang = test::English();
     if (std::system("xset r on && xset r rate 150 40") != 0) GTEST_SKIP() << "xset could not set the repeat rate";
-    QTemporaryDir dir(QStringLiteral(PURGIX_BINARY_DIR "/purgix-keys-XXXXXX"));
+    QTemporaryDir dir(OnDisk());
     ASSERT_TRUE(dir.isValid());
     const fs::path folder(dir.path().toStdString());
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) std::ofstream(folder / name) << "Dear Ann,";
@@ -455,6 +509,35 @@ TEST(HeldReturn, ConfirmsOnceAndLeavesTheSummaryOnTheScreen) {
     EXPECT_TRUE(afterRelease.startsWith("Number of destroyed files : 3\n")) << afterRelease.toStdString();
     EXPECT_EQ(summary, afterRelease);
     EXPECT_TRUE(dlg.isVisible()) << "the held key went on to Quit";
+}
+
+// The server that stays root for the immutable files sets the flag on a
+// regular file of the tests' user alone: on root's file, or on a folder, it
+// refuses.
+TEST(ImmutableFlagServer, SetsTheFlagOnlyOnAFileOfTheTestsUser) {
+    const char* folder = std::getenv("PURGIX_KEYS_FOLDER");
+    const char* rootsFile = std::getenv("PURGIX_ROOTS_FILE");
+    if (!std::getenv(test::kImmutableFlagSocketVariable) || !folder || !rootsFile)
+        GTEST_SKIP() << "no server: the tests were not started as root";
+    const auto flagOf = [](int fd) {
+        int flags = 0;
+        return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL) != 0;
+    };
+    for (const char* refused : {rootsFile, folder}) {
+        const UniqueFd fd(::open(refused, O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(fd.valid()) << refused;
+        EXPECT_EQ(test::AskImmutableFlag(test::FlagRequest::Set, fd.get()), EPERM) << refused;
+        EXPECT_FALSE(flagOf(fd.get())) << refused;
+    }
+    const std::string own = std::string(folder) + "/own.txt";
+    std::ofstream(own) << "Dear Ann,";
+    const UniqueFd fd(::open(own.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(fd.valid());
+    EXPECT_EQ(test::AskImmutableFlag(test::FlagRequest::Set, fd.get()), 0);
+    EXPECT_TRUE(flagOf(fd.get()));
+    EXPECT_EQ(test::AskImmutableFlag(test::FlagRequest::Clear, fd.get()), 0);
+    EXPECT_FALSE(flagOf(fd.get()));
+    fs::remove(own);
 }
 
 }  // namespace

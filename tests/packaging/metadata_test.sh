@@ -23,7 +23,7 @@ out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$dir/purgix-helper.
 # The polkit actions are well-formed, each naming the installed helper and
 # the one operation it stands for, with the administrator asked once a while.
 xmllint --noout --nonet "$dir/org.purgix.Purgix.policy" || fail "the polkit policy is not well-formed"
-for operation in erase-journal; do
+for operation in erase-journal trim; do
   xmllint --nonet --xpath "//action[@id='org.purgix.Purgix.$operation']" "$dir/org.purgix.Purgix.policy" |
     grep -q ">$operation</annotate>" || fail "no polkit action for $operation"
 done
@@ -31,6 +31,9 @@ done
    $(grep -c '<action ' "$dir/org.purgix.Purgix.policy") ]] || fail "an action does not name the helper"
 grep -E '<allow_(any|inactive|active)>' "$dir/org.purgix.Purgix.policy" | grep -qv auth_admin_keep &&
   fail "an action does not ask for the administrator"
+# The journal's password serves the trim that follows it in the same job.
+xmllint --nonet --xpath "//action[@id='org.purgix.Purgix.erase-journal']" "$dir/org.purgix.Purgix.policy" |
+  grep -q '"org.freedesktop.policykit.imply">org.purgix.Purgix.trim<' || fail "the journal's action does not imply the trim"
 
 # A new version needs its release entry and its man page date.
 grep -q "<release version=\"$version\" date=" "$built/org.purgix.Purgix.metainfo.xml" ||

@@ -1,7 +1,8 @@
 // Makes a real file the system refuses to open for writing, whoever asks:
 // an immutable file (root may set the flag; ext4, xfs and btrfs keep it).
-// The flag is taken off again when the object goes, so the file can be
-// removed.
+// A test that runs as an unprivileged user asks the server of
+// immutable_flag_service.h, when one was started for it. The flag is taken
+// off again when the object goes, so the file can be removed.
 #pragma once
 
 #include <fcntl.h>
@@ -9,7 +10,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
+
+#include "support/immutable_flag_service.h"
 
 namespace purgix::test {
 
@@ -20,11 +24,14 @@ public:
         if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
             flags |= FS_IMMUTABLE_FL;
             made_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+            if (!made_ && errno == EPERM) made_ = byServer_ = AskImmutableFlag(FlagRequest::Set, fd_) == 0;
         }
     }
     ~ImmutableFile() {
         int flags = 0;
-        if (made_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+        if (made_ && byServer_) {
+            AskImmutableFlag(FlagRequest::Clear, fd_);
+        } else if (made_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
             flags &= ~FS_IMMUTABLE_FL;
             ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
         }
@@ -39,6 +46,7 @@ public:
 private:
     int fd_;
     bool made_ = false;
+    bool byServer_ = false;  // the flag was set by the server, which takes it off too
 };
 
 }  // namespace purgix::test

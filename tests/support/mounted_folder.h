@@ -1,14 +1,24 @@
 // A file system mounted in a temporary folder for one test, always unmounted
 // afterwards (mount(8) detaches the loop device it set up). Mounting needs
 // root; a test skips with `refusal()` when it is refused.
+//
+// A loop device discards where the file system under its image punches
+// holes, as the build's disk does: a job's trim then leaves holes in the
+// image where the passes wrote (the job fixture turns the trim off). An
+// image in memory (`InMemory`, a ramfs, which punches none) gives a loop
+// device that does not discard.
 #pragma once
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "support/temp_folder.h"
@@ -22,6 +32,7 @@ public:
         Unmount();
         // A cast to void does not quiet the fortified system()'s unused-result warning.
         if (!loopDevice_.empty() && std::system(("losetup -d '" + loopDevice_ + "' 2>/dev/null").c_str()) != 0) {}
+        if (!memory_.empty() && ::umount(memory_.c_str()) != 0) ::umount2(memory_.c_str(), MNT_DETACH);
     }
     MountedFolder(const MountedFolder&) = delete;
     MountedFolder& operator=(const MountedFolder&) = delete;
@@ -72,6 +83,47 @@ public:
         return true;
     }
 
+    // The image made next lies in memory, on a ramfs: its loop device does
+    // not discard. False where ramfs cannot be mounted.
+    bool InMemory() {
+        memory_ = folder_.Folder("memory");
+        if (::mount("purgix-test", memory_.c_str(), "ramfs", 0, "mode=0700") != 0) {
+            refusal_ = std::string("mounting a ramfs was refused: ") + std::strerror(errno);
+            memory_.clear();
+            return false;
+        }
+        return true;
+    }
+
+    // More options of the image's mounts ("discard").
+    void MountOptions(const std::string& options) { options_ = options; }
+
+    // The discard limit of the mounted image's loop device (0: it discards nothing).
+    std::uint64_t DiscardMaxBytes() const {
+        struct stat status {};
+        if (::stat(mountPoint_.c_str(), &status) != 0) return 0;
+        std::ifstream limit("/sys/dev/block/" + std::to_string(major(status.st_dev)) + ":" +
+                            std::to_string(minor(status.st_dev)) + "/queue/discard_max_bytes");
+        std::uint64_t bytes = 0;
+        return limit >> bytes ? bytes : 0;
+    }
+
+    // Makes a FAT32 image and mounts it through fusefat, as a FAT stick is
+    // mounted where the kernel has no vfat driver.
+    bool MountFatThroughFuse() {
+        if (!MakeImage("mkfs.vfat -F 32", "64M")) return false;
+        mountPoint_ = folder_.Folder("mnt");
+        if (std::system(("fusefat -o rw+ '" + image() + "' '" + mountPoint_ + "' >/dev/null 2>&1").c_str()) != 0) {
+            refusal_ = "mounting FAT through fusefat was refused (no fusefat, or no /dev/fuse)";
+            return false;
+        }
+        mounted_ = true;
+        return true;
+    }
+
+    // Unmounts the image for good: what it then holds is what reached it.
+    void Release() { Unmount(); }
+
     // Unmounts the image and mounts it again: what it then shows is what
     // had reached the disk.
     bool Remount() {
@@ -79,7 +131,7 @@ public:
         return MountAgain();
     }
 
-    std::string image() const { return folder_ / "image"; }
+    std::string image() const { return memory_.empty() ? folder_ / "image" : memory_ + "/image"; }
 
     const std::string& path() const { return mountPoint_; }
     const std::string& refusal() const { return refusal_; }
@@ -98,8 +150,10 @@ private:
 
     bool MountAgain() {
         // mount(8) sets up the loop device and, with autoclear, detaches it at unmount.
+        const std::string options = options_.empty() ? "loop" : "loop," + options_;
         if (std::system(
-                ("mount -o loop -t " + type_ + " '" + image() + "' '" + mountPoint_ + "' 2>/dev/null").c_str()) != 0) {
+                ("mount -o " + options + " -t " + type_ + " '" + image() + "' '" + mountPoint_ + "' 2>/dev/null")
+                    .c_str()) != 0) {
             refusal_ = "loop-mounting " + type_ + " was refused (not root, no loop devices, or no " + type_ +
                        " in the kernel)";
             return false;
@@ -120,6 +174,8 @@ private:
     std::string refusal_;
     std::string type_;
     std::string loopDevice_;  // set up here, for a FUSE driver
+    std::string memory_;      // the ramfs the image lies in, if any
+    std::string options_;     // more mount options
     bool mounted_ = false;
 };
 

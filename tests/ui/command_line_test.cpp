@@ -184,6 +184,10 @@ TEST(CommandLine, AMistakeIsNamedAndEndsWithStatusOne) {
         {{"--shred-all"}, "'shred-all'"},
         {{"file", "-x"}, "'x'"},
         {{"--version=3"}, "--version"},
+        // The trash with other paths would be two jobs.
+        {{"--trash", "file"}, "--trash shreds the trash alone"},
+        {{"folder", "--trash"}, "--trash shreds the trash alone"},
+        {{"--trash", "--", "-file"}, "--trash shreds the trash alone"},
     };
     for (const Case& c : cases) {
         const CommandLine line = Parse(c.args);
@@ -192,6 +196,7 @@ TEST(CommandLine, AMistakeIsNamedAndEndsWithStatusOne) {
         EXPECT_NE(line.text.find(c.named), std::string::npos) << line.text;
         EXPECT_NE(line.text.find("purgix --help"), std::string::npos) << line.text;
         EXPECT_TRUE(line.paths.empty());
+        EXPECT_FALSE(line.trash);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -177,6 +178,15 @@ TEST(JobWords, WhatWentBesideTheFilesComesBeforeWhatWasLeft) {
                   "D\xc3\xa9truits en plus des fichiers :\n2 entr\xc3\xa9"
                   "es de fichiers r\xc3\xa9"
                   "cents");
+        report.elsewhere = {0, 0, 0, 1};
+        EXPECT_EQ(AfterSummaryText(report),
+                  "D\xc3\xa9truits en plus des fichiers :\nles anciens noms dans 1 dossiers FAT");
+    }
+    {
+        test::ScopedLocale language(Language::English);
+        report.elsewhere = {1, 0, 0, 2};
+        EXPECT_EQ(AfterSummaryText(report),
+                  "Destroyed beside the files :\n1 thumbnails\nthe old names in 2 FAT folders");
     }
 }
 
@@ -226,6 +236,41 @@ TEST(JobWords, JournalsAskedAboutAndToldOneLineEach) {
             lines.insert(AfterSummaryText(one));
         }
         EXPECT_EQ(lines.size(), 7u);
+    }
+}
+
+TEST(JobWords, DevicesToldTheBlocksAreFreeOrWhyNotOneLineEach) {
+    const JournalPlace home{"/dev/sda2", "/home", "ext4"}, data{"/dev/sdb1", "/srv/data", "xfs"};
+    JobReport report;
+    report.journalsLeft = {{home, JournalOutcome::Kept}};
+    report.trims = {{home, TrimOutcome::Told}, {data, TrimOutcome::Dismissed}};
+    {
+        test::ScopedLocale language(Language::English);
+        EXPECT_EQ(AfterSummaryText(report),
+                  "The names may remain in the journal of /dev/sda2 (mounted on /home) : you chose to keep it\n\n"
+                  "The device of /dev/sda2 (mounted on /home) was told that the destroyed files' blocks are free : "
+                  "most flash memory then reads them as zeros, but none promises to erase them.\n"
+                  "The device of /dev/sdb1 (mounted on /srv/data) was not told that the destroyed files' blocks are "
+                  "free : the authorization was cancelled");
+    }
+    {
+        test::ScopedLocale language(Language::French);
+        EXPECT_NE(AfterSummaryText(report).find("Le périphérique de /dev/sdb1 (monté sur /srv/data) n'a pas été "
+                                                "informé que les blocs des fichiers détruits sont libres : "
+                                                "l'autorisation a été annulée"),
+                  std::string::npos);
+    }
+    // Every outcome has words of its own, in every language.
+    for (const char* locale : {"en_US.UTF-8", "fr_FR.UTF-8", "de_DE.UTF-8"}) {
+        test::ScopedLocale language(std::map<std::string, std::string>{{"LANG", locale}});
+        std::set<std::string> lines;
+        for (const TrimOutcome outcome : {TrimOutcome::Told, TrimOutcome::Dismissed, TrimOutcome::NotAuthorised,
+                                          TrimOutcome::NoPkexec, TrimOutcome::Unsupported, TrimOutcome::Failed}) {
+            JobReport one;
+            one.trims = {{home, outcome}};
+            lines.insert(AfterSummaryText(one));
+        }
+        EXPECT_EQ(lines.size(), 6u) << locale;
     }
 }
 

@@ -1,0 +1,135 @@
+// The names of destroyed files in a FAT folder's free entries: written over
+// with letters, the other files' names kept. On FAT through fusefat (the
+// kernel here has no vfat), read on the raw image.
+#include "engine/fat_entries.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/file_system.h"
+#include "posix/directory_reader.h"
+#include "support/mounted_folder.h"
+#include "support/temp_folder.h"
+
+namespace purgix::test {
+namespace {
+
+std::uint32_t Little(const std::string& bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// The text of every long-name entry on a FAT32 image, in use or free: the 13
+// UTF-16 units of each (ASCII here), up to the first 0.
+std::set<std::string> LongNameEntries(const std::string& image) {
+    const std::uint32_t sector = Little(image, 11, 2), reserved = Little(image, 14, 2), fats = Little(image, 16, 1),
+                        fatSectors = Little(image, 36, 4);
+    std::set<std::string> texts;
+    for (std::size_t at = (reserved + fats * fatSectors) * sector; at + 32 <= image.size(); at += 32) {
+        if (image[at + 11] != 0x0F || image[at] == 0) continue;
+        std::string text;
+        for (const std::size_t unit : {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30}) {
+            const std::uint32_t c = Little(image, at + unit, 2);
+            if (c == 0) break;
+            text += c < 0x80 ? static_cast<char>(c) : '?';
+        }
+        texts.insert(text);
+    }
+    return texts;
+}
+
+// `name` as the long-name entries hold it: pieces of 13 characters.
+std::vector<std::string> Pieces(const std::string& name) {
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < name.size(); at += 13) pieces.push_back(name.substr(at, 13));
+    return pieces;
+}
+
+TEST(FatEntries, NamesTakeALongNameEntryForEveryThirteenUnitsAndAShortOne) {
+    // clang-format off
+    const struct { const char* name; std::uint64_t entries; } cases[] = {
+        {"XXXXXXXX.XXX", 2}, {"a", 2}, {"thirteen-char", 2}, {"fourteen-chars", 3},
+        {"\xC3\xA9t\xC3\xA9-thirteen", 2},    // two-byte characters count once
+        {"\xF0\x9F\x93\x84-twelve-unit", 3},  // one beyond the basic plane counts twice: 14 units
+        {"\xF0\x9F\x93\x84-eleven-uni", 2},
+    };
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(EntriesOfName(c.name), c.entries) << c.name;
+    EXPECT_EQ(EntriesOfName(std::string(255, 'a')), 21u) << "the longest name";
+}
+
+TEST(FatEntries, DestroyedNamesInFreeEntriesAreWrittenOverAndOthersKept) {
+    MountedFolder disk;
+    if (!disk.MountFatThroughFuse()) GTEST_SKIP() << disk.refusal();
+    const std::string folderPath = disk.path() + "/letters";
+    ASSERT_EQ(::mkdir(folderPath.c_str(), 0700), 0);
+    const std::vector<std::string> destroyed = {"a-letter-to-my-bank-about-the-loan.txt",
+                                                "scan-of-the-passport-page.pdf", "notes.txt"};
+    const std::string kept = "the-kept-file-with-a-long-name.txt";
+    for (const std::string& name : destroyed) WriteFile(folderPath + "/" + name, "private");
+    WriteFile(folderPath + "/" + kept, "kept");
+    TempFolder memory("/dev/shm");
+    WriteFile(memory / "elsewhere.txt", "private");
+    // What a job leaves: the FAT folder's targets removed as it removes them
+    // (renamed to the scratch name, deleted), one on another file system.
+    ConfirmedSet set;
+    set.folders.emplace_back(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    set.folders.emplace_back(::open(memory.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    set.folderPrefixes = {folderPath + "/", memory.path() + "/"};
+    ASSERT_TRUE(IsFatFolder(set.folders[0].get()));
+    ASSERT_FALSE(IsFatFolder(set.folders[1].get()));
+    for (const std::string& name : destroyed) {
+        ASSERT_EQ(::renameat(set.folders[0].get(), name.c_str(), set.folders[0].get(), kScratchName), 0) << name;
+        ASSERT_EQ(::unlinkat(set.folders[0].get(), kScratchName, 0), 0);
+        set.targets.push_back({});
+        set.targets.back().name = name;
+        set.targets.back().destroyed = true;
+    }
+    ASSERT_EQ(::unlink((memory / "elsewhere.txt").c_str()), 0);
+    set.targets.push_back({});
+    set.targets.back().name = "elsewhere.txt";
+    set.targets.back().folder = 1;
+    set.targets.back().destroyed = true;
+    ::sync();
+    // fusefat writes the scratch name over the first of the old entries (the
+    // kernel's vfat makes the new entry before freeing the old): some of each
+    // name is left.
+    const std::set<std::string> before = LongNameEntries(ReadFile(disk.image()));
+    for (const std::string& name : destroyed) {
+        std::size_t left = 0;
+        for (const std::string& piece : Pieces(name)) left += before.count(piece);
+        EXPECT_GT(left, 0u) << "free entries keep some of " << name;
+    }
+
+    JobReport report;
+    WriteOverFatNames(
+        set, JobOptions{}, [] {}, report);
+    EXPECT_EQ(report.elsewhere.fatFolders, 1u);
+    std::vector<DirectoryEntry> entries;
+    ASSERT_EQ(ReadDirectory(set.folders[0].get(), entries), 0);
+    std::set<std::string> names;
+    for (const DirectoryEntry& entry : entries)
+        if (entry.name != "." && entry.name != "..") names.insert(entry.name);
+    EXPECT_EQ(names, (std::set<std::string>{kept})) << "only its own files were made and removed";
+    entries.clear();
+    ASSERT_EQ(ReadDirectory(set.folders[1].get(), entries), 0);
+    EXPECT_EQ(entries.size(), 2u) << "nothing made beside a file of another file system";
+    set.folders.clear();
+    disk.Release();
+    const std::set<std::string> after = LongNameEntries(ReadFile(disk.image()));
+    for (const std::string& name : destroyed)
+        for (const std::string& piece : Pieces(name)) EXPECT_FALSE(after.count(piece)) << piece;
+    for (const std::string& piece : Pieces(kept)) EXPECT_TRUE(after.count(piece)) << "kept: " << piece;
+}
+
+}  // namespace
+}  // namespace purgix::test
