@@ -493,6 +493,7 @@ TEST(HeldReturn, ConfirmsOnceAndLeavesTheSummaryOnTheScreen) {
     KeyboardPerson person(
         {holdReturnOnTheConfirmation, letGoAfterASecondAndAHalf, lookAtTheScreen, AnswerBox(summary, "Return")});
     CShredDlg dlg;
+    dlg.m_bJournals = false;  // the folder may lie on a journaled disk
     SetApplicationMainWindow(&dlg);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
