@@ -8,7 +8,7 @@
 // boxes answered the same way without being shown.
 //
 //   purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]
-//                [--threads T] [--no-verify] [--no-preserve-root] [--keep-journal] [--no-journals]
+//                [--threads T] [--no-verify] [--no-preserve-root] [--keep-journal] [--files-only]
 //                FILE... | FOLDER
 //
 // With --timings it also prints on standard error, last, the seconds from
@@ -52,7 +52,7 @@ enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 constexpr const char kUsage[] =
     "usage: purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]\n"
     "                    [--threads T] [--no-verify] [--no-preserve-root] [--keep-journal]\n"
-    "                    [--no-journals] FILE... | FOLDER\n"
+    "                    [--files-only] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n"
@@ -67,8 +67,8 @@ constexpr const char kUsage[] =
     "    folder, the home folder), for tests on throwaway folders; not with --window.\n"
     "  --keep-journal answers No to erasing the journals that may keep the names\n"
     "    (Yes otherwise, through the helper when this process may not erase them).\n"
-    "  --no-journals looks at no journal at all, for tests on whatever disk the machine\n"
-    "    has, journaled or not.\n";
+    "  --files-only neither asks about the journals nor tells the devices of the freed\n"
+    "    blocks, for tests on whatever disk the machine has.\n";
 
 // The process's peak resident memory so far, in KiB (VmHWM), 0 when unknown.
 long PeakKib() {
@@ -208,8 +208,9 @@ int main(int argc, char** argv) {
             options.readBack = false;
         } else if (arg == "--keep-journal") {
             host.keepJournal = true;
-        } else if (arg == "--no-journals") {
+        } else if (arg == "--files-only") {
             options.journals = false;
+            options.tellFreedBlocks = false;
         } else if (arg == "--no-preserve-root") {
             options.preserveRoot = false;
         } else if (arg == "--") {
@@ -237,7 +238,8 @@ int main(int argc, char** argv) {
     }
     WindowRun& run = host.run;
     if (inWindow)
-        run = RunJobInWindow(argc, argv, folder, paths, passes, options.readBack, yesAtStop, options.journals);
+        run = RunJobInWindow(argc, argv, folder, paths, passes, options.readBack, yesAtStop,
+                             options.journals && options.tellFreedBlocks);
     else if (!folder.empty()) run.report = ShredFolder(host, RealFileSystem(), folder, passes, options);
     else run.report = ShredFileList(host, RealFileSystem(), paths, passes, options);
     // The summary goes to standard output; every other box, the storage
