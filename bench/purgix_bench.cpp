@@ -8,14 +8,15 @@
 // boxes answered the same way without being shown.
 //
 //   purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]
-//                [--threads T] [--no-verify] [--no-preserve-root] [--keep-journal] [--files-only]
-//                FILE... | FOLDER
+//                [--threads T] [--removal-threads R] [--no-verify] [--no-preserve-root] [--keep-journal]
+//                [--files-only] FILE... | FOLDER
 //
 // With --timings it also prints on standard error, last, the seconds from
 // its start to the confirmation, the job's own seconds, and the peak memory
 // up to the confirmation: "timings: confirmation S job S peak-kib-at-confirmation K".
 // --decline answers Cancel to the confirmation (the count alone); --threads
-// sets the job's writer threads. Neither with --window.
+// sets the job's writer threads, --removal-threads the threads that remove
+// different folders side by side. Neither with --window.
 //
 // Exit status: 0 when the job ran without a failure and destroyed every
 // target, 1 when anything was left on the disk or a file could not be opened
@@ -51,7 +52,7 @@ enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 
 constexpr const char kUsage[] =
     "usage: purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]\n"
-    "                    [--threads T] [--no-verify] [--no-preserve-root] [--keep-journal]\n"
+    "                    [--threads T] [--removal-threads R] [--no-verify] [--no-preserve-root] [--keep-journal]\n"
     "                    [--files-only] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
@@ -62,6 +63,8 @@ constexpr const char kUsage[] =
     "  --timings prints the seconds to the confirmation and of the job on standard error.\n"
     "  --decline answers Cancel to the confirmation: the count alone, nothing touched.\n"
     "  --threads T writes the small files of a pass on T threads (0: on the job's own).\n"
+    "  --removal-threads R removes different folders on R threads side by side (0: on\n"
+    "    the job's own).\n"
     "  --no-verify does not read the last pass back before the files are removed.\n"
     "  --no-preserve-root lets FOLDER be one the program refuses (the root, a system\n"
     "    folder, the home folder), for tests on throwaway folders; not with --window.\n"
@@ -199,6 +202,8 @@ int main(int argc, char** argv) {
             host.decline = true;
         } else if (arg == "--threads" && i + 1 < argc) {
             options.writerThreads = std::strtoul(argv[++i], nullptr, 10);
+        } else if (arg == "--removal-threads" && i + 1 < argc) {
+            options.removalThreads = std::strtoul(argv[++i], nullptr, 10);
         } else if (arg == "--yes-at-stop") {
             std::uint32_t k = 0;
             if (i + 1 >= argc || !ParsePasses(argv[i + 1], k)) return BadUsage("--yes-at-stop needs a whole number");

@@ -27,7 +27,11 @@ JobDescriptors PlanDescriptors(const ConfirmedSet& set, bool holdTargetsOpen, co
     std::size_t taken = plan.held;
     for (std::size_t i = plan.held; i < set.targets.size(); ++i) taken += set.targets[i].pin.valid();
     const std::size_t left = share.free - std::min(share.free, taken);
-    plan.releaseRoom = std::max<std::size_t>(1, std::min<std::size_t>(64, left));
+    // New handles at the removal free the blocks of targets not held: with
+    // room for 512 waiting to be closed (and 64 looked at ahead), 100,000
+    // targets opened again were removed on tmpfs in 1.8 s, against 2.5 s
+    // with room for 64.
+    plan.releaseRoom = std::max<std::size_t>(1, std::min<std::size_t>(576, left));
     plan.commitFiles = std::max<std::size_t>(1, std::min(limits.maxFiles, left));
     return plan;
 }

@@ -31,7 +31,7 @@ std::size_t PinRoom(std::size_t folders, const GroupCommitLimits& limits);
 struct JobDescriptors {
     std::size_t held = 0;          // the first `held` targets are held open
     std::size_t commitFiles = 1;   // files kept open for the group commit alone
-    std::size_t releaseRoom = 64;  // files the removal's release pool may keep open
+    std::size_t releaseRoom = 64;  // new handles the removal may keep open (its release pool, its look ahead)
 };
 
 // Shares the budget for `set`, whose targets are held open where

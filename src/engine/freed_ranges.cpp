@@ -165,6 +165,11 @@ void FreedRanges::Freed(std::size_t index) {
     noted_.erase(noted);
 }
 
+void FreedRanges::EndOfRemoval() {
+    noted_.clear();
+    fileSystemOfFolder_.clear();
+}
+
 void TrimFreedRanges(FreedRanges& freed, const JobOptions& options, const std::function<void()>& serve,
                      JobReport& report) {
     // One authorisation for the whole job: where the journal's, or an

@@ -51,6 +51,9 @@ public:
     void Note(std::size_t index, int folder, int file);
     // Target `index` was destroyed: its recorded extents are free.
     void Freed(std::size_t index);
+    // A removal ended: what it noted of targets not destroyed is dropped, and
+    // its folders forgotten (the next job's are others, whatever their numbers).
+    void EndOfRemoval();
 
     // A file system with freed ranges, and a folder on it held open.
     struct OnFileSystem {

@@ -15,6 +15,8 @@
 
 namespace purgix {
 
+class FreedRanges;
+
 // Every target is renamed to this name, in its own folder, before deletion.
 inline constexpr char kScratchName[] = "XXXXXXXX.XXX";
 
@@ -50,6 +52,10 @@ struct JobOptions {
     // job's own thread). On ext4 with discard, 2,000 files of 4 KiB were
     // removed faster on 32 than on 16 in five rounds of six, as fast as on 64.
     std::size_t releaseThreads = 32;
+    // Threads that rename and delete the targets of different folders side
+    // by side, one folder on one thread at a time, so that the renames of a
+    // folder stay in order (0: all on the job's own thread).
+    std::size_t removalThreads = 8;
     // Where the targets' data lies, for the warning before the confirmation.
     StorageProbe* storage = &RealStorageProbe();
     // A folder job on a folder no one shreds whole is refused before the
@@ -73,6 +79,9 @@ struct JobOptions {
     // loop device that discards, a trim would punch holes where they wrote.
     bool tellFreedBlocks = true;
     bool trimHere = true;
+    // Where a job run inside another (the leftovers') records its freed
+    // ranges, for the outer job to tell with its own: one authorisation.
+    FreedRanges* freedInto = nullptr;
     // Whether the journals of the file systems the job changed are looked at
     // at all. Off only in tests of jobs that are not about them, which run on
     // whatever disk the machine has, journaled or not.

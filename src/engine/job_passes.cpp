@@ -33,6 +33,9 @@ JobPasses::JobPasses(JobContext& job, JobWindow& window, const JobDescriptors& d
       overwriter_(job.host, job.fs, *job.options.clock),
       // Held files, and those opened again, are written on the threads.
       writers_(job.fs, job.options.groupCommit && !job.set.targets.empty() ? job.options.writerThreads : 0),
+      // Threads only where targets are opened again at every pass.
+      closer_(descriptors.held < job.set.targets.size() && job.options.groupCommit ? job.options.writerThreads : 0,
+              std::max<std::size_t>(1, descriptors.commitFiles)),
       commitFiles_(std::max<std::size_t>(1, descriptors.commitFiles)),
       found_(job.set.targets.size()) {
     for (std::size_t i = 0; i < heldCount_; ++i) job_.set.targets[i].heldOpen = true;
@@ -273,7 +276,10 @@ void JobPasses::CommitGroup() {
         TellWriteFailure("commit", target, failed.error);
         LeaveTakingThePassBack(target, failed.written, failed.error);
     }
-    for (const std::size_t index : openForTheCommit_) job_.set.targets[index].fd.Reset();
+    // Beyond the descriptor budget that is thousands of files a commit:
+    // closed side by side, and all closed before any is opened again.
+    for (const std::size_t index : openForTheCommit_) closer_.Release(std::move(job_.set.targets[index].fd));
+    closer_.Wait();
     openForTheCommit_.clear();
 }
 

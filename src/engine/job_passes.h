@@ -26,6 +26,7 @@
 #include "engine/overwrite_pass.h"
 #include "engine/pass_ranges.h"
 #include "engine/pass_writers.h"
+#include "engine/release_pool.h"
 
 namespace purgix {
 
@@ -91,6 +92,7 @@ private:
     GroupCommit group_;
     FileOverwriter overwriter_;
     PassWriters writers_;
+    ReleasePool closer_;                         // closes the files opened for one commit, side by side
     const std::size_t commitFiles_;              // descriptors for the files opened for the commit
     std::size_t reopening_ = 0;                  // targets the writers are opening again
     bool cancelledAtOpen_ = false;               // Cancel at an open failure the writers found

@@ -28,10 +28,12 @@ JobReport::Ending JobReadBack::Run() {
     std::vector<bool> readAhead(targets.size(), false);
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const Target& target = targets[i];
-        if (target.left || !target.fd.valid() || target.lastPass.count == 0 ||
+        if (target.left || target.lastPass.count == 0 ||
             target.lastPass.count >= job_.options.groupCommitLimits.fileBytesBelow)
             continue;
-        ahead.push_back({target.fd.get(), target.lastPass});
+        // One not held is opened again there.
+        if (target.fd.valid()) ahead.push_back({target.fd.get(), target.lastPass});
+        else ahead.push_back({-1, target.lastPass, &target, job_.FolderOf(target)});
         readAhead[i] = true;
     }
     ReadBackWorkers workers(job_.fs, std::move(ahead), job_.options.readBackThreads);
@@ -57,7 +59,7 @@ JobReport::Ending JobReadBack::Run() {
             sinceListened = 0;
         }
         window_.ShowTarget(job_.set.folderPrefixes[target.folder], target.name);
-        results[i] = readAhead[i] ? workers.Result(position++, serve, job_.options.drainInterval)
+        results[i] = readAhead[i] ? TakeAhead(target, workers.Take(position++, serve, job_.options.drainInterval))
                                   : ReadTarget(target, buffers, betweenBlocks, readBlock);
         if (window_.StopWasConfirmed()) return JobReport::Ending::Stopped;
     }
@@ -67,6 +69,18 @@ JobReport::Ending JobReadBack::Run() {
 }
 
 // A name that holds another file now leaves the target alone at once.
+ReadBackResult JobReadBack::TakeAhead(Target& target, const ReadBackWorkers::Read& read) {
+    if (read.open != ReopenedTarget::Outcome::Changed) return read.result;
+    LeaveChanged(target, read.openError);
+    return {};
+}
+
+void JobReadBack::LeaveChanged(Target& target, SysError error) {
+    if (error != 0) LogFailure("open", job_.set.PathOf(target), error);
+    else LogFailure("open", job_.set.PathOf(target), std::string(kNameHoldsAnotherFile));
+    job_.set.Leave(target, LeftReason::Changed);
+}
+
 ReadBackResult JobReadBack::ReadTarget(Target& target, ReadBackBuffers& buffers,
                                        const std::function<bool()>& betweenBlocks, const BlockReader& readBlock) {
     if (target.fd.valid())
@@ -75,11 +89,7 @@ ReadBackResult JobReadBack::ReadTarget(Target& target, ReadBackBuffers& buffers,
     switch (reopened.outcome) {
         case ReopenedTarget::Outcome::Opened: break;
         case ReopenedTarget::Outcome::Failed: return {ReadBackResult::Outcome::Failed, 0, reopened.error};
-        case ReopenedTarget::Outcome::Changed:
-            if (reopened.error != 0) LogFailure("open", job_.set.PathOf(target), reopened.error);
-            else LogFailure("open", job_.set.PathOf(target), std::string(kNameHoldsAnotherFile));
-            job_.set.Leave(target, LeftReason::Changed);
-            return {};
+        case ReopenedTarget::Outcome::Changed: LeaveChanged(target, reopened.error); return {};
     }
     return ReadBackLetters(job_.fs, reopened.fd.get(), target.lastPass, buffers, betweenBlocks, readBlock);
 }

@@ -3,8 +3,9 @@
 // device does not give it back is left alone.
 //
 // The read-back workers borrow the descriptors of the small held targets
-// (`ReadBackWorkers::Work::fd`) until their results are taken: no target
-// is left alone, which closes it, before every result was taken.
+// (`ReadBackWorkers::Work::fd`), and read the small targets that are not
+// held (`ReadBackWorkers::Work::reopen`), until their results are taken: no
+// target is left alone, which closes it, before its result was taken.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "engine/job_context.h"
 #include "engine/job_window.h"
 #include "engine/read_back.h"
+#include "engine/read_back_workers.h"
 #include "engine/target_watch.h"
 
 namespace purgix {
@@ -28,6 +30,12 @@ private:
     // not held.
     ReadBackResult ReadTarget(Target& target, ReadBackBuffers& buffers, const std::function<bool()>& betweenBlocks,
                               const BlockReader& readBlock);
+    // What a read-back worker gave for `target`; one whose name holds
+    // another file now is left alone at once.
+    ReadBackResult TakeAhead(Target& target, const ReadBackWorkers::Read& read);
+    // Leaves a target alone whose name holds another file now (`error`, if
+    // any, says why it was taken for another).
+    void LeaveChanged(Target& target, SysError error);
     // Leaves a target alone that did not read back.
     void Judge(Target& target, const ReadBackResult& result);
 

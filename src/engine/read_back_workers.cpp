@@ -26,9 +26,9 @@ ReadBackWorkers::~ReadBackWorkers() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-ReadBackResult ReadBackWorkers::Result(std::size_t position, const std::function<void()>& serve,
-                                       std::chrono::milliseconds interval) {
-    if (threads_.empty()) return ReadBackLetters(fs_, work_[position].fd, work_[position].pass, callerBuffers_);
+ReadBackWorkers::Read ReadBackWorkers::Take(std::size_t position, const std::function<void()>& serve,
+                                            std::chrono::milliseconds interval) {
+    if (threads_.empty()) return ReadOne(work_[position], callerBuffers_);
     const auto read = [&] { return results_[position].has_value(); };
     const auto wait = std::max(interval, std::chrono::milliseconds(1));  // never a busy loop
     std::unique_lock lock(mutex_);
@@ -47,17 +47,29 @@ void ReadBackWorkers::Run() {
     while (!ending_ && next_ < work_.size()) {
         const std::size_t position = next_++;
         lock.unlock();
-        ReadBackResult result;
+        Read result;
         try {
-            result = ReadBackLetters(fs_, work_[position].fd, work_[position].pass, buffers);
+            result = ReadOne(work_[position], buffers);
         } catch (const std::bad_alloc&) {
             // No room to compare: the file did not read back, as a failed read.
-            result = {ReadBackResult::Outcome::Failed, 0, ENOMEM};
+            result.result = {ReadBackResult::Outcome::Failed, 0, ENOMEM};
         }
         lock.lock();
         results_[position] = result;
         changed_.notify_all();
     }
+}
+
+ReadBackWorkers::Read ReadBackWorkers::ReadOne(const Work& work, ReadBackBuffers& buffers) {
+    if (work.reopen == nullptr) return {ReadBackLetters(fs_, work.fd, work.pass, buffers)};
+    const ReopenedTarget reopened = OpenAgain(fs_, work.folder, *work.reopen, OpenFor::Reading);
+    switch (reopened.outcome) {
+        case ReopenedTarget::Outcome::Opened: break;
+        case ReopenedTarget::Outcome::Failed:
+            return {{ReadBackResult::Outcome::Failed, 0, reopened.error}, reopened.outcome, reopened.error};
+        case ReopenedTarget::Outcome::Changed: return {{}, reopened.outcome, reopened.error};
+    }
+    return {ReadBackLetters(fs_, reopened.fd.get(), work.pass, buffers)};
 }
 
 }  // namespace purgix

@@ -27,26 +27,46 @@ void ReleasePool::Release(UniqueFd fd) {
         return;
     }
     filling_.push_back(std::move(fd));
-    if (filling_.size() >= batchSize_) HandOver();
+    if (filling_.size() >= batchSize_) HandOver(filling_);
 }
 
-void ReleasePool::HandOver() {
-    if (filling_.empty()) return;
+void ReleasePool::ReleaseBatch(std::vector<UniqueFd> batch, Room room) {
+    if (workers_.empty()) {
+        batch.clear();
+        return;
+    }
+    HandOver(batch, room);
+}
+
+void ReleasePool::HandOver(std::vector<UniqueFd>& batch, Room room) {
+    if (batch.empty()) return;
+    const std::size_t counted = room == Room::Taken ? batch.size() : 0;
     {
         std::unique_lock lock(mutex_);
-        releaseWaiting_ = true;
-        room_.wait(lock, [this] { return open_ == 0 || open_ + filling_.size() <= maxWaiting_; });
-        releaseWaiting_ = false;
-        open_ += filling_.size();
-        waiting_.push_back(std::move(filling_));
+        if (counted > 0) {
+            ++releasersWaiting_;
+            room_.wait(lock, [&] { return open_ == 0 || open_ + counted <= maxWaiting_; });
+            --releasersWaiting_;
+        }
+        open_ += counted;
+        outstanding_ += batch.size();
+        waiting_.push_back({std::move(batch), counted});
     }
     workWaiting_.notify_one();
-    filling_.clear();  // moved from: empty, and valid again
-    filling_.reserve(batchSize_);
+    batch.clear();  // moved from: empty, and valid again
+    batch.reserve(batchSize_);
+}
+
+void ReleasePool::Wait() {
+    HandOver(filling_);
+    std::unique_lock lock(mutex_);
+    ++releasersWaiting_;
+    room_.wait(lock, [this] { return outstanding_ == 0; });
+    --releasersWaiting_;
 }
 
 void ReleasePool::Finish() {
-    HandOver();
+    HandOver(filling_);
     {
         std::lock_guard lock(mutex_);
         finishing_ = true;
@@ -61,13 +81,14 @@ void ReleasePool::Work() {
     for (;;) {
         workWaiting_.wait(lock, [this] { return finishing_ || !waiting_.empty(); });
         if (waiting_.empty()) return;  // finishing, and nothing left
-        std::vector<UniqueFd> batch = std::move(waiting_.front());
+        Waiting batch = std::move(waiting_.front());
         waiting_.pop_front();
         lock.unlock();
-        for (UniqueFd& fd : batch) fd.Reset();  // the slow part, outside the lock
+        for (UniqueFd& fd : batch.handles) fd.Reset();  // the slow part, outside the lock
         lock.lock();
-        open_ -= batch.size();
-        if (releaseWaiting_) room_.notify_one();
+        open_ -= batch.counted;
+        outstanding_ -= batch.handles.size();
+        if (releasersWaiting_ > 0) room_.notify_all();
     }
 }
 

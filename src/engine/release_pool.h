@@ -33,11 +33,24 @@ public:
     // Closes `fd` on a worker; at once on this thread when there is none.
     // Only from one thread.
     void Release(UniqueFd fd);
+    // Whether handles were open before the caller came to release them (a
+    // target's own descriptor, which the process's share counts already):
+    // those never wait for room.
+    enum class Room { Taken, AlreadyHeld };
+    // Closes `batch` on a worker, as Release does; from any thread, beside
+    // Release. Callers that gather their own batches of new handles keep
+    // them at most batchSize() long between them, so the bound holds
+    // within a batch.
+    void ReleaseBatch(std::vector<UniqueFd> batch, Room room = Room::Taken);
+    std::size_t batchSize() const { return batchSize_; }
+    // Returns when every handle released so far is closed; the workers
+    // stay for more. Only from the thread that releases.
+    void Wait();
     // Returns when every handle released so far is closed; the workers end.
     void Finish();
 
 private:
-    void HandOver();
+    void HandOver(std::vector<UniqueFd>& batch, Room room = Room::Taken);
     void Work();
 
     std::size_t maxWaiting_;
@@ -45,10 +58,15 @@ private:
     std::vector<UniqueFd> filling_;  // the releasing thread's own
     std::mutex mutex_;
     std::condition_variable workWaiting_;  // for the workers
-    std::condition_variable room_;         // for Release
-    std::deque<std::vector<UniqueFd>> waiting_;
-    std::size_t open_ = 0;  // handed over and not closed yet
-    bool releaseWaiting_ = false;
+    std::condition_variable room_;         // for Release, and for Wait
+    struct Waiting {
+        std::vector<UniqueFd> handles;
+        std::size_t counted;  // of them, within the bound
+    };
+    std::deque<Waiting> waiting_;
+    std::size_t open_ = 0;         // handed over within the bound and not closed yet
+    std::size_t outstanding_ = 0;  // handed over and not closed yet, all of them
+    std::size_t releasersWaiting_ = 0;
     bool finishing_ = false;
     std::vector<std::thread> workers_;
 };

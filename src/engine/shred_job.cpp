@@ -38,6 +38,7 @@ public:
         : set_(std::move(set)), job_{host, fs, set_, options, report_, &freed_} {
         report_.passes = std::max(passes, kMinimumPasses);
         if (!options.tellFreedBlocks) job_.freed = nullptr;
+        else if (options.freedInto != nullptr) job_.freed = options.freedInto;
     }
     ShredJob(const ShredJob&) = delete;
     ShredJob& operator=(const ShredJob&) = delete;
@@ -86,14 +87,18 @@ public:
         if (report_.ending == Ending::Completed) report_.leftAlone = std::move(set_.leftAlone);  // the job ends here
         if (report_.ending == Ending::Stopped || report_.ending == Ending::Cancelled) report_.stopStates = StopStates();
         if (report_.ending == Ending::Completed) {
+            // The leftovers' freed blocks are told with the targets'.
+            JobOptions inner = job_.options;
+            if (inner.freedInto == nullptr) inner.freedInto = &freed_;
             const std::vector<std::string> others =
-                DestroyLeftovers(host, job_.fs, set_, report_.passes, job_.options, report_);
+                DestroyLeftovers(host, job_.fs, set_, report_.passes, inner, report_);
             if (job_.options.journals)
                 EraseJournals(
                     host, ChangedJournals(ChangedFolders(others)), job_.options,
                     [&window] { window.ServeWhileRemoving(); }, report_);
-            TrimFreedRanges(
-                freed_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
+            if (job_.options.freedInto == nullptr)
+                TrimFreedRanges(
+                    freed_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
             WriteOverFatNames(
                 set_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
         }

@@ -35,6 +35,7 @@ TargetWatch::TargetWatch(const std::vector<int>& folders)
 
 void TargetWatch::Listen() {
     if (!inotify_.valid()) return;
+    const std::lock_guard lock(mutex_);
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(inotify_.get(), buffer, sizeof buffer);
@@ -60,10 +61,14 @@ void TargetWatch::Listen() {
 }
 
 bool TargetWatch::Heard(std::size_t folder, const std::string& name) {
+    const std::lock_guard lock(mutex_);
     if (deaf_[folder]) return true;
     return heard_.erase({folder, name}) != 0;
 }
 
-void TargetWatch::Forget(std::size_t folder, const std::string& name) { heard_.erase({folder, name}); }
+void TargetWatch::Forget(std::size_t folder, const std::string& name) {
+    const std::lock_guard lock(mutex_);
+    heard_.erase({folder, name});
+}
 
 }  // namespace purgix

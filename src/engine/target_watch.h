@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,8 @@ public:
 
     // Takes in every event waiting (one call to the system), so that the
     // system's queue never overflows while the job is busy elsewhere.
+    // Listen, Heard and Forget may be called from several threads at once
+    // (the removal of different folders side by side).
     void Listen();
     // Whether `name` of folder `folder` was written or had its attributes
     // changed since the watch began, or since it was last asked about, as
@@ -63,6 +66,7 @@ private:
     std::unordered_map<int, std::vector<std::size_t>> folderOf_;  // the folders of each watch
     std::vector<SysError> failures_;                              // by folder: why it is not watched
     std::vector<bool> deaf_;                                      // by folder: events of it may have been lost
+    std::mutex mutex_;                                            // over what was heard, and the reads that take it in
     std::set<std::pair<std::size_t, std::string>> heard_;
 };
 

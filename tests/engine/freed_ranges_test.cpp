@@ -5,12 +5,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/file_uri.h"
+#include "engine/leftovers.h"
+#include "engine/md5.h"
 #include "posix/helper_protocol.h"
 #include "support/job_fixture.h"
 #include "support/mounted_folder.h"
@@ -130,6 +134,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimOfAJob, ::testing::Values(
     TrimCase{"mounted with discard", "mkfs.ext4 -q", "ext4", "128M", true, "discard", true, "", false, TrimOutcome::Told},
     TrimCase{"a device that does not discard", "mkfs.ext4 -q", "ext4", "128M", false, "", true, "", false, TrimOutcome::Told}));
 // clang-format on
+
+using TrimWithTheLeftovers = JobTest;
+
+// The thumbnails the job destroys beside the files are told with them, by
+// the one start of the helper after the journal's erase.
+TEST_F(TrimWithTheLeftovers, OneHelperStartTellsTheThumbnailsBlocksWithTheFiles) {
+    MountedFolder disk;
+    if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
+    if (disk.DiscardMaxBytes() == 0) GTEST_SKIP() << "the disk under the image punches no holes";
+    LeftoverPlaces places;
+    places.home = disk.path() + "/home";
+    places.cacheHome = places.home + "/.cache";
+    places.dataHome = places.home + "/.local/share";
+    places.uid = ::getuid();
+    places.mountInfo = "/dev/null";
+    for (const char* folder : {"/home", "/home/.cache", "/home/.cache/thumbnails", "/home/.cache/thumbnails/normal",
+                               "/home/.local", "/home/.local/share"})
+        ASSERT_EQ(::mkdir((disk.path() + folder).c_str(), 0700), 0) << folder;
+    constexpr std::size_t kLength = 96 * 1024;
+    const std::string photo = places.home + "/holiday.jpg";
+    const std::string thumbnail = places.cacheHome + "/thumbnails/normal/" + Md5Hex(FileUri(photo)) + ".png";
+    WriteFile(photo, ContentOf(1, kLength));
+    WriteFile(thumbnail, ContentOf(2, kLength));
+    ::sync();
+    const std::vector<ByteRange> photoExtents = ExtentsOfPath(photo), thumbnailExtents = ExtentsOfPath(thumbnail);
+    ASSERT_EQ(ImageBytes(disk.image(), photoExtents), ContentOf(1, kLength));
+    ASSERT_EQ(ImageBytes(disk.image(), thumbnailExtents), ContentOf(2, kLength));
+    // The helper, behind a script that notes each start's operation.
+    const std::string log = disk.folder() / "starts";
+    const std::string helper = disk.folder() / "helper";
+    WriteFile(helper, "#!/bin/sh\necho \"$1\" >> '" + log + "'\nexec '" + kHelper + "' \"$@\"\n");
+    ASSERT_EQ(::chmod(helper.c_str(), 0700), 0);
+
+    options.leftovers = &places;
+    options.tellFreedBlocks = true;
+    options.trimHere = false;
+    options.journalEraseHere = false;
+    options.elevator = "";
+    options.journalHelper = helper;
+    host.journalAnswer = true;
+    const JobReport report = RunFiles({photo});
+    EXPECT_EQ(report.filesDestroyed, 1u);
+    EXPECT_EQ(report.elsewhere.thumbnails, 1u);
+    EXPECT_EQ(report.journalsErased, 1u);
+    ASSERT_EQ(report.trims.size(), 1u);
+    EXPECT_EQ(report.trims[0].outcome, TrimOutcome::Told);
+    EXPECT_EQ(ReadFile(log), "erase-journal\ntrim\n") << "one start for each operation, the journal's first";
+    for (const ByteRange& range : photoExtents) EXPECT_TRUE(AllZeros(disk.image(), range)) << "the photo's";
+    for (const ByteRange& range : thumbnailExtents) EXPECT_TRUE(AllZeros(disk.image(), range)) << "the thumbnail's";
+}
 
 TEST(MergedRanges, TouchingRangesJoinAndTheNearestJoinFirstBeyondTheLimit) {
     // clang-format off

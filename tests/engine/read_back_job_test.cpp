@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,6 +128,58 @@ TEST_P(ShredReadBack, AReadThatFailsGivesTheSystemsWord) {
     EXPECT_EQ(report.leftAlone[0].reason, LeftReason::ReadBack);
     EXPECT_NE(stderrText.find("purgix: cannot read back " + dir / "b" + ": " + std::strerror(EIO)), std::string::npos)
         << stderrText;
+}
+
+// A target not held is opened again for its read back (on a read-back
+// thread, where there are threads): where its name holds another file by
+// then, or no regular file, that is neither read nor touched, and the
+// target is left as changed, the open's reason on standard error. The
+// others read back and go.
+TEST_P(ShredReadBack, ATargetOpenedAgainWhoseNameHoldsAnotherFileIsLeftAsChanged) {
+    if (GetParam().held) GTEST_SKIP() << "held targets are read back through their descriptors";
+    struct Case {
+        const char* label;
+        bool folder;  // b becomes a folder, or another file
+    };
+    for (const Case c : {Case{"another file", false}, Case{"a folder", true}}) {
+        SCOPED_TRACE(c.label);
+        const std::string folder = dir.Folder(c.label);
+        const std::string b = folder + "/b";
+        for (const char* name : {"a", "b", "c"}) WriteFile(folder + "/" + name, std::string(100, '.'));
+        const std::string other = dir / (std::string(c.label) + " other");
+        if (c.folder) {
+            ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
+        } else {
+            WriteFile(other, "someone else's");
+        }
+        // Ten passes open each of the three ten times: the 31st open and
+        // later are the read back's. b is replaced before the first of them
+        // goes on (the opens of the other threads wait for it).
+        std::mutex mutex;
+        int opens = 0;
+        fs.onCall = [&](FsCall call) {
+            if (call != FsCall::Open) return;
+            const std::lock_guard lock(mutex);
+            if (++opens != 31) return;
+            EXPECT_EQ(::unlink(b.c_str()), 0);
+            EXPECT_EQ(::rename(other.c_str(), b.c_str()), 0);
+        };
+        testing::internal::CaptureStderr();
+        const JobReport report = RunFolder(folder);
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        fs.onCall = nullptr;
+        EXPECT_EQ(report.ending, JobReport::Ending::Completed);
+        EXPECT_EQ(report.filesDestroyed, 2u);
+        EXPECT_FALSE(Exists(folder + "/a"));
+        EXPECT_FALSE(Exists(folder + "/c"));
+        ASSERT_EQ(report.leftAlone.size(), 1u);
+        EXPECT_EQ(report.leftAlone[0].path, b);
+        EXPECT_EQ(report.leftAlone[0].reason, LeftReason::Changed);
+        if (!c.folder) {
+            EXPECT_EQ(ReadFile(b), "someone else's");
+        }
+        EXPECT_NE(stderrText.find("purgix: cannot open " + b + ": "), std::string::npos) << stderrText;
+    }
 }
 
 // On a disk, where the read back goes past the page cache; served between

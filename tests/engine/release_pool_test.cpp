@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/file_system.h"
@@ -53,6 +55,47 @@ TEST(ReleasePool, EveryHandleIsClosedByFinish) {
         const int number = late.get();
         pool.Release(std::move(late));
         EXPECT_FALSE(IsOpen(number));
+    }
+}
+
+// Batches released from several threads at once, beside Release, within a
+// small bound: every handle is closed once Finish returns.
+TEST(ReleasePool, BatchesFromSeveralThreadsAreAllClosed) {
+    ReleasePool pool(4, 8);
+    std::mutex mutex;
+    std::vector<int> numbers;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 50; ++round) {
+                std::vector<UniqueFd> batch;
+                for (std::size_t i = 0; i < pool.batchSize(); ++i) {
+                    batch.emplace_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+                    EXPECT_TRUE(batch.back().valid());
+                    const std::lock_guard lock(mutex);
+                    numbers.push_back(batch.back().get());
+                }
+                pool.ReleaseBatch(std::move(batch));
+            }
+        });
+    const std::vector<int> own = OpenMany(pool, 100);
+    for (std::thread& thread : threads) thread.join();
+    pool.Finish();
+    for (int fd : numbers) EXPECT_FALSE(IsOpen(fd)) << "fd " << fd;
+    for (int fd : own) EXPECT_FALSE(IsOpen(fd)) << "fd " << fd;
+}
+
+// Wait returns once every handle released so far is closed, and the pool
+// takes more after it, with or without workers.
+TEST(ReleasePool, WaitClosesWhatWasReleasedAndKeepsThePool) {
+    for (const std::size_t workers : {4, 0}) {
+        ReleasePool pool(workers, 16);
+        for (int round = 0; round < 3; ++round) {
+            const std::vector<int> numbers = OpenMany(pool, 40);
+            pool.Wait();
+            for (int fd : numbers) EXPECT_FALSE(IsOpen(fd)) << "workers " << workers << ", fd " << fd;
+        }
+        pool.Finish();
     }
 }
 
