@@ -168,6 +168,7 @@ TEST_F(TrimWithTheLeftovers, OneHelperStartTellsTheThumbnailsBlocksWithTheFiles)
     ASSERT_EQ(::chmod(helper.c_str(), 0700), 0);
 
     options.leftovers = &places;
+    options.journals = true;
     options.tellFreedBlocks = true;
     options.trimHere = false;
     options.journalEraseHere = false;
