@@ -173,10 +173,13 @@ void FreedRanges::EndOfRemoval() {
 void TrimFreedRanges(FreedRanges& freed, const JobOptions& options, const std::function<void()>& serve,
                      JobReport& report) {
     // One authorisation for the whole job: where the journal's, or an
-    // earlier trim's, was not given, the helper is not started again.
+    // earlier trim's, was not given, the helper is not started again; and
+    // where the person answered No to the journals' question, no
+    // administrator is asked for the trim either.
     std::optional<TrimOutcome> refused;
     for (const JournalLeft& left : report.journalsLeft)
-        if (left.outcome == JournalOutcome::Dismissed) refused = TrimOutcome::Dismissed;
+        if (left.outcome == JournalOutcome::Kept) refused = TrimOutcome::Kept;
+        else if (left.outcome == JournalOutcome::Dismissed) refused = TrimOutcome::Dismissed;
         else if (left.outcome == JournalOutcome::NotAuthorised) refused = TrimOutcome::NotAuthorised;
         else if (left.outcome == JournalOutcome::NoPkexec) refused = TrimOutcome::NoPkexec;
     for (FreedRanges::OnFileSystem& fileSystem : freed.FileSystems()) {

@@ -71,6 +71,7 @@ struct JournalLeft {
 // What became of telling a device that the destroyed files' blocks are free.
 enum class TrimOutcome {
     Told,
+    Kept,           // the person answered No to the job's one question
     Dismissed,      // the authorisation was dismissed
     NotAuthorised,  // not given: no authentication agent, or not allowed
     NoPkexec,       // pkexec is not installed

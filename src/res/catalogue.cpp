@@ -208,6 +208,7 @@ constexpr std::array kEntries{
     MESSAGE(IDS_TRIM_LEFT, "The device of %s was not told that the destroyed files' blocks are free : %s"),
     MESSAGE(IDS_TRIM_UNSUPPORTED, "the device or the file system does not take it"),
     MESSAGE(IDS_TRIM_FAILED, "telling it failed"),
+    MESSAGE(IDS_TRIM_KEPT, "you chose to keep the journals, so no administrator was asked"),
     MESSAGE(IDS_ELSEWHERE_FAT, "the old names in %ld FAT folders"),
     MESSAGE(IDS_CL_TRASH_WITH_PATHS,
             "purgix: --trash shreds the trash alone : give the other files or the folder in a run of their own"),

@@ -128,6 +128,7 @@ enum MessageId : unsigned {
     IDS_TRIM_LEFT = 341,
     IDS_TRIM_UNSUPPORTED = 342,
     IDS_TRIM_FAILED = 343,
+    IDS_TRIM_KEPT = 345,
     // Beside the files: the FAT folders whose deleted entries were written over.
     IDS_ELSEWHERE_FAT = 344,
     // The refusal of --trash given with files or folders.

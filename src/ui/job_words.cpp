@@ -181,6 +181,7 @@ std::string PlaceText(const JournalPlace& place) { return Format(IDS_JOURNAL_PLA
 // Why a device was not told; the helper's reasons are the journal's.
 unsigned TrimLeftId(TrimOutcome outcome) {
     switch (outcome) {
+        case TrimOutcome::Kept: return IDS_TRIM_KEPT;
         case TrimOutcome::Dismissed: return IDS_JOURNAL_DISMISSED;
         case TrimOutcome::NotAuthorised: return IDS_JOURNAL_NOT_AUTHORISED;
         case TrimOutcome::NoPkexec: return IDS_JOURNAL_NO_PKEXEC;

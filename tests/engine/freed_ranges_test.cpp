@@ -65,6 +65,7 @@ struct TrimCase {
     const char* mountWith;  // more mount options
     bool here;              // FITRIM in the job's own process first
     const char* elevator;   // "" runs the helper directly
+    bool erase;             // the person's answer to the journals' question
     bool asked;             // a trim is due at all
     TrimOutcome outcome;    // when asked
     friend void PrintTo(const TrimCase& c, std::ostream* os) { *os << c.label; }
@@ -98,7 +99,7 @@ TEST_P(TrimOfAJob, DestroyedFilesBlocksReadZerosOnlyWhereTheDeviceWasTold) {
     const std::vector<ByteRange> keptExtents = ExtentsOfPath(kept);
     ASSERT_EQ(ImageBytes(disk.image(), keptExtents), ContentOf(9, kLength));
 
-    host.journalAnswer = false;
+    host.journalAnswer = c.erase;
     options.tellFreedBlocks = true;
     options.trimHere = c.here;
     options.elevator = c.elevator;
@@ -127,12 +128,13 @@ TEST_P(TrimOfAJob, DestroyedFilesBlocksReadZerosOnlyWhereTheDeviceWasTold) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, TrimOfAJob, ::testing::Values(
-    TrimCase{"ext4 here", "mkfs.ext4 -q", "ext4", "128M", true, "", true, "", true, TrimOutcome::Told},
-    TrimCase{"ext4 through the helper", "mkfs.ext4 -q", "ext4", "128M", true, "", false, "", true, TrimOutcome::Told},
-    TrimCase{"xfs here", "mkfs.xfs -q", "xfs", "320M", true, "", true, "", true, TrimOutcome::Told},
-    TrimCase{"no pkexec", "mkfs.ext4 -q", "ext4", "128M", true, "", false, "/nonexistent/pkexec", true, TrimOutcome::NoPkexec},
-    TrimCase{"mounted with discard", "mkfs.ext4 -q", "ext4", "128M", true, "discard", true, "", false, TrimOutcome::Told},
-    TrimCase{"a device that does not discard", "mkfs.ext4 -q", "ext4", "128M", false, "", true, "", false, TrimOutcome::Told}));
+    TrimCase{"ext4 here", "mkfs.ext4 -q", "ext4", "128M", true, "", true, "", false, true, TrimOutcome::Told},
+    TrimCase{"ext4 through the helper", "mkfs.ext4 -q", "ext4", "128M", true, "", false, "", true, true, TrimOutcome::Told},
+    TrimCase{"xfs here", "mkfs.xfs -q", "xfs", "320M", true, "", true, "", false, true, TrimOutcome::Told},
+    TrimCase{"journals kept: no administrator asked", "mkfs.ext4 -q", "ext4", "128M", true, "", false, "", false, true, TrimOutcome::Kept},
+    TrimCase{"no pkexec", "mkfs.ext4 -q", "ext4", "128M", true, "", false, "/nonexistent/pkexec", true, true, TrimOutcome::NoPkexec},
+    TrimCase{"mounted with discard", "mkfs.ext4 -q", "ext4", "128M", true, "discard", true, "", false, false, TrimOutcome::Told},
+    TrimCase{"a device that does not discard", "mkfs.ext4 -q", "ext4", "128M", false, "", true, "", false, false, TrimOutcome::Told}));
 // clang-format on
 
 using TrimWithTheLeftovers = JobTest;

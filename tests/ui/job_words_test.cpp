@@ -264,13 +264,14 @@ TEST(JobWords, DevicesToldTheBlocksAreFreeOrWhyNotOneLineEach) {
     for (const char* locale : {"en_US.UTF-8", "fr_FR.UTF-8", "de_DE.UTF-8"}) {
         test::ScopedLocale language(std::map<std::string, std::string>{{"LANG", locale}});
         std::set<std::string> lines;
-        for (const TrimOutcome outcome : {TrimOutcome::Told, TrimOutcome::Dismissed, TrimOutcome::NotAuthorised,
-                                          TrimOutcome::NoPkexec, TrimOutcome::Unsupported, TrimOutcome::Failed}) {
+        for (const TrimOutcome outcome :
+             {TrimOutcome::Told, TrimOutcome::Kept, TrimOutcome::Dismissed, TrimOutcome::NotAuthorised,
+              TrimOutcome::NoPkexec, TrimOutcome::Unsupported, TrimOutcome::Failed}) {
             JobReport one;
             one.trims = {{home, outcome}};
             lines.insert(AfterSummaryText(one));
         }
-        EXPECT_EQ(lines.size(), 6u) << locale;
+        EXPECT_EQ(lines.size(), 7u) << locale;
     }
 }
 
