@@ -109,8 +109,11 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < targets.size(); ++i) {
             FloorFile& t = targets[i];
             if (writers.threaded() && t.fd.valid()) {
-                // Letters as the job writes them: one more than the length.
-                writers.Submit({t.fd.get(), i, t.size, pass});
+                // Letters as the job writes them: one more than the length,
+                // known here, so the writer looks at nothing before or after.
+                PassWriters::Work work{t.fd.get(), i, t.size, pass, false, false};
+                work.opened.length = work.opened.allocated = t.size;
+                writers.Submit(work);
                 ++t.size;
                 continue;
             }

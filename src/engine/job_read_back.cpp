@@ -1,5 +1,6 @@
 #include "engine/job_read_back.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -14,6 +15,8 @@ namespace {
 
 // Targets between two looks at the watch's events during the read back.
 constexpr std::size_t kListenEvery = 256;
+// Targets given to the read-back workers at a time.
+constexpr std::size_t kStretch = 65536;
 
 }  // namespace
 
@@ -24,19 +27,6 @@ constexpr std::size_t kListenEvery = 256;
 JobReport::Ending JobReadBack::Run() {
     std::vector<Target>& targets = job_.set.targets;
     window_.StartReadBack();
-    std::vector<ReadBackWorkers::Work> ahead;
-    std::vector<bool> readAhead(targets.size(), false);
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        const Target& target = targets[i];
-        if (target.left || target.lastPass.count == 0 ||
-            target.lastPass.count >= job_.options.groupCommitLimits.fileBytesBelow)
-            continue;
-        // One not held is opened again there.
-        if (target.fd.valid()) ahead.push_back({target.fd.get(), target.lastPass});
-        else ahead.push_back({-1, target.lastPass, &target, job_.FolderOf(target)});
-        readAhead[i] = true;
-    }
-    ReadBackWorkers workers(job_.fs, std::move(ahead), job_.options.readBackThreads);
     const std::function<bool()> betweenBlocks = [this] { return window_.ServeWhileReading(); };
     // A block of a large file, or a small file a worker reads, may take a
     // while on a slow device: the windows are served meanwhile, and the stop
@@ -45,23 +35,43 @@ JobReport::Ending JobReadBack::Run() {
     const std::function<void()> serve = [this] { window_.ServeWhileWriting(); };
     ReadBackBuffers buffers;
     std::vector<ReadBackResult> results(targets.size());
-    std::size_t position = 0;  // in the files read ahead
     std::size_t sinceListened = 0;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        Target& target = targets[i];
-        if (target.left || target.lastPass.count == 0) continue;
-        if (window_.StopConfirmedBeforeReading()) return JobReport::Ending::Stopped;
-        // What other programs did in the targets' folders meanwhile is taken
-        // in now and then (and before each large file, which may take long),
-        // so that the system's queue of it never overflows.
-        if (++sinceListened >= kListenEvery || target.lastPass.count >= job_.options.groupCommitLimits.fileBytesBelow) {
-            watch_.Listen();
-            sinceListened = 0;
+    // The workers take the targets a stretch at a time, so that what they
+    // are given and give back stays small beside a million targets.
+    for (std::size_t from = 0; from < targets.size(); from += kStretch) {
+        const std::size_t to = std::min(targets.size(), from + kStretch);
+        std::vector<ReadBackWorkers::Work> ahead;
+        std::vector<bool> readAhead(to - from, false);
+        for (std::size_t i = from; i < to; ++i) {
+            const Target& target = targets[i];
+            if (target.left || target.lastPass.count == 0 ||
+                target.lastPass.count >= job_.options.groupCommitLimits.fileBytesBelow)
+                continue;
+            // One not held is opened again there.
+            if (target.fd.valid()) ahead.push_back({target.fd.get(), target.lastPass});
+            else ahead.push_back({-1, target.lastPass, &target, job_.FolderOf(target)});
+            readAhead[i - from] = true;
         }
-        window_.ShowTarget(job_.set.folderPrefixes[target.folder], target.name);
-        results[i] = readAhead[i] ? TakeAhead(target, workers.Take(position++, serve, job_.options.drainInterval))
-                                  : ReadTarget(target, buffers, betweenBlocks, readBlock);
-        if (window_.StopWasConfirmed()) return JobReport::Ending::Stopped;
+        ReadBackWorkers workers(job_.fs, std::move(ahead), job_.options.readBackThreads);
+        std::size_t position = 0;  // in the files read ahead
+        for (std::size_t i = from; i < to; ++i) {
+            Target& target = targets[i];
+            if (target.left || target.lastPass.count == 0) continue;
+            if (window_.StopConfirmedBeforeReading()) return JobReport::Ending::Stopped;
+            // What other programs did in the targets' folders meanwhile is
+            // taken in now and then (and before each large file, which may
+            // take long), so that the system's queue of it never overflows.
+            if (++sinceListened >= kListenEvery ||
+                target.lastPass.count >= job_.options.groupCommitLimits.fileBytesBelow) {
+                watch_.Listen();
+                sinceListened = 0;
+            }
+            window_.ShowTarget(job_.set.folderPrefixes[target.folder], target.name);
+            results[i] = readAhead[i - from]
+                             ? TakeAhead(target, workers.Take(position++, serve, job_.options.drainInterval))
+                             : ReadTarget(target, buffers, betweenBlocks, readBlock);
+            if (window_.StopWasConfirmed()) return JobReport::Ending::Stopped;
+        }
     }
     // Every result is in: the workers hold no descriptor the judging may close.
     for (std::size_t i = 0; i < targets.size(); ++i) Judge(targets[i], results[i]);

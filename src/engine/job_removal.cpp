@@ -72,7 +72,8 @@ void JobRemoval::Run() {
     for (std::size_t index = 0; index < set.targets.size(); ++index) {
         Target& target = set.targets[index];
         const Removed& removed = removed_[index];
-        for (const std::uint32_t other : removed.otherFolders) recommit[other] = true;
+        if (const auto others = otherFolders_.find(index); others != otherFolders_.end())
+            for (const std::uint32_t other : others->second) recommit[other] = true;
         switch (removed.outcome) {
             case Removed::Outcome::NotTried: break;
             case Removed::Outcome::Changed: set.Leave(target, LeftReason::Changed); break;
@@ -88,8 +89,9 @@ void JobRemoval::Run() {
     for (const std::size_t index : deleted) {
         Target& target = set.targets[index];
         SysError failed = uncommitted_[target.folder];
-        for (const std::uint32_t f : removed_[index].otherFolders)
-            if (failed == 0) failed = uncommitted_[f];
+        if (const auto others = otherFolders_.find(index); others != otherFolders_.end())
+            for (const std::uint32_t f : others->second)
+                if (failed == 0) failed = uncommitted_[f];
         if (failed != 0) set.Leave(target, LeftReason::NotCommitted, failed);
         else {
             target.destroyed = true;
@@ -225,8 +227,10 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
     const OtherNames* others = set.OtherNamesOf(index);
     for (const auto& [otherFolder, otherName] : others ? *others : OtherNames{}) {
         const int other = set.folders[otherFolder].get();
-        if (StillAsLeft(fs, other, otherName, target, ChangeTime::NotCompared) && fs.Unlink(other, otherName) == 0)
-            removed.otherFolders.push_back(otherFolder);
+        if (StillAsLeft(fs, other, otherName, target, ChangeTime::NotCompared) && fs.Unlink(other, otherName) == 0) {
+            const std::lock_guard lock(otherFoldersMutex_);
+            otherFolders_[index].push_back(otherFolder);
+        }
     }
     if (handle.valid()) (own ? held.own : held.opened).push_back(std::move(handle));
     return removed;

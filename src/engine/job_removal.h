@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/job_context.h"
@@ -40,12 +41,12 @@ public:
 
 private:
     // What became of one target.
+    // (Eight bytes: one for each of a million targets.)
     struct Removed {
-        enum class Outcome { NotTried, Changed, CouldNotDelete, Deleted };
+        enum class Outcome : std::uint8_t { NotTried, Changed, CouldNotDelete, Deleted };
         Outcome outcome = Outcome::NotTried;
+        bool folderChanged = false;  // a name of its own folder changed
         SysError error = 0;
-        bool folderChanged = false;               // a name of its own folder changed
-        std::vector<std::uint32_t> otherFolders;  // where its other chosen names went too
     };
     // The targets to remove, by folder: each list in the targets' order.
     std::vector<std::vector<std::size_t>> TargetsByFolder();
@@ -87,6 +88,10 @@ private:
     std::vector<Removed> removed_;       // by target; each written by the one thread of its folder
     std::vector<SysError> uncommitted_;  // by folder: why its commit failed
     std::mutex freedMutex_;              // over job_.freed, while folders are removed side by side
+    // For the few targets with other chosen names: the folders where those
+    // went too.
+    std::mutex otherFoldersMutex_;
+    std::unordered_map<std::size_t, std::vector<std::uint32_t>> otherFolders_;
 };
 
 }  // namespace purgix

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/job_options.h"
 #include "engine/target_checks.h"
 
 namespace purgix {
@@ -13,7 +14,8 @@ RemovalLookAhead::RemovalLookAhead(FileSystem& fs, const ConfirmedSet& set, cons
       set_(set),
       targets_(targets),
       distance_(std::max<std::size_t>(1, distance)),
-      looks_(threaded ? targets.size() : 0) {
+      // Never more than `distance` looks wait to be taken: a ring of them.
+      looks_(threaded ? distance_ : 0) {
     if (!threaded) return;
     try {
         thread_ = std::thread([this] { Run(); });
@@ -43,10 +45,13 @@ RemovalLookAhead::Look RemovalLookAhead::Take(std::size_t position) {
         takerWaitsFor_ = 0;
     }
     taken_ = position + 1;
-    Look look = std::move(looks_[position]);
+    Look look = std::move(looks_[position % distance_]);
     const bool wake = lookerWaitsFor_ != 0 && taken_ >= lookerWaitsFor_;
     lock.unlock();
     if (wake) roomMade_.notify_one();
+    // A target named like the scratch name was looked at while another
+    // target may have held that name: it is looked at again now.
+    if (set_.targets[targets_[position]].name == kScratchName) return LookAt(position);
     return look;
 }
 
@@ -65,7 +70,7 @@ void RemovalLookAhead::Run() {
         bool wake = false;
         {
             const std::lock_guard lock(mutex_);
-            looks_[position] = std::move(look);
+            looks_[position % distance_] = std::move(look);
             looked_ = position + 1;
             wake = takerWaitsFor_ != 0 && looked_ >= takerWaitsFor_;
         }

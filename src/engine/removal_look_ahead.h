@@ -57,7 +57,7 @@ private:
     const ConfirmedSet& set_;
     const std::vector<std::size_t>& targets_;
     const std::size_t distance_;
-    std::vector<Look> looks_;
+    std::vector<Look> looks_;  // position p at p % distance_
     std::mutex mutex_;
     std::condition_variable lookDone_;  // for Take
     std::condition_variable roomMade_;  // for the thread
