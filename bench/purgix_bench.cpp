@@ -9,7 +9,7 @@
 //
 //   purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]
 //                [--threads T] [--removal-threads R] [--no-verify] [--no-preserve-root] [--keep-journal]
-//                FILE... | FOLDER
+//                [--files-only] FILE... | FOLDER
 //
 // With --timings it also prints on standard error, last, the seconds from
 // its start to the confirmation, the job's own seconds, and the peak memory
@@ -53,7 +53,7 @@ enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 constexpr const char kUsage[] =
     "usage: purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]\n"
     "                    [--threads T] [--removal-threads R] [--no-verify] [--no-preserve-root] [--keep-journal]\n"
-    "                    FILE... | FOLDER\n"
+    "                    [--files-only] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n"
@@ -69,7 +69,9 @@ constexpr const char kUsage[] =
     "  --no-preserve-root lets FOLDER be one the program refuses (the root, a system\n"
     "    folder, the home folder), for tests on throwaway folders; not with --window.\n"
     "  --keep-journal answers No to erasing the journals that may keep the names\n"
-    "    (Yes otherwise, through the helper when this process may not erase them).\n";
+    "    (Yes otherwise, through the helper when this process may not erase them).\n"
+    "  --files-only neither asks about the journals nor tells the devices of the freed\n"
+    "    blocks, for tests on whatever disk the machine has.\n";
 
 // The process's peak resident memory so far, in KiB (VmHWM), 0 when unknown.
 long PeakKib() {
@@ -211,6 +213,9 @@ int main(int argc, char** argv) {
             options.readBack = false;
         } else if (arg == "--keep-journal") {
             host.keepJournal = true;
+        } else if (arg == "--files-only") {
+            options.journals = false;
+            options.tellFreedBlocks = false;
         } else if (arg == "--no-preserve-root") {
             options.preserveRoot = false;
         } else if (arg == "--") {
@@ -237,7 +242,9 @@ int main(int argc, char** argv) {
             if (IsFolder(path)) return BadUsage("a folder must be named alone: " + path);
     }
     WindowRun& run = host.run;
-    if (inWindow) run = RunJobInWindow(argc, argv, folder, paths, passes, options.readBack, yesAtStop);
+    if (inWindow)
+        run = RunJobInWindow(argc, argv, folder, paths, passes, options.readBack, yesAtStop,
+                             options.journals && options.tellFreedBlocks);
     else if (!folder.empty()) run.report = ShredFolder(host, RealFileSystem(), folder, passes, options);
     else run.report = ShredFileList(host, RealFileSystem(), paths, passes, options);
     // The summary goes to standard output; every other box, the storage

@@ -84,7 +84,7 @@ void KeepCriticalOnly(QtMsgType type, const QMessageLogContext&, const QString& 
 }  // namespace
 
 WindowRun RunJobInWindow(int argc, char** argv, const std::string& folder, const std::vector<std::string>& files,
-                         std::uint32_t passes, bool readBack, unsigned yesAtStop) {
+                         std::uint32_t passes, bool readBack, unsigned yesAtStop, bool fileSystems) {
     qInstallMessageHandler(KeepCriticalOnly);
     QApplication app(argc, argv);
     AnsweringWindow window(yesAtStop);
@@ -97,6 +97,7 @@ WindowRun RunJobInWindow(int argc, char** argv, const std::string& folder, const
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     window.m_nPasses = passes;
     window.m_bReadBack = readBack;
+    window.m_bFileSystems = fileSystems;
     WindowRun run;
     window.RunHandler([&] { run.report = folder.empty() ? window.ShredFileList(files) : window.ShredFolder(folder); });
     SetApplicationMainWindow(nullptr);

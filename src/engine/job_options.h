@@ -82,6 +82,10 @@ struct JobOptions {
     // Where a job run inside another (the leftovers') records its freed
     // ranges, for the outer job to tell with its own: one authorisation.
     FreedRanges* freedInto = nullptr;
+    // Whether the journals of the file systems the job changed are looked at
+    // at all. Off only in tests of jobs that are not about them, which run on
+    // whatever disk the machine has, journaled or not.
+    bool journals = true;
 };
 
 }  // namespace purgix

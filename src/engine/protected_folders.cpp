@@ -105,6 +105,7 @@ ProtectedFolders::Place ProtectedFolders::PlaceOf(int folder) {
     const ssize_t length = ::readlink(link.c_str(), shown, sizeof shown);
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof shown || shown[0] != '/') return place;
     const std::string path(shown, static_cast<std::size_t>(length));
+    place.shown = path;
     std::string root, mountPoint;
     if (!FindMount(sx.stx_mnt_id, root, mountPoint)) return place;
     std::string inMount;
@@ -117,6 +118,25 @@ ProtectedFolders::Place ProtectedFolders::PlaceOf(int folder) {
     return place;
 }
 
+// Inside a chroot on a folder, the kernel shows no mount above the root of
+// the process: the file system of its own /usr is not in the mounts, while
+// a bind mount made inside the chroot is, with its path in that file system
+// (the chroot's folder and all). That path holds the tree's own path, as
+// this process sees it, somewhere along it, wherever the chroot's folder
+// lies: a folder whose path does not is not under the tree; one whose path
+// does is refused, as it cannot be told apart.
+bool ProtectedFolders::MayLieUnder(const Place& held, const Place& tree) {
+    if (tree.shown.empty()) return false;
+    if (tree.shown == "/") return true;
+    const std::string& path = held.inFileSystem;
+    // The shown path begins with "/": a match begins at a name.
+    for (std::size_t at = path.find(tree.shown); at != std::string::npos; at = path.find(tree.shown, at + 1)) {
+        const std::size_t end = at + tree.shown.size();
+        if (end == path.size() || path[end] == '/') return true;
+    }
+    return false;
+}
+
 bool ProtectedFolders::Protects(int folder) const {
     const Place held = PlaceOf(folder);
     if (held.id == FileId{}) return false;
@@ -124,7 +144,11 @@ bool ProtectedFolders::Protects(int folder) const {
         if (id == held.id) return true;
     for (const Place& tree : trees_) {
         if (tree.id == held.id) return true;
-        if (held.inFileSystem.empty() || tree.inFileSystem.empty() || held.id.device != tree.id.device) continue;
+        if (held.inFileSystem.empty() || held.id.device != tree.id.device) continue;
+        if (tree.inFileSystem.empty()) {
+            if (MayLieUnder(held, tree)) return true;
+            continue;
+        }
         if (tree.inFileSystem == "/" ? held.inFileSystem != "/"
                                      : held.inFileSystem.starts_with(tree.inFileSystem + "/"))
             return true;

@@ -35,7 +35,11 @@ private:
     struct Place {
         FileId id;
         std::string inFileSystem;  // empty when it could not be told
+        std::string shown;         // the path this process reaches it by
     };
+    // Whether `held`, whose place is known, may lie under `tree`, whose
+    // mount the kernel does not show.
+    static bool MayLieUnder(const Place& held, const Place& tree);
     static Place PlaceOf(int folder);
 
     std::vector<FileId> whole_;

@@ -92,9 +92,10 @@ public:
             if (inner.freedInto == nullptr) inner.freedInto = &freed_;
             const std::vector<std::string> others =
                 DestroyLeftovers(host, job_.fs, set_, report_.passes, inner, report_);
-            EraseJournals(
-                host, ChangedJournals(ChangedFolders(others)), job_.options, [&window] { window.ServeWhileRemoving(); },
-                report_);
+            if (job_.options.journals)
+                EraseJournals(
+                    host, ChangedJournals(ChangedFolders(others)), job_.options,
+                    [&window] { window.ServeWhileRemoving(); }, report_);
             if (job_.options.freedInto == nullptr)
                 TrimFreedRanges(
                     freed_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);

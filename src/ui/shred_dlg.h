@@ -95,6 +95,10 @@ public:
     std::uint32_t m_nPasses = 10;  // passes of a job; a job raises it to 10
     // Whether a job reads the last pass back before removing anything.
     bool m_bReadBack = true;
+    // Whether a job also acts on the file systems it changed: the question
+    // about their journals, their devices told of the freed blocks. Off only
+    // in tests, whose jobs run on whatever disk the machine has.
+    bool m_bFileSystems = true;
 
 public slots:
     void OnAbout();

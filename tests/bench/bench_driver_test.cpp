@@ -54,7 +54,9 @@ void ExpectFolderShreddedWithTheSummaryOnStandardOutput(const std::string& optio
     TempFolder logs;
     WriteFile(dir / "a", std::string(100, '.'));
     WriteFile(dir / "b", "");
-    const DriverRun run = RunDriver(options + "--passes 3 '" + dir.path() + "'", logs / "err");
+    // The folder lies on whatever disk the machine has: its journal and its
+    // device's trim are not this test's.
+    const DriverRun run = RunDriver(options + "--files-only --passes 3 '" + dir.path() + "'", logs / "err");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(test::ReadFile(logs / "err"),
               ConfirmationText({2, {}, 1, dir.path(), true}) + "\n");  // every box answered
@@ -88,7 +90,7 @@ TEST(BenchDriver, NamesWhatWasLeftAndFails) {
     TempFolder logs;
     WriteFile(dir / "a", "data");
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-    const DriverRun run = RunDriver("'" + (dir / "a") + "' '" + (dir / "pipe") + "'", logs / "err");
+    const DriverRun run = RunDriver("--files-only '" + (dir / "a") + "' '" + (dir / "pipe") + "'", logs / "err");
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_TRUE(Exists(dir / "pipe"));

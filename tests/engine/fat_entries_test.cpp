@@ -72,8 +72,11 @@ TEST(FatEntries, DestroyedNamesInFreeEntriesAreWrittenOverAndOthersKept) {
     if (!disk.MountFatThroughFuse()) GTEST_SKIP() << disk.refusal();
     const std::string folderPath = disk.path() + "/letters";
     ASSERT_EQ(::mkdir(folderPath.c_str(), 0700), 0);
+    // Each name takes two long-name entries at least: the scratch name is
+    // written over one of the old ones (which one depends on the driver's
+    // version), and some of every name is still there to be written over.
     const std::vector<std::string> destroyed = {"a-letter-to-my-bank-about-the-loan.txt",
-                                                "scan-of-the-passport-page.pdf", "notes.txt"};
+                                                "scan-of-the-passport-page.pdf", "notes-of-the-call.txt"};
     const std::string kept = "the-kept-file-with-a-long-name.txt";
     for (const std::string& name : destroyed) WriteFile(folderPath + "/" + name, "private");
     WriteFile(folderPath + "/" + kept, "kept");

@@ -100,6 +100,7 @@ TEST_P(TrimOfAJob, DestroyedFilesBlocksReadZerosOnlyWhereTheDeviceWasTold) {
     ASSERT_EQ(ImageBytes(disk.image(), keptExtents), ContentOf(9, kLength));
 
     host.journalAnswer = c.erase;
+    options.journals = true;  // the journal's answer decides whether the trim is asked for
     options.tellFreedBlocks = true;
     options.trimHere = c.here;
     options.elevator = c.elevator;
@@ -170,6 +171,7 @@ TEST_F(TrimWithTheLeftovers, OneHelperStartTellsTheThumbnailsBlocksWithTheFiles)
     ASSERT_EQ(::chmod(helper.c_str(), 0700), 0);
 
     options.leftovers = &places;
+    options.journals = true;
     options.tellFreedBlocks = true;
     options.trimHere = false;
     options.journalEraseHere = false;

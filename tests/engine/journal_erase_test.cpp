@@ -46,6 +46,7 @@ TEST_P(JournalOfAJob, OldNamesLeaveTheImageOnlyWhereTheJournalWasErased) {
     }
     ::sync();
     host.journalAnswer = c.answer;
+    options.journals = true;
     options.journalEraseHere = c.here;
     options.elevator = c.elevator;
     options.journalHelper = kHelper;

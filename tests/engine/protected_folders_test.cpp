@@ -1,9 +1,18 @@
 #include "engine/protected_folders.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +26,7 @@ using test::BindMount;
 using test::Exists;
 using test::HostCall;
 using test::ReadFile;
+using test::TempFolder;
 using test::WriteFile;
 
 // $HOME set to a throwaway folder for one scope.
@@ -158,6 +168,97 @@ TEST_F(ProtectedFolderJobs, RefusedFoldersAreLeftWholeChosenFilesAreNot) {
     EXPECT_EQ(RunFiles({inside + "/file", home + "/.profile"}).filesDestroyed, 2u);
     EXPECT_FALSE(Exists(inside + "/file"));
     EXPECT_FALSE(Exists(home + "/.profile"));
+}
+
+// Whether the mount `/` of this process lies on is in /proc/self/mountinfo.
+bool RootMountShown() {
+    struct statx sx {};
+    if (::statx(AT_FDCWD, "/", 0, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID)) return true;
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(mounts, line)) {
+        std::uint64_t id = 0;
+        if (std::istringstream(line) >> id && id == sx.stx_mnt_id) return true;
+    }
+    return false;
+}
+
+// What a chroot on a folder sees: the kernel shows no mount above its root,
+// so the place of its /usr in the file system is unknown, while a bind mount
+// made inside shows its source by the path outside. Run in a child, in a
+// mount namespace of its own that goes with it; each line it writes back is
+// a folder and whether it was refused.
+std::map<std::string, bool> RefusalsInAChroot(const std::string& root, std::string& refusal) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto say = [&](const std::string& text) {
+            if (::write(pipe[1], text.data(), text.size()) < 0) {}
+        };
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("/proc", (root + "/proc").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+            ::chroot(root.c_str()) != 0 || ::chdir("/") != 0) {
+            say("refused mounts or chroot (not root)\n");
+            ::_exit(1);
+        }
+        if (RootMountShown()) {
+            say("the root of the chroot is shown in the mounts\n");
+            ::_exit(1);
+        }
+        const ProtectedFolders trees({}, {"/usr", "/etc"});
+        for (const auto& [source, target] : {std::pair{"/usr/share", "/bound-share"},
+                                             {"/etc", "/bound-etc"},
+                                             {"/home/me", "/bound-home"},
+                                             {"/home/me/usr", "/bound-own-usr"}}) {
+            if (::mount(source, target, nullptr, MS_BIND, nullptr) != 0) {
+                say(std::string("bind mount refused: ") + target + "\n");
+                ::_exit(1);
+            }
+        }
+        say("ok\n");
+        for (const char* folder : {"/usr/share", "/bound-share", "/bound-share/doc", "/bound-etc/ssl", "/bound-home",
+                                   "/bound-home/Documents", "/bound-own-usr"}) {
+            const UniqueFd held(::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
+            say(std::string(folder) + " " + (held.valid() && trees.Protects(held.get()) ? "1" : "0") + "\n");
+        }
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string said;
+    char chunk[512];
+    for (ssize_t got; (got = ::read(pipe[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<size_t>(got));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::istringstream lines(said);
+    std::getline(lines, refusal);
+    std::map<std::string, bool> refused;
+    if (refusal != "ok") return refused;
+    refusal.clear();
+    for (std::string folder, flag; lines >> folder >> flag;) refused[folder] = flag == "1";
+    return refused;
+}
+
+// A bind mount of a system folder inside a chroot on a folder is refused as
+// outside one; a bind mount of another folder of the same disk is not.
+TEST(ProtectedFoldersInAChroot, BindMountsAreToldApartWithoutTheMountsAboveTheRoot) {
+    const TempFolder root;
+    for (const char* folder : {"proc", "usr/share/doc", "etc/ssl", "home/me/Documents", "home/me/usr", "bound-share",
+                               "bound-etc", "bound-home", "bound-own-usr"})
+        root.Folder(folder);
+    std::string refusal;
+    const std::map<std::string, bool> refused = RefusalsInAChroot(root.path(), refusal);
+    if (!refusal.empty()) GTEST_SKIP() << refusal;
+    // clang-format off
+    const std::map<std::string, bool> expected = {
+        {"/usr/share", true}, {"/bound-share", true}, {"/bound-share/doc", true}, {"/bound-etc/ssl", true},
+        {"/bound-home", false}, {"/bound-home/Documents", false},
+        // A folder of the person's own named like the tree: refused, as it
+        // cannot be told apart from the tree without the mounts above.
+        {"/bound-own-usr", true}};
+    // clang-format on
+    EXPECT_EQ(refused, expected);
 }
 
 // Only the headless driver's tests lift the refusal, on throwaway folders.

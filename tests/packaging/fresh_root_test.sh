@@ -15,6 +15,9 @@ set -euo pipefail
 source "$(dirname "$0")/tree_checks.sh"
 skip() { echo "SKIPPED: $*"; exit 77; }
 step=$1 root=$2
+# debootstrap wants its cache by a full path, and the processes of the root
+# are known by theirs.
+[[ $root == /* ]] || root=$PWD/$root
 cache=$root.cache
 
 # The mirror this machine's apt uses, read from its sources.
@@ -25,7 +28,11 @@ mirror() {
   echo "$uri"
 }
 
-in_root() { env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"; }
+# Nothing of this environment but the number of jobs a shared machine allows.
+in_root() {
+  env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb DEBIAN_FRONTEND=noninteractive \
+    ${OMP_NUM_THREADS:+OMP_NUM_THREADS=$OMP_NUM_THREADS} chroot "$root" "$@"
+}
 # The packages apt fetched into the root, kept for the next one.
 keep_downloads() { find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -nt "$cache/apt/" {} +; }
 
@@ -49,10 +56,13 @@ install_package() {  # deb version
 # mount beneath it.
 discard_root() {
   # A process a test left running in the root (a daemon it started) would
-  # keep the root's file system busy: those alone are ended.
+  # keep the root's file system busy: those alone are ended, and named, as
+  # the test that left it is to be mended.
   local proc
   for proc in /proc/[0-9]*; do
-    [[ $(readlink "$proc/root" 2>/dev/null) == "$root" ]] && kill -KILL "${proc#/proc/}" 2>/dev/null
+    [[ $(readlink "$proc/root" 2>/dev/null) == "$root" ]] || continue
+    echo "left running in the root: $(tr '\0' ' ' <"$proc/cmdline" 2>/dev/null)"
+    kill -KILL "${proc#/proc/}" 2>/dev/null || true
   done
   if mountpoint -q "$root"; then
     ! grep -q " $root/" /proc/mounts || fail "something is mounted under $root"

@@ -39,6 +39,10 @@ protected:
         clock.wallReadings = {setup.started, setup.ended};
         // The images' loop devices discard: a trim would hide a missing pass.
         options.tellFreedBlocks = false;
+        // The fresh folder lies on whatever disk the machine has: were it a
+        // journaled ext4, its jobs would end with the question about the
+        // journal. The journal's own tests turn it back on, on images.
+        options.journals = false;
     }
 
     JobReport RunFolder(const std::string& folder) { return ShredFolder(host, fs, folder, passes, options); }

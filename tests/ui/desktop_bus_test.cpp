@@ -16,6 +16,7 @@
 #include "platform/app_window.h"
 #include "platform/desktop_bus.h"
 #include "ui/shred_dlg.h"
+#include "support/job_out_of_sight.h"
 #include "support/scoped_environment.h"
 #include "support/session_bus.h"
 #include "support/window_script.h"
@@ -104,31 +105,9 @@ class JobEnd : public DesktopBus, public testing::WithParamInterface<JobEndCase>
 TEST_P(JobEnd, IsNotifiedOnlyOutOfSightAndTheTaskbarFollowsTheJob) {
     Listen(true);
     auto lang = GetParam().french ? test::French() : test::English();
-    QTemporaryDir dir;
-    const fs::path file = fs::path(dir.path().toStdString()) / "letter.txt";
-    std::ofstream(file) << std::string(100, 'a');
-
-    CShredDlg dlg;
-    SetApplicationMainWindow(&dlg);
-    dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QWidget elsewhere;
-    elsewhere.setWindowTitle(QStringLiteral("another program"));
-    if (GetParam().away) {
-        elsewhere.show();
-        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &elsewhere, [&](QWindow* focus) {
-            if (focus != elsewhere.windowHandle()) elsewhere.activateWindow();
-        });
-        elsewhere.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
-    }
-    QString confirmation, summary;
-    test::WindowScript script(
-        {test::AnswerBox(confirmation, QMessageBox::Ok), test::AnswerBox(summary, QMessageBox::Ok)});
-    EXPECT_TRUE(dlg.ShredGivenPaths({file.string()}));
-    EXPECT_TRUE(script.Finished());
-    EXPECT_FALSE(fs::exists(file));
-    SetApplicationMainWindow(nullptr);
+    const test::OutOfSightJob job = test::RunJobOfOneFile(GetParam().away);
+    EXPECT_TRUE(job.finished);
+    EXPECT_TRUE(job.destroyed);
 
     ASSERT_TRUE(WaitForHiddenProgress());
     if (GetParam().away) {
@@ -156,6 +135,40 @@ TEST_P(JobEnd, IsNotifiedOnlyOutOfSightAndTheTaskbarFollowsTheJob) {
         last = progress;
     }
     EXPECT_EQ(last, 1.0);
+}
+
+// Where no one owns the service's name, on a bus that starts nothing on
+// demand, the bus answers at once that no one has it: the job ends as it
+// would in sight, with its two boxes and nothing else, and nothing comes
+// later.
+TEST_F(DesktopBus, NoNotificationServiceShowsNothingAndHoldsNothingUp) {
+    Listen(false);
+    const test::OutOfSightJob job = test::RunJobOfOneFile(true);
+    EXPECT_TRUE(job.finished);
+    EXPECT_TRUE(job.destroyed);
+    ASSERT_TRUE(WaitForHiddenProgress());
+    QTest::qWait(500);
+    EXPECT_FALSE(test::AnyBoxShown());
+    EXPECT_TRUE(listener->notifications.empty());
+}
+
+// A service that takes the call and never answers, as a hung one does: the
+// call was sent, the summary came without waiting for an answer (a call
+// that waited would hold it up for the whole timeout), and once the timeout
+// has passed nothing more comes: no box, no second call.
+TEST_F(DesktopBus, ASilentNotificationServiceDelaysNothing) {
+    if (!bus || bus->address().isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started (scripts/install-deps)";
+    test::SilentNotificationService silent(bus->address());
+    ASSERT_TRUE(silent.ready());
+    const test::OutOfSightJob job = test::RunJobOfOneFile(true);
+    EXPECT_TRUE(job.finished);
+    EXPECT_TRUE(job.destroyed);
+    const std::vector<std::chrono::steady_clock::time_point> calls = silent.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_LT(job.summaryShown - calls.front(), kNotificationTimeout);
+    QTest::qWait(static_cast<int>(kNotificationTimeout.count()) + 500);
+    EXPECT_FALSE(test::AnyBoxShown());
+    EXPECT_EQ(silent.Calls().size(), 1u);
 }
 
 // clang-format off
