@@ -205,7 +205,7 @@ TEST(BenchDriver, OverLongFolderPathIsSaidSo) {
     ASSERT_EQ(::mkdirat(parent, segment.c_str(), 0700), 0);
     ::close(parent);
     const std::string folder = path + "/" + segment;
-    const DriverRun run = RunDriver("'" + folder + "'", logs / "err");
+    const DriverRun run = RunDriver("--files-only '" + folder + "'", logs / "err");
     const std::string err = test::ReadFile(logs / "err");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(err.find(std::strerror(ENAMETOOLONG)), std::string::npos) << err;
@@ -267,7 +267,7 @@ TEST(BenchDriver, RefusesTheHomeFolderUnlessTold) {
     EXPECT_EQ(RunDriver("--window --no-preserve-root '" + home.path() + "'", logs / "err").status, 2);
     EXPECT_TRUE(Exists(home / ".profile"));
 
-    const DriverRun lifted = RunDriver("--no-preserve-root '" + home.path() + "'", logs / "err");
+    const DriverRun lifted = RunDriver("--files-only --no-preserve-root '" + home.path() + "'", logs / "err");
     EXPECT_EQ(lifted.status, 0) << test::ReadFile(logs / "err");
     EXPECT_FALSE(Exists(home / ".profile"));
 }
