@@ -109,14 +109,11 @@ public:
     }
 
     // Makes a FAT32 image and mounts it through fusefat, as a FAT stick is
-    // mounted where the kernel has no vfat driver. With hard_remove a file
-    // deleted while open goes at once, as on the kernel's vfat, instead of
-    // under a .fuse_hidden name until its last close has reached the server.
+    // mounted where the kernel has no vfat driver.
     bool MountFatThroughFuse() {
         if (!MakeImage("mkfs.vfat -F 32", "64M")) return false;
         mountPoint_ = folder_.Folder("mnt");
-        if (std::system(
-                ("fusefat -o rw+,hard_remove '" + image() + "' '" + mountPoint_ + "' >/dev/null 2>&1").c_str()) != 0) {
+        if (std::system(("fusefat -o rw+ '" + image() + "' '" + mountPoint_ + "' >/dev/null 2>&1").c_str()) != 0) {
             refusal_ = "mounting FAT through fusefat was refused (no fusefat, or no /dev/fuse)";
             return false;
         }
