@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -117,11 +118,23 @@ TEST(FatEntries, DestroyedNamesInFreeEntriesAreWrittenOverAndOthersKept) {
     WriteOverFatNames(
         set, JobOptions{}, [] {}, report);
     EXPECT_EQ(report.elsewhere.fatFolders, 1u);
+    // libfuse keeps a file deleted while open under a .fuse_hidden name
+    // until the release of its last close reaches the server, which comes
+    // after close(2) has returned: such names are the refill's own files,
+    // on their way out.
     std::vector<DirectoryEntry> entries;
-    ASSERT_EQ(ReadDirectory(set.folders[0].get(), entries), 0);
     std::set<std::string> names;
-    for (const DirectoryEntry& entry : entries)
-        if (entry.name != "." && entry.name != "..") names.insert(entry.name);
+    for (int look = 0; look < 100; ++look) {
+        entries.clear();
+        names.clear();
+        ASSERT_EQ(ReadDirectory(set.folders[0].get(), entries), 0);
+        for (const DirectoryEntry& entry : entries)
+            if (entry.name != "." && entry.name != "..") names.insert(entry.name);
+        if (std::none_of(names.begin(), names.end(),
+                         [](const std::string& n) { return n.starts_with(".fuse_hidden"); }))
+            break;
+        ::usleep(50'000);
+    }
     EXPECT_EQ(names, (std::set<std::string>{kept})) << "only its own files were made and removed";
     entries.clear();
     ASSERT_EQ(ReadDirectory(set.folders[1].get(), entries), 0);
