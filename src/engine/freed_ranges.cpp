@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/extent_map.h"
 #include "engine/failure_log.h"
 #include "engine/helper_start.h"
 #include "engine/mount_entry.h"
@@ -25,7 +26,6 @@
 namespace purgix {
 namespace {
 
-constexpr unsigned kExtentsPerLook = 64;
 // Extents whose place on the device is not known, or not this file's alone.
 constexpr __u32 kNotOnTheDevice = FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC | FIEMAP_EXTENT_ENCODED |
                                   FIEMAP_EXTENT_DATA_ENCRYPTED | FIEMAP_EXTENT_NOT_ALIGNED | FIEMAP_EXTENT_DATA_INLINE |
@@ -85,24 +85,12 @@ TrimOutcome TrimThroughHelper(int folder, const std::vector<ByteRange>& ranges, 
 
 std::vector<ByteRange> DeviceExtentsOf(int file) {
     std::vector<ByteRange> extents;
-    std::vector<std::uint8_t> buffer(sizeof(fiemap) + kExtentsPerLook * sizeof(fiemap_extent));
-    std::uint64_t from = 0;
-    for (;;) {
-        std::memset(buffer.data(), 0, buffer.size());
-        auto* map = reinterpret_cast<fiemap*>(buffer.data());
-        map->fm_start = from;
-        map->fm_length = FIEMAP_MAX_OFFSET - from;
-        map->fm_flags = FIEMAP_FLAG_SYNC;
-        map->fm_extent_count = kExtentsPerLook;
-        if (::ioctl(file, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0) return extents;
-        for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
-            const fiemap_extent& extent = map->fm_extents[i];
-            if (!(extent.fe_flags & kNotOnTheDevice) && extent.fe_length > 0)
-                extents.push_back({extent.fe_physical, extent.fe_physical + extent.fe_length});
-            if (extent.fe_flags & FIEMAP_EXTENT_LAST) return extents;
-            from = extent.fe_logical + extent.fe_length;
-        }
-    }
+    ForEachExtent(file, FIEMAP_FLAG_SYNC, [&extents](const fiemap_extent& extent) {
+        if (!(extent.fe_flags & kNotOnTheDevice) && extent.fe_length > 0)
+            extents.push_back({extent.fe_physical, extent.fe_physical + extent.fe_length});
+        return true;
+    });
+    return extents;
 }
 
 std::vector<ByteRange> MergedRanges(std::vector<ByteRange> ranges, std::size_t most) {

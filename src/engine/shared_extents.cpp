@@ -1,16 +1,9 @@
 #include "engine/shared_extents.h"
 
 #include <fcntl.h>
-#include <linux/fiemap.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/vfs.h>
-#include <unistd.h>
 
-#include <cstdint>
-#include <cstring>
-#include <vector>
-
+#include "engine/extent_map.h"
 #include "engine/file_system.h"
 
 namespace purgix {
@@ -25,8 +18,6 @@ constexpr long kSharingMagics[] = {
 };
 // clang-format on
 
-constexpr unsigned kExtentsPerLook = 64;
-
 }  // namespace
 
 bool MayShareExtents(int folder) {
@@ -40,23 +31,12 @@ bool MayShareExtents(int folder) {
 bool HasSharedExtents(int folder, const std::string& name) {
     const UniqueFd file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.valid()) return false;
-    const int fd = file.get();
-    std::vector<std::uint8_t> buffer(sizeof(fiemap) + kExtentsPerLook * sizeof(fiemap_extent));
-    std::uint64_t from = 0;
-    for (;;) {
-        std::memset(buffer.data(), 0, buffer.size());
-        auto* map = reinterpret_cast<fiemap*>(buffer.data());
-        map->fm_start = from;
-        map->fm_length = FIEMAP_MAX_OFFSET - from;
-        map->fm_extent_count = kExtentsPerLook;
-        if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0) return false;
-        for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
-            const fiemap_extent& extent = map->fm_extents[i];
-            if (extent.fe_flags & FIEMAP_EXTENT_SHARED) return true;
-            if (extent.fe_flags & FIEMAP_EXTENT_LAST) return false;
-            from = extent.fe_logical + extent.fe_length;
-        }
-    }
+    bool shared = false;
+    ForEachExtent(file.get(), 0, [&shared](const fiemap_extent& extent) {
+        shared = (extent.fe_flags & FIEMAP_EXTENT_SHARED) != 0;
+        return !shared;
+    });
+    return shared;
 }
 
 }  // namespace purgix
