@@ -55,6 +55,21 @@ std::string Pattern(std::size_t length) {
     return bytes;
 }
 
+// A file of `length` pattern bytes, opened through a file system whose
+// calls a test can fail or slow.
+struct FaultyFile {
+    explicit FaultyFile(std::size_t length) {
+        WriteFile(dir / "f", Pattern(length));
+        FileStatus status;
+        opened = fs.OpenFolder(dir.path(), folder) == 0 && fs.OpenRegularForUpdate(folder.get(), "f", fd, status) == 0;
+    }
+    const TempFolder dir;
+    FaultyFileSystem fs;
+    UniqueFd folder;
+    UniqueFd fd;
+    bool opened = false;
+};
+
 struct ReadCase {
     const char* label;
     std::size_t length;   // of the file
@@ -123,18 +138,13 @@ TEST(ReadAhead, PacedBlocksTakeTheSizesThePacingGives) {
 }
 
 TEST(ReadAhead, AFailedReadEndsTheBlocksWithItsError) {
-    const TempFolder dir;
-    WriteFile(dir / "f", Pattern(3 * kBlock));
-    FaultyFileSystem fs;
-    UniqueFd folder;
-    ASSERT_EQ(fs.OpenFolder(dir.path(), folder), 0);
-    UniqueFd fd;
-    FileStatus status;
-    ASSERT_EQ(fs.OpenRegularForUpdate(folder.get(), "f", fd, status), 0);
+    FaultyFile file(3 * kBlock);
+    ASSERT_TRUE(file.opened);
+    FaultyFileSystem& fs = file.fs;
     fs.Fail(FsCall::Read, 2, EIO);
     Blocks buffers;
     {
-        ReadAhead reader(fs, fd.get(), 0, 3 * kBlock, kBlock, false, buffers.all);
+        ReadAhead reader(fs, file.fd.get(), 0, 3 * kBlock, kBlock, false, buffers.all);
         EXPECT_EQ(reader.Next().error, 0);
         const ReadAhead::Block failed = reader.Next();
         EXPECT_EQ(failed.error, EIO);
@@ -144,16 +154,11 @@ TEST(ReadAhead, AFailedReadEndsTheBlocksWithItsError) {
 }
 
 TEST(ReadAhead, ReadsAheadWithinItsBuffersAndNeverOverTheBlockHeld) {
-    const TempFolder dir;
-    WriteFile(dir / "f", Pattern(6 * kBlock));
-    FaultyFileSystem fs;
-    UniqueFd folder;
-    ASSERT_EQ(fs.OpenFolder(dir.path(), folder), 0);
-    UniqueFd fd;
-    FileStatus status;
-    ASSERT_EQ(fs.OpenRegularForUpdate(folder.get(), "f", fd, status), 0);
+    FaultyFile file(6 * kBlock);
+    ASSERT_TRUE(file.opened);
+    FaultyFileSystem& fs = file.fs;
     Blocks buffers;
-    ReadAhead reader(fs, fd.get(), 0, 6 * kBlock, kBlock, false, buffers.all);
+    ReadAhead reader(fs, file.fd.get(), 0, 6 * kBlock, kBlock, false, buffers.all);
     const ReadAhead::Block first = reader.Next();
     ASSERT_EQ(first.error, 0);
     // While the caller holds the first block, the others fill; the next
@@ -175,14 +180,9 @@ TEST(ReadAhead, ReadsAheadWithinItsBuffersAndNeverOverTheBlockHeld) {
 // on the caller's own thread, again and again until the block is read (here
 // the second read waits for three such calls); the block is the file's.
 TEST(ReadAhead, TheWaitForABlockCallsTheCallerMeanwhile) {
-    const TempFolder dir;
-    WriteFile(dir / "f", Pattern(3 * kBlock));
-    FaultyFileSystem fs;
-    UniqueFd folder;
-    ASSERT_EQ(fs.OpenFolder(dir.path(), folder), 0);
-    UniqueFd fd;
-    FileStatus status;
-    ASSERT_EQ(fs.OpenRegularForUpdate(folder.get(), "f", fd, status), 0);
+    FaultyFile file(3 * kBlock);
+    ASSERT_TRUE(file.opened);
+    FaultyFileSystem& fs = file.fs;
     std::atomic<int> calls{0};
     std::atomic<int> reads{0};
     fs.onCall = [&](FsCall call) {
@@ -196,7 +196,7 @@ TEST(ReadAhead, TheWaitForABlockCallsTheCallerMeanwhile) {
         if (std::this_thread::get_id() != caller) elsewhere = true;
     };
     Blocks buffers;
-    ReadAhead reader(fs, fd.get(), 0, 3 * kBlock, kBlock, false, buffers.all);
+    ReadAhead reader(fs, file.fd.get(), 0, 3 * kBlock, kBlock, false, buffers.all);
     ASSERT_TRUE(reader.threaded());
     ASSERT_EQ(reader.Next(whileWaiting, std::chrono::milliseconds(1)).error, 0);
     const ReadAhead::Block second = reader.Next(whileWaiting, std::chrono::milliseconds(1));
