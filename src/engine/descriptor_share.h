@@ -32,6 +32,9 @@ struct JobDescriptors {
     std::size_t held = 0;          // the first `held` targets are held open
     std::size_t commitFiles = 1;   // files kept open for the group commit alone
     std::size_t releaseRoom = 64;  // new handles the removal may keep open (its release pool, its look ahead)
+    // New descriptors the job may hold at once, beside the folders and pins
+    // the count holds already.
+    std::size_t atOnce() const { return held + commitFiles + releaseRoom; }
 };
 
 // Shares the budget for `set`, whose targets are held open where

@@ -15,4 +15,14 @@ unsigned long RaiseOpenFileLimit();
 // reserve for the program, its windows and the closing threads.
 std::size_t DescriptorBudget();
 
+// Makes room in the process's table of descriptors for `more` beside those
+// open now, within the soft limit. The system grows the table by doubling
+// as descriptors are opened, and while threads share it each growth waits
+// for every processor to pass a quiescent point: a job opening 2,000
+// targets beside its writer threads waited six times, about 45 ms of its
+// first pass on a virtual machine. Grown once before the job's threads
+// start, it waits once at most (the windows' own threads), and never again:
+// the table does not shrink.
+void GrowDescriptorTable(std::size_t more);
+
 }  // namespace purgix

@@ -151,6 +151,8 @@ private:
     Ending RunPhases(JobWindow& window) {
         const JobDescriptors descriptors =
             PlanDescriptors(set_, job_.options.holdTargetsOpen, job_.options.groupCommitLimits);
+        // Before the writer threads start.
+        GrowDescriptorTable(descriptors.atOnce());
         JobPasses passes(job_, window, descriptors);
         Ending ending = passes.Run();
         reached_ = passes.WhereTheyEnded();

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace purgix {
 namespace {
@@ -45,6 +48,61 @@ TEST(OpenFileLimit, RaisesTheSoftLimitToTheHardOne) {
         const pid_t child = ::fork();
         ASSERT_NE(child, -1);
         if (child == 0) ::_exit(RaiseInChild(c));
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+// The size of this process's table of descriptors, as the system reports it.
+long TableSize() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("FDSize:", 0) == 0) return std::stol(line.substr(7));
+    return -1;
+}
+
+long OpenDescriptors() {
+    long open = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++open;
+    return open;
+}
+
+// What the child found, as its exit status (see RaiseInChild): the table
+// holds `more` beyond those open, within the soft limit `soft`, and no
+// descriptor is left behind.
+int GrowInChild(std::size_t more, rlim_t soft) {
+    rlimit start{};
+    if (::getrlimit(RLIMIT_NOFILE, &start) != 0) return 10;
+    const rlimit lowered{std::min(soft, start.rlim_max), start.rlim_max};
+    if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return 11;
+    const long before = TableSize();
+    const long open = OpenDescriptors();
+    if (before < 0 || before >= static_cast<long>(more)) return 12;  // nothing to show
+    GrowDescriptorTable(more);
+    const long after = TableSize();
+    if (OpenDescriptors() != open) return 13;
+    if (after > static_cast<long>(lowered.rlim_cur)) return 14;  // the limit holds
+    const long wanted = std::min<long>(static_cast<long>(more), static_cast<long>(lowered.rlim_cur));
+    if (after < wanted) return 15;
+    return 0;
+}
+
+TEST(OpenFileLimit, GrowsTheTableOnceForWhatAJobMayHold) {
+    struct Case {
+        std::size_t more;
+        rlim_t soft;
+    };
+    const Case cases[] = {
+        {5000, 20000},  // room made ahead, within the limit
+        {5000, 1024},   // no further than the soft limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.more << " more, soft limit " << c.soft);
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) ::_exit(GrowInChild(c.more, c.soft));
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
