@@ -13,7 +13,8 @@
 //
 // With --timings it also prints on standard error, last, the seconds from
 // its start to the confirmation, the job's own seconds, and the peak memory
-// up to the confirmation: "timings: confirmation S job S peak-kib-at-confirmation K".
+// up to the confirmation, then the read back's own seconds (0 without it):
+// "timings: confirmation S job S peak-kib-at-confirmation K read-back S".
 // --decline answers Cancel to the confirmation (the count alone); --threads
 // sets the job's writer threads, --removal-threads the threads that remove
 // different folders side by side. Neither with --window.
@@ -254,9 +255,9 @@ int main(int argc, char** argv) {
     for (const std::string& box : run.messages) std::fprintf(stderr, "%s\n", box.c_str());
     if (run.summary) std::printf("%s\n", run.summary->c_str());
     if (timings && host.confirmedAt)
-        std::fprintf(stderr, "timings: confirmation %.3f job %.3f peak-kib-at-confirmation %ld\n",
+        std::fprintf(stderr, "timings: confirmation %.3f job %.3f peak-kib-at-confirmation %ld read-back %.3f\n",
                      std::chrono::duration<double>(*host.confirmedAt - started).count(), run.report.seconds,
-                     host.peakKibAtConfirmation);
+                     host.peakKibAtConfirmation, run.report.readBackSeconds);
     // Every problem of the job leaves a target on the disk, or ends it early.
     const bool troubled = run.report.ending != JobReport::Ending::Completed || !run.report.notTargets.empty() ||
                           !run.report.leftAlone.empty();

@@ -106,6 +106,7 @@ struct JobReport {
     std::vector<LeftAlone> leftAlone;
     std::uint64_t charactersWritten = 0;
     double seconds = 0;
+    double readBackSeconds = 0;  // of `seconds`, the read back's own (what the benchmarks set beside a read)
     // What went beside the destroyed files, apart from the counts above.
     struct Elsewhere {
         std::uint64_t thumbnails = 0;

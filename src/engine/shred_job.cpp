@@ -1,6 +1,7 @@
 #include "engine/shred_job.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -161,7 +162,11 @@ private:
         TargetWatch watch(WatchedFolders());
         for (std::size_t i = 0; i < set_.folders.size(); ++i)
             if (const SysError e = watch.WatchFailure(i)) LogFailure("watch", set_.FolderPath(i), e);
-        if (job_.options.readBack) ending = JobReadBack(job_, window, watch).Run();
+        if (job_.options.readBack) {
+            const auto start = std::chrono::steady_clock::now();
+            ending = JobReadBack(job_, window, watch).Run();
+            report_.readBackSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
         if (ending == Ending::Completed) JobRemoval(job_, window, descriptors.releaseRoom, watch).Run();
         return ending;
     }
