@@ -66,6 +66,8 @@ void JobRemoval::Run() {
             },
             [this] { window_.ServeWhileRemoving(); }, job_.options.drainInterval);
     }
+    // Every target is deleted, or left where it is.
+    watch_.Stop();
     // What became of the targets, in their order.
     std::vector<std::size_t> deleted;
     std::vector<bool> recommit(set.folders.size(), false);  // where other chosen names went meanwhile

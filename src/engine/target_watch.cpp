@@ -71,4 +71,12 @@ void TargetWatch::Forget(std::size_t folder, const std::string& name) {
     heard_.erase({folder, name});
 }
 
+void TargetWatch::Stop() {
+    const std::lock_guard lock(mutex_);
+    for (const auto& [watch, folders] : folderOf_) ::inotify_rm_watch(inotify_.get(), watch);
+    folderOf_.clear();
+    std::fill(watches_.begin(), watches_.end(), -1);
+    std::fill(deaf_.begin(), deaf_.end(), true);
+}
+
 }  // namespace purgix

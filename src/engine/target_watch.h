@@ -59,6 +59,14 @@ public:
     // Forgets what was heard of `name` of `folder` (a name about to be taken
     // by another file).
     void Forget(std::size_t folder, const std::string& name);
+    // Stops watching, once every target is deleted or left: the system
+    // then frees its watches while the job ends. Closing a watch that still
+    // holds them waits until no reader of them can remain, up to 20 ms here
+    // after the last deletion. Any name asked about afterwards counts as
+    // changed.
+    void Stop();
+    // The system's descriptor of the watch (-1 where there is none).
+    int descriptor() const { return inotify_.get(); }
 
 private:
     UniqueFd inotify_;

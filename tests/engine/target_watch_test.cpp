@@ -151,6 +151,20 @@ TEST_F(TargetWatchTest, AnOverflowedQueueCountsEveryNameAsChanged) {
     }
 }
 
+// Once stopped (every target deleted or left), the watch holds nothing of
+// the folder, and a name asked about all the same counts as changed.
+TEST_F(TargetWatchTest, StoppedHoldsNoWatchAndHearsEveryNameAsChanged) {
+    TargetWatch watch({folder});
+    EXPECT_FALSE(watch.Changed(0, "f"));
+    watch.Stop();
+    std::ifstream fdinfo("/proc/self/fdinfo/" + std::to_string(watch.descriptor()));
+    std::string line;
+    bool watching = false;
+    while (std::getline(fdinfo, line)) watching = watching || line.rfind("inotify wd:", 0) == 0;
+    EXPECT_FALSE(watching);
+    EXPECT_TRUE(watch.Changed(0, "f"));
+}
+
 class RewrittenTargetTest : public test::JobTest {};
 
 // Another program rewrites a target after its last pass, at the same
