@@ -11,6 +11,7 @@
 // Exit status: 0, 1 when a call fails or the read back does not match, 2 on
 // bad usage.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,12 +42,15 @@ struct Free {
 };
 
 // Reads the file from the device in blocks of kReadBackBlockSize, one after
-// the other, and touches every block once; false when a read fails.
-bool ReadDirectly(const char* path, std::uint64_t length) {
+// the other, and touches every block once; false when a read fails. The
+// block is in small pages, as dd's is, or in `huge` ones, as the read back's.
+bool ReadDirectly(const char* path, std::uint64_t length, bool huge) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
     const UniqueFd fd(::open(path, O_RDONLY | O_DIRECT | O_CLOEXEC));
     const std::unique_ptr<char[], Free> block(
-        static_cast<char*>(std::aligned_alloc(kDirectAlignment, kReadBackBlockSize)));
+        static_cast<char*>(std::aligned_alloc(huge ? kHugePage : kDirectAlignment, kReadBackBlockSize)));
     if (!fd.valid() || !block) return false;
+    if (huge) (void)::madvise(block.get(), kReadBackBlockSize, MADV_HUGEPAGE);
     volatile char seen = 0;
     for (std::uint64_t offset = 0; offset < length;) {
         const ssize_t n = ::pread(fd.get(), block.get(), kReadBackBlockSize, static_cast<off_t>(offset));
@@ -84,7 +88,7 @@ int main(int argc, char** argv) {
     if (written.error != 0 || fs.SyncData(fd.get()) != 0) return std::perror("write"), 1;
     const WrittenLetters pass{kSeed, written.written};
 
-    std::vector<double> readBack, direct;
+    std::vector<double> readBack, direct, directHuge;
     ReadBackBuffers buffers;
     for (int round = 0; round < rounds; ++round) {
         const auto timeReadBack = [&] {
@@ -94,17 +98,20 @@ int main(int argc, char** argv) {
             readBack.push_back(std::chrono::duration<double>(Steady::now() - start).count());
             return result.outcome == ReadBackResult::Outcome::Matches;
         };
-        const auto timeDirect = [&] {
+        const auto timeDirect = [&](bool huge) {
             const auto start = Steady::now();
-            const bool ok = ReadDirectly(path, pass.count);
-            direct.push_back(std::chrono::duration<double>(Steady::now() - start).count());
+            const bool ok = ReadDirectly(path, pass.count, huge);
+            (huge ? directHuge : direct).push_back(std::chrono::duration<double>(Steady::now() - start).count());
             return ok;
         };
-        const bool ok = round % 2 == 0 ? timeReadBack() && timeDirect() : timeDirect() && timeReadBack();
+        const bool ok = round % 2 == 0 ? timeReadBack() && timeDirect(false) && timeDirect(true)
+                                       : timeDirect(true) && timeDirect(false) && timeReadBack();
         if (!ok) return std::fputs("purgix-readbackbench: a read failed or did not match\n", stderr), 1;
     }
-    const double r = Median(readBack), d = Median(direct);
-    std::printf("read back %.3f s, direct read %.3f s (blocks of %zu MiB, %d rounds): ratio %.2f\n", r, d,
-                kReadBackBlockSize >> 20, rounds, r / d);
+    const double r = Median(readBack), d = Median(direct), h = Median(directHuge);
+    std::printf(
+        "read back %.3f s, direct read %.3f s, into huge pages %.3f s (blocks of %zu MiB, %d rounds): ratio %.2f, "
+        "%.2f to the read into huge pages\n",
+        r, d, h, kReadBackBlockSize >> 20, rounds, r / d, r / h);
     return 0;
 }

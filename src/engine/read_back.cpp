@@ -1,5 +1,7 @@
 #include "engine/read_back.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -19,6 +21,9 @@ using Outcome = ReadBackResult::Outcome;
 constexpr std::uint64_t RoundUp(std::uint64_t n) {
     return (n + kDirectAlignment - 1) / kDirectAlignment * kDirectAlignment;
 }
+// The size of a huge page on x86-64 and arm64 (4 KiB pages); elsewhere the
+// advice is taken for what it is.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::uint64_t AlignDown(std::uint64_t n) { return n / kDirectAlignment * kDirectAlignment; }
 
 ReadBackResult Failed(SysError error) { return {Outcome::Failed, 0, error}; }
@@ -48,8 +53,15 @@ void ReadBackBuffers::Free::operator()(char* p) const { std::free(p); }
 char* ReadBackBuffers::Block(std::size_t which, std::size_t size) {
     Aligned& block = blocks_[which];
     if (size > block.size) {
-        block.data.reset(static_cast<char*>(std::aligned_alloc(kDirectAlignment, RoundUp(size))));
-        block.size = block.data ? RoundUp(size) : 0;
+        // A block of a huge page or more is kept in huge pages where the
+        // system gives them: a direct read pins every page of its buffer, and
+        // here 256 MiB read directly in 4 MiB blocks took 0.17 s into small
+        // pages against 0.05-0.07 s into huge ones.
+        const bool huge = size >= kHugePage;
+        const std::size_t bytes = huge ? (size + kHugePage - 1) / kHugePage * kHugePage : RoundUp(size);
+        block.data.reset(static_cast<char*>(std::aligned_alloc(huge ? kHugePage : kDirectAlignment, bytes)));
+        if (block.data && huge) (void)::madvise(block.data.get(), bytes, MADV_HUGEPAGE);
+        block.size = block.data ? bytes : 0;
     }
     return block.data.get();
 }
