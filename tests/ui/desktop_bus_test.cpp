@@ -163,6 +163,9 @@ TEST_F(DesktopBus, ASilentNotificationServiceDelaysNothing) {
     const test::OutOfSightJob job = test::RunJobOfOneFile(true);
     EXPECT_TRUE(job.finished);
     EXPECT_TRUE(job.destroyed);
+    // The call goes out without waiting, so it may reach the service (on a
+    // thread of its own, through the bus daemon) after the summary.
+    (void)QTest::qWaitFor([&] { return !silent.Calls().empty(); }, 2000);
     const std::vector<std::chrono::steady_clock::time_point> calls = silent.Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_LT(job.summaryShown - calls.front(), kNotificationTimeout);
