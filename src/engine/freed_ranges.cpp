@@ -178,13 +178,7 @@ void TrimFreedRanges(FreedRanges& freed, const JobOptions& options, const std::f
         WaitServing(
             [&] {
                 // The blocks the deletions freed are free to the file system
-                // once its transaction is committed. xfs frees a closed
-                // file's blocks later, on a worker of its own, which a look
-                // at the free space waits for: without it, on a busy machine
-                // the trim came before the freeing and told the device
-                // nothing.
-                struct statfs space {};
-                (void)::fstatfs(folder, &space);
+                // once its transaction is committed.
                 (void)::syncfs(folder);
                 std::optional<TrimOutcome> here;
                 if (options.trimHere) here = TrimHere(folder, ranges);
