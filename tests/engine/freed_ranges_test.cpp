@@ -56,6 +56,14 @@ bool AllZeros(const std::string& image, const ByteRange& range) {
     return !bytes.empty() && bytes.find_first_not_of('\0') == std::string::npos;
 }
 
+// The same once the device has done what it was told: xfs hands its
+// discards to the device and returns before they are done (a loaded machine
+// took over a second), so a range told free is waited for, 10 s at most.
+bool ZerosOnceDone(const std::string& image, const ByteRange& range, bool told) {
+    for (int waited = 0; told && !AllZeros(image, range) && waited < 200; ++waited) ::usleep(50'000);
+    return AllZeros(image, range);
+}
+
 struct TrimCase {
     const char* label;
     const char* mkfs;
@@ -120,7 +128,7 @@ TEST_P(TrimOfAJob, DestroyedFilesBlocksReadZerosOnlyWhereTheDeviceWasTold) {
     if (!c.mountWith[0]) {  // online discard punches at the deletion, whatever the job does
         for (const auto& fileExtents : extents)
             for (const ByteRange& range : fileExtents)
-                EXPECT_EQ(AllZeros(disk.image(), range), told) << range.begin << "+" << range.size();
+                EXPECT_EQ(ZerosOnceDone(disk.image(), range, told), told) << range.begin << "+" << range.size();
     }
     EXPECT_EQ(ImageBytes(disk.image(), keptExtents), ContentOf(9, kLength)) << "a kept file's blocks";
     ASSERT_TRUE(disk.Remount());
@@ -185,8 +193,9 @@ TEST_F(TrimWithTheLeftovers, OneHelperStartTellsTheThumbnailsBlocksWithTheFiles)
     ASSERT_EQ(report.trims.size(), 1u);
     EXPECT_EQ(report.trims[0].outcome, TrimOutcome::Told);
     EXPECT_EQ(ReadFile(log), "erase-journal\ntrim\n") << "one start for each operation, the journal's first";
-    for (const ByteRange& range : photoExtents) EXPECT_TRUE(AllZeros(disk.image(), range)) << "the photo's";
-    for (const ByteRange& range : thumbnailExtents) EXPECT_TRUE(AllZeros(disk.image(), range)) << "the thumbnail's";
+    for (const ByteRange& range : photoExtents) EXPECT_TRUE(ZerosOnceDone(disk.image(), range, true)) << "the photo's";
+    for (const ByteRange& range : thumbnailExtents)
+        EXPECT_TRUE(ZerosOnceDone(disk.image(), range, true)) << "the thumbnail's";
 }
 
 TEST(MergedRanges, TouchingRangesJoinAndTheNearestJoinFirstBeyondTheLimit) {
@@ -265,7 +274,7 @@ TEST(HelperTrim, TellsRangesOfExt4AndRefusesTheRest) {
     // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(HelperExitOn(c.input, c.arguments, c.flags), static_cast<int>(c.exit)) << c.label;
-    EXPECT_TRUE(AllZeros(discarding.image(), extents[0])) << "the told range was punched";
+    EXPECT_TRUE(ZerosOnceDone(discarding.image(), extents[0], true)) << "the told range was punched";
 }
 
 }  // namespace
