@@ -45,7 +45,6 @@ struct Free {
 // the other, and touches every block once; false when a read fails. The
 // block is in small pages, as dd's is, or in `huge` ones, as the read back's.
 bool ReadDirectly(const char* path, std::uint64_t length, bool huge) {
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
     const UniqueFd fd(::open(path, O_RDONLY | O_DIRECT | O_CLOEXEC));
     const std::unique_ptr<char[], Free> block(
         static_cast<char*>(std::aligned_alloc(huge ? kHugePage : kDirectAlignment, kReadBackBlockSize)));

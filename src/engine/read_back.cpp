@@ -21,9 +21,6 @@ using Outcome = ReadBackResult::Outcome;
 constexpr std::uint64_t RoundUp(std::uint64_t n) {
     return (n + kDirectAlignment - 1) / kDirectAlignment * kDirectAlignment;
 }
-// The size of a huge page on x86-64 and arm64 (4 KiB pages); elsewhere the
-// advice is taken for what it is.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::uint64_t AlignDown(std::uint64_t n) { return n / kDirectAlignment * kDirectAlignment; }
 
 ReadBackResult Failed(SysError error) { return {Outcome::Failed, 0, error}; }

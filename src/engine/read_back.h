@@ -27,6 +27,10 @@ namespace purgix {
 // fast as 8 MiB once the reads follow each other, and keep the read-ahead
 // buffers (kBlocksHeld of them) within 12 MiB.
 inline constexpr std::size_t kReadBackBlockSize = std::size_t{4} << 20;
+// The size of a huge page on x86-64 and arm64 (4 KiB pages), which the
+// read back's larger buffers are aligned to and advised to use; elsewhere
+// the advice is taken for what it is.
+inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 struct ReadBackResult {
     enum class Outcome {

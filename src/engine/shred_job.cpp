@@ -163,9 +163,10 @@ private:
         for (std::size_t i = 0; i < set_.folders.size(); ++i)
             if (const SysError e = watch.WatchFailure(i)) LogFailure("watch", set_.FolderPath(i), e);
         if (job_.options.readBack) {
-            const auto start = std::chrono::steady_clock::now();
+            const Clock& clock = *job_.options.clock;
+            const auto start = clock.SteadyNow();
             ending = JobReadBack(job_, window, watch).Run();
-            report_.readBackSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            report_.readBackSeconds = std::chrono::duration<double>(clock.SteadyNow() - start).count();
         }
         if (ending == Ending::Completed) JobRemoval(job_, window, descriptors.releaseRoom, watch).Run();
         return ending;

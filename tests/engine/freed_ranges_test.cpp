@@ -17,6 +17,7 @@
 #include "engine/md5.h"
 #include "posix/helper_protocol.h"
 #include "support/job_fixture.h"
+#include "support/home_on_image.h"
 #include "support/mounted_folder.h"
 
 namespace purgix::test {
@@ -154,12 +155,7 @@ TEST_F(TrimWithTheLeftovers, OneHelperStartTellsTheThumbnailsBlocksWithTheFiles)
     MountedFolder disk;
     if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
     if (disk.DiscardMaxBytes() == 0) GTEST_SKIP() << "the disk under the image punches no holes";
-    LeftoverPlaces places;
-    places.home = disk.path() + "/home";
-    places.cacheHome = places.home + "/.cache";
-    places.dataHome = places.home + "/.local/share";
-    places.uid = ::getuid();
-    places.mountInfo = "/dev/null";
+    LeftoverPlaces places = HomeOnImage(disk.path());
     for (const char* folder : {"/home", "/home/.cache", "/home/.cache/thumbnails", "/home/.cache/thumbnails/normal",
                                "/home/.local", "/home/.local/share"})
         ASSERT_EQ(::mkdir((disk.path() + folder).c_str(), 0700), 0) << folder;

@@ -11,6 +11,7 @@
 #include "engine/leftovers.h"
 #include "engine/md5.h"
 #include "support/job_fixture.h"
+#include "support/home_on_image.h"
 #include "support/mounted_folder.h"
 
 namespace purgix::test {
@@ -27,12 +28,7 @@ using LeftoversOnTheDisk = JobTest;
 TEST_F(LeftoversOnTheDisk, NoThumbnailByteAndNoDestroyedPathStayOnTheImage) {
     MountedFolder disk;
     if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
-    LeftoverPlaces places;
-    places.home = disk.path() + "/home";
-    places.cacheHome = places.home + "/.cache";
-    places.dataHome = places.home + "/.local/share";
-    places.uid = ::getuid();
-    places.mountInfo = "/dev/null";
+    LeftoverPlaces places = HomeOnImage(disk.path());
     options.leftovers = &places;
     for (const char* folder : {"/home", "/home/.cache", "/home/.cache/thumbnails", "/home/.cache/thumbnails/normal",
                                "/home/.cache/thumbnails/large", "/home/.local", "/home/.local/share",
