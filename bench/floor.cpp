@@ -30,11 +30,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/file_system.h"
-#include "engine/open_file_limit.h"
-#include "engine/pass_writers.h"
-#include "engine/release_pool.h"
-#include "engine/shred_job.h"
+#include "engine/sys/file_system.h"
+#include "engine/sys/open_file_limit.h"
+#include "engine/passes/pass_writers.h"
+#include "engine/util/release_pool.h"
+#include "engine/api/shred_job.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/letter_generator.h"
+#include "engine/util/letter_generator.h"
 
 namespace {
 

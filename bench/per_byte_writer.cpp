@@ -13,7 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/letter_generator.h"
+#include "engine/util/letter_generator.h"
 
 namespace {
 

@@ -38,10 +38,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/file_system.h"
-#include "engine/job_host.h"
-#include "engine/open_file_limit.h"
-#include "engine/shred_job.h"
+#include "engine/sys/file_system.h"
+#include "engine/api/job_host.h"
+#include "engine/sys/open_file_limit.h"
+#include "engine/api/shred_job.h"
 #include "ui/job_words.h"
 #include "window_driver.h"
 

@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/file_system.h"
-#include "engine/overwrite_pass.h"
-#include "engine/read_back.h"
+#include "engine/sys/file_system.h"
+#include "engine/passes/overwrite_pass.h"
+#include "engine/read_back/read_back.h"
 
 namespace {
 

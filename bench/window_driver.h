@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shred_job.h"
+#include "engine/api/shred_job.h"
 
 namespace purgix {
 

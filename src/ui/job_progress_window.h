@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/job_host.h"
-#include "engine/job_options.h"
+#include "engine/api/job_host.h"
+#include "engine/api/job_options.h"
 #include "ui/shred_progress_dlg.h"
 
 class QWidget;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/job_host.h"
-#include "engine/job_report.h"
+#include "engine/api/job_host.h"
+#include "engine/api/job_report.h"
 
 namespace purgix {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/shred_job.h"
+#include "engine/api/shred_job.h"
 #include "platform/app_window.h"
 #include "platform/qt_text.h"
 #include "res/catalogue.h"

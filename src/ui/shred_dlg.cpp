@@ -20,7 +20,7 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "engine/shred_job.h"
+#include "engine/api/shred_job.h"
 #include "platform/desktop_bus.h"
 #include "platform/message_box.h"
 #include "platform/open_file_dialog.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/job_host.h"
-#include "engine/shred_job.h"
+#include "engine/api/job_host.h"
+#include "engine/api/shred_job.h"
 #include "platform/dialog_builder.h"
 #include "platform/message_box.h"
 #include "res/message_buttons.h"

@@ -1,4 +1,4 @@
-#include "engine/commit_scope.h"
+#include "engine/sys/commit_scope.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/shred_job.h"
+#include "engine/api/shred_job.h"
 #include "support/losing_writes_mount.h"
 #include "support/mounted_folder.h"
 #include "support/scripted_host.h"

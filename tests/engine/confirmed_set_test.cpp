@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/shred_job.h"
+#include "engine/api/shred_job.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/immutable_file.h"
@@ -539,7 +539,7 @@ class LargeCount : public ::testing::Test {
 protected:
     LargeCount() {
         host.countAnswer = false;
-        options.storage = nullptr;
+        options.storageWarning = false;
     }
     void ExpectConfirmationOfEveryFile(const JobReport& report) {
         EXPECT_EQ(report.targetCount, FilesOf(entries));

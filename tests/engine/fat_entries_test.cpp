@@ -1,7 +1,7 @@
 // The names of destroyed files in a FAT folder's free entries: written over
 // with letters, the other files' names kept. On FAT through fusefat (the
 // kernel here has no vfat), read on the raw image.
-#include "engine/fat_entries.h"
+#include "engine/beyond/fat_entries.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_system.h"
+#include "engine/sys/file_system.h"
 #include "posix/directory_reader.h"
 #include "support/mounted_folder.h"
 #include "support/temp_folder.h"

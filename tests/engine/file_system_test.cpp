@@ -1,4 +1,4 @@
-#include "engine/file_system.h"
+#include "engine/sys/file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

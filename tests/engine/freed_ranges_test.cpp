@@ -1,7 +1,7 @@
 // The blocks of destroyed files told free to a device that discards, on a
 // file system that does not tell it itself: the image under a loop device
 // holds zeros where they were, and the rest as it was.
-#include "engine/freed_ranges.h"
+#include "engine/removal/freed_ranges.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_uri.h"
-#include "engine/leftovers.h"
-#include "engine/md5.h"
+#include "engine/util/file_uri.h"
+#include "engine/beyond/leftovers.h"
+#include "engine/util/md5.h"
 #include "posix/helper_protocol.h"
 #include "support/job_fixture.h"
 #include "support/home_on_image.h"

@@ -1,4 +1,4 @@
-#include "engine/group_commit.h"
+#include "engine/passes/group_commit.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/overwrite_pass.h"
-#include "engine/shred_job.h"
+#include "engine/passes/overwrite_pass.h"
+#include "engine/api/shred_job.h"
 #include "support/faulty_file_system.h"
 #include "support/job_fixture.h"
 #include "support/scripted_host.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/journal_erase.h"
+#include "engine/beyond/journal_erase.h"
 #include "posix/helper_protocol.h"
 #include "support/job_fixture.h"
 #include "support/mounted_folder.h"

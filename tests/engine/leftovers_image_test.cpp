@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_uri.h"
-#include "engine/leftovers.h"
-#include "engine/md5.h"
+#include "engine/util/file_uri.h"
+#include "engine/beyond/leftovers.h"
+#include "engine/util/md5.h"
 #include "support/job_fixture.h"
 #include "support/home_on_image.h"
 #include "support/mounted_folder.h"

@@ -1,6 +1,6 @@
 // The letter stream: both paths give exactly the bytes of the rule, for any
 // seed, length, alignment and split into Fill calls.
-#include "engine/letter_generator.h"
+#include "engine/util/letter_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/lcg_jump.h"
+#include "engine/util/lcg_jump.h"
 
 namespace purgix {
 namespace {

@@ -1,4 +1,5 @@
-#include "engine/open_file_limit.h"
+#include "engine/sys/open_file_limit.h"
+#include "engine/api/shred_job.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

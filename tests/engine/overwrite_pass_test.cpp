@@ -1,4 +1,4 @@
-#include "engine/overwrite_pass.h"
+#include "engine/passes/overwrite_pass.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/letter_generator.h"
+#include "engine/util/letter_generator.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/scripted_host.h"

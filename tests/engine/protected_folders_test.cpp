@@ -1,4 +1,4 @@
-#include "engine/protected_folders.h"
+#include "engine/confirm/protected_folders.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

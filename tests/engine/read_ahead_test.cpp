@@ -2,7 +2,7 @@
 // file's own bytes at its offset, whether read ahead on a thread or one by
 // one; a failed read ends the blocks with the system's word, and at most
 // one block is read past the one the caller holds.
-#include "engine/read_ahead.h"
+#include "engine/read_back/read_ahead.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/read_back.h"
-#include "engine/shred_job.h"
+#include "engine/read_back/read_back.h"
+#include "engine/api/shred_job.h"
 #include "support/faulty_file_system.h"
 #include "support/job_fixture.h"
 #include "support/losing_writes_mount.h"

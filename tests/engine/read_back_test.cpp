@@ -1,7 +1,7 @@
 // Reading the last pass back: the letters are found where the pass put them,
 // a byte the device does not hold is found at its offset, and the read comes
 // from the device, not from the page cache that holds the letters anyway.
-#include "engine/read_back.h"
+#include "engine/read_back/read_back.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/overwrite_pass.h"
-#include "engine/read_back_workers.h"
+#include "engine/passes/overwrite_pass.h"
+#include "engine/read_back/read_back_workers.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_folder.h"
 

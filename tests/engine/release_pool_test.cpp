@@ -1,4 +1,4 @@
-#include "engine/release_pool.h"
+#include "engine/util/release_pool.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/file_system.h"
-#include "engine/shred_job.h"
+#include "engine/sys/file_system.h"
+#include "engine/api/shred_job.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "engine/served_wait.h"
+#include "engine/util/served_wait.h"
 
 #include <gtest/gtest.h>
 

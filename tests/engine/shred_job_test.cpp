@@ -1,4 +1,4 @@
-#include "engine/shred_job.h"
+#include "engine/api/shred_job.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/letter_generator.h"
-#include "engine/overwrite_pass.h"
+#include "engine/util/letter_generator.h"
+#include "engine/passes/overwrite_pass.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/scripted_host.h"

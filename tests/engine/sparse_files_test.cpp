@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/letter_generator.h"
-#include "engine/overwrite_pass.h"
-#include "engine/pass_ranges.h"
-#include "engine/read_back.h"
+#include "engine/util/letter_generator.h"
+#include "engine/passes/overwrite_pass.h"
+#include "engine/job/pass_ranges.h"
+#include "engine/read_back/read_back.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/job_fixture.h"

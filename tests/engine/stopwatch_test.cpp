@@ -1,4 +1,4 @@
-#include "engine/stopwatch.h"
+#include "engine/util/stopwatch.h"
 
 #include <gtest/gtest.h>
 

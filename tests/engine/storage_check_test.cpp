@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage_check.h"
+#include "engine/sys/storage_check.h"
 #include "support/mounted_folder.h"
 #include "support/temp_folder.h"
 

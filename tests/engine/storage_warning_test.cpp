@@ -1,7 +1,7 @@
 // The warning before the confirmation: its counts, and when it is asked for.
 #include <gtest/gtest.h>
 
-#include "engine/storage_warning.h"
+#include "engine/confirm/storage_warning.h"
 #include "support/scripted_host.h"
 
 namespace purgix {

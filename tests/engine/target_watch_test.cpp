@@ -1,7 +1,7 @@
 // What the job hears of other programs' changes to its targets after the
 // last pass: the watch of the targets' folders, and the job that leaves a
 // target another program rewrote with its old modification time put back.
-#include "engine/target_watch.h"
+#include "engine/job/target_watch.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shred_job.h"
+#include "engine/api/shred_job.h"
 #include "support/faulty_file_system.h"
 #include "support/job_fixture.h"
 #include "support/temp_folder.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shred_job.h"
+#include "engine/api/shred_job.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/job_fixture.h"

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_system.h"
+#include "engine/sys/file_system.h"
 #include "support/immutable_flag_service.h"
 
 namespace purgix::test {

@@ -43,7 +43,7 @@
 #include "platform/app_window.h"
 #include "platform/held_keys.h"
 #include "res/resource_ids.h"
-#include "engine/file_system.h"
+#include "engine/sys/file_system.h"
 #include "support/immutable_file.h"
 #include "support/immutable_flag_service.h"
 #include "support/scoped_environment.h"

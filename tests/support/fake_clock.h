@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "engine/clock.h"
+#include "engine/api/clock.h"
 
 namespace purgix::test {
 

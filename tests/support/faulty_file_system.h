@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_system.h"
+#include "engine/sys/file_system.h"
 
 namespace purgix::test {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/leftovers.h"
+#include "engine/beyond/leftovers.h"
 
 namespace purgix::test {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/file_system.h"
+#include "engine/sys/file_system.h"
 
 namespace purgix::test {
 

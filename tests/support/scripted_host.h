@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/job_host.h"
+#include "engine/api/job_host.h"
 
 namespace purgix::test {
 

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/file_system.h"
+#include "engine/sys/file_system.h"
 
 namespace purgix::test {
 

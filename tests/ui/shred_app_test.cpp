@@ -8,7 +8,7 @@
 #include "res/resource_ids.h"
 #include "ui/shred_app.h"
 #include "ui/shred_dlg.h"
-#include "engine/leftovers.h"
+#include "engine/beyond/leftovers.h"
 #include "support/modal_windows.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"

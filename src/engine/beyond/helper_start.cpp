@@ -1,0 +1,52 @@
+#include "engine/beyond/helper_start.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include "posix/helper_protocol.h"
+
+extern char** environ;
+
+namespace purgix {
+namespace {
+
+bool OnPath(const std::string& program) {
+    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+bool ElevatorMissing(const JobOptions& options) { return !options.elevator.empty() && !OnPath(options.elevator); }
+
+int RunHelper(int folder, const std::vector<std::string>& arguments, const JobOptions& options) {
+    const std::string helper = options.journalHelper.empty() ? PURGIX_HELPER_PATH : options.journalHelper;
+    std::vector<std::string> args;
+    if (!options.elevator.empty()) args.push_back(options.elevator);
+    args.push_back(helper);
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, folder, 0);
+    pid_t child = 0;
+    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return static_cast<int>(HelperExit::NotAuthorised);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : static_cast<int>(HelperExit::Failed);
+}
+
+}  // namespace purgix

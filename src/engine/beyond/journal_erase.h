@@ -1,0 +1,41 @@
+// The names of destroyed files stay in the journal of an ext4 file system
+// (its folders' blocks are journaled) until the journal wraps round. Once a
+// job's deletions are committed, the journals of the ext4 file systems it
+// changed are erased, as the person decides: flushed and zeroed with
+// EXT4_IOC_CHECKPOINT, directly when the job may (CAP_SYS_ADMIN), otherwise
+// by the privileged helper through pkexec. xfs has no way to do so while
+// mounted: its log is named as left.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/sys/file_system.h"
+#include "engine/api/job_host.h"
+#include "engine/api/job_options.h"
+#include "engine/api/job_report.h"
+
+namespace purgix {
+
+// A file system a job changed whose journal may keep the names.
+struct ChangedJournal {
+    JournalPlace place;
+    UniqueFd folder;  // a folder on it, held open: the helper's standard input
+    bool erasable;    // ext4 with a journal; false for xfs's log
+};
+
+// The file systems that hold `folders` (open folders, one per file system
+// is kept) and journal the names of folder entries.
+std::vector<ChangedJournal> ChangedJournals(const std::vector<int>& folders);
+
+// Erases the journal of the file system that holds `folder`; Erased, or why not.
+JournalOutcome EraseJournal(int folder, const JobOptions& options);
+
+// Asks the person once about the erasable journals, erases them, and puts
+// what was done, and where the names may remain, in the report. `serve`
+// keeps the windows served while the helper waits for the authorisation.
+void EraseJournals(JobHost& host, std::vector<ChangedJournal> journals, const JobOptions& options,
+                   const std::function<void()>& serve, JobReport& report);
+
+}  // namespace purgix

@@ -1,0 +1,97 @@
+#include "engine/job/job_window.h"
+
+#include "engine/util/served_wait.h"
+
+namespace purgix {
+namespace {
+
+// Stands in when the host could not make a progress window.
+class NoProgress final : public JobProgress {
+public:
+    void SetBarRange(std::int64_t, std::int64_t) override {}
+    void SetBarStep(std::int64_t) override {}
+    void ShowPosition(const JobPosition&) override {}
+    void StepBar() override {}
+    bool TakeStopRequest() override { return false; }
+    void DrainMessages() override {}
+};
+
+NoProgress noProgress;  // keeps no state
+
+}  // namespace
+
+JobWindow::JobWindow(JobHost& host, const JobOptions& options)
+    : host_(host),
+      clock_(*options.clock),
+      drainInterval_(options.drainInterval),
+      window_(host.CreateProgress()),
+      progress_(window_ ? window_.get() : &noProgress) {}
+
+JobWindow::~JobWindow() = default;
+
+void JobWindow::SetBarSteps(std::int64_t steps) {
+    progress_->SetBarRange(0, steps);
+    progress_->SetBarStep(1);
+}
+
+void JobWindow::StartPasses() { lastServed_ = clock_.SteadyNow(); }
+
+void JobWindow::ShowPass(std::uint64_t pass) {
+    position_.pass = pass;  // a new pass keeps the last file of the pass before
+    progress_->ShowPosition(position_);
+}
+
+void JobWindow::StartReadBack() {
+    position_.stage = JobPosition::Stage::ReadBack;
+    progress_->ShowPosition(position_);
+    lastServed_ = clock_.SteadyNow();
+}
+
+void JobWindow::ShowTarget(const std::string& folderPrefix, const std::string& name) {
+    shownFile_.assign(folderPrefix).append(name);
+    position_.file = shownFile_;
+    progress_->ShowPosition(position_);
+}
+
+void JobWindow::StepBar() {
+    progress_->StepBar();
+    lastServed_ = clock_.SteadyNow();
+}
+
+bool JobWindow::StopConfirmed() {
+    if (!stopConfirmed_ && progress_->TakeStopRequest() && host_.ConfirmStop()) stopConfirmed_ = true;
+    return stopConfirmed_;
+}
+
+bool JobWindow::ServeWhileWriting() {
+    if (!Due()) return !stopConfirmed_;
+    progress_->DrainMessages();
+    StopConfirmed();
+    lastServed_ = clock_.SteadyNow();
+    return !stopConfirmed_;
+}
+
+void JobWindow::WhileServing(const std::function<void()>& work) {
+    WaitServing(
+        work, [this] { ServeWhileWriting(); }, drainInterval_);
+}
+
+bool JobWindow::StopConfirmedBeforeReading() {
+    lastServed_ = clock_.SteadyNow();
+    return StopConfirmed();
+}
+
+bool JobWindow::ServeWhileReading() { return !Due() || !StopConfirmedBeforeReading(); }
+
+void JobWindow::StartRemoval() { lastServed_ = clock_.SteadyNow(); }
+
+void JobWindow::ServeWhileRemoving() {
+    // Past the interval only: the removal has no stop question to answer
+    // promptly.
+    const auto now = clock_.SteadyNow();
+    if (now - lastServed_ <= drainInterval_) return;
+    progress_->DrainMessages();
+    lastServed_ = now;
+}
+
+}  // namespace purgix

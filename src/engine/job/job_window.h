@@ -1,0 +1,81 @@
+// The one route from a running job to its progress window: what it shows,
+// the stop question, and how often the windows are served while one file
+// is written, read back or removed.
+//
+// The job runs on the windows' thread, so the window only moves while the
+// job hands it its events: between targets at every target, within one
+// file at most every drainInterval, by the steady clock.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/api/clock.h"
+#include "engine/api/job_host.h"
+#include "engine/api/job_options.h"
+
+namespace purgix {
+
+class JobWindow {
+public:
+    // Asks the host for the progress window; without one the job still
+    // does what the person confirmed, it just cannot be watched or stopped.
+    JobWindow(JobHost& host, const JobOptions& options);
+    // Closes the window.
+    ~JobWindow();
+    JobWindow(const JobWindow&) = delete;
+    JobWindow& operator=(const JobWindow&) = delete;
+
+    // The bar goes from 0 to `steps`, one step per target and pass.
+    void SetBarSteps(std::int64_t steps);
+    // The passes begin, or pass `pass` does, or the read back.
+    void StartPasses();
+    void ShowPass(std::uint64_t pass);
+    void StartReadBack();
+    // The target whose turn it is: its folder's prefix and its name.
+    void ShowTarget(const std::string& folderPrefix, const std::string& name);
+    void StepBar();
+
+    // Whether the person confirmed stopping: asked now if the window holds a
+    // stop request, and once confirmed, true from then on.
+    bool StopConfirmed();
+    // Whether the person confirmed stopping already; asks nothing.
+    bool StopWasConfirmed() const { return stopConfirmed_; }
+
+    // While one file is written, committed or read back: serves the windows, and takes
+    // the stop request there. False once the person confirmed stopping.
+    bool ServeWhileWriting();
+    // Runs `work` (a commit, waiting for the writers, a block read back) on a thread of its
+    // own while this one serves the windows as ServeWhileWriting does.
+    void WhileServing(const std::function<void()>& work);
+    // Before each target of the read back: the stop question, as
+    // StopConfirmed; the pacing of ServeWhileReading starts again there.
+    bool StopConfirmedBeforeReading();
+    // While one file is read back: takes the stop request, without draining
+    // events besides. False once the person confirmed stopping.
+    bool ServeWhileReading();
+    // While the targets are removed: serves the windows, taking no stop
+    // request.
+    void StartRemoval();
+    void ServeWhileRemoving();
+
+private:
+    bool Due() const { return clock_.SteadyNow() - lastServed_ >= drainInterval_; }
+
+    JobHost& host_;
+    const Clock& clock_;
+    const std::chrono::milliseconds drainInterval_;
+    std::unique_ptr<JobProgress> window_;
+    JobProgress* progress_;  // the window, or a stand-in that shows nothing
+    JobPosition position_;   // as the window last showed it
+    // The path of the file shown last, made again for each file in the same
+    // room; the window reads it until the job ends.
+    std::string shownFile_;
+    std::chrono::steady_clock::time_point lastServed_;
+    bool stopConfirmed_ = false;
+};
+
+}  // namespace purgix

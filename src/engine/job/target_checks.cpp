@@ -1,0 +1,48 @@
+#include "engine/job/target_checks.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+namespace purgix {
+
+bool IsTheTarget(const FileStatus& status, const Target& target) {
+    if (status.kind != FileKind::Regular || status.mountRoot) return false;
+    if (status.id == target.id) return true;
+    return target.knownByState && status.id.device == target.id.device && status.length == target.lengthLeft &&
+           status.modified == target.modifiedLeft;
+}
+
+bool StillAsLeft(FileSystem& fs, int folder, const std::string& name, const Target& target, ChangeTime changeTime) {
+    FileStatus status;
+    if (fs.StatAt(folder, name, status) != 0 || !IsTheTarget(status, target) || status.length != target.lengthLeft ||
+        status.modified != target.modifiedLeft)
+        return false;
+    const bool compared = changeTime == ChangeTime::Compared && target.changedLeft != 0 && !target.knownByState;
+    return !compared || status.changed == target.changedLeft;
+}
+
+void NotePassLeft(Target& target, std::uint64_t written, std::int64_t modified, std::int64_t changed) {
+    target.length = std::max(target.length, written);
+    target.lengthLeft = target.length;
+    target.modifiedLeft = modified;
+    target.changedLeft = changed;
+}
+
+ReopenedTarget OpenAgain(FileSystem& fs, int folder, const Target& target, OpenFor purpose) {
+    ReopenedTarget reopened;
+    reopened.error = purpose == OpenFor::Reading
+                         ? fs.OpenRegularForReading(folder, target.name, reopened.fd, reopened.status)
+                         : fs.OpenRegularForUpdate(folder, target.name, reopened.fd, reopened.status);
+    // A link or another kind of file now has the name: the open refuses it.
+    const bool refusedKind = reopened.error == ELOOP || reopened.error == EINVAL;
+    if (refusedKind || (reopened.error == 0 && !IsTheTarget(reopened.status, target))) {
+        reopened.outcome = ReopenedTarget::Outcome::Changed;
+        reopened.fd.Reset();
+    } else {
+        reopened.outcome = reopened.error == 0 ? ReopenedTarget::Outcome::Opened : ReopenedTarget::Outcome::Failed;
+    }
+    return reopened;
+}
+
+}  // namespace purgix

@@ -1,0 +1,82 @@
+#include "engine/job/target_watch.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace purgix {
+namespace {
+
+// A write, an attribute change (chmod, a time put back, a truncation's
+// time), a close after writing (what a program wrote through mmap), and
+// nothing after a name is gone.
+constexpr std::uint32_t kHeard = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_EXCL_UNLINK | IN_ONLYDIR;
+
+}  // namespace
+
+TargetWatch::TargetWatch(const std::vector<int>& folders)
+    : inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+      watches_(folders.size(), -1),
+      failures_(folders.size(), inotify_.valid() ? 0 : errno),
+      deaf_(folders.size(), false) {
+    if (!inotify_.valid()) return;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        // The folder as held, whatever became of its path.
+        const std::string path = "/proc/self/fd/" + std::to_string(folders[i]);
+        watches_[i] = ::inotify_add_watch(inotify_.get(), path.c_str(), kHeard);
+        if (watches_[i] < 0) failures_[i] = errno;
+        // Two held folders may be one folder, reached by two paths: one watch.
+        else folderOf_[watches_[i]].push_back(i);
+    }
+}
+
+void TargetWatch::Listen() {
+    if (!inotify_.valid()) return;
+    const std::lock_guard lock(mutex_);
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(inotify_.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // EAGAIN: nothing more waits
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                std::fill(deaf_.begin(), deaf_.end(), true);
+                continue;
+            }
+            const auto folders = folderOf_.find(event->wd);
+            if (folders == folderOf_.end()) continue;
+            for (const std::size_t index : folders->second) {
+                // A folder that stopped being watched (unmounted, or gone) hears nothing more.
+                if (event->mask & IN_IGNORED) deaf_[index] = true;
+                if (event->len > 0 && (event->mask & (IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE)))
+                    heard_.emplace(index, std::string(event->name));
+            }
+        }
+    }
+}
+
+bool TargetWatch::Heard(std::size_t folder, const std::string& name) {
+    const std::lock_guard lock(mutex_);
+    if (deaf_[folder]) return true;
+    return heard_.erase({folder, name}) != 0;
+}
+
+void TargetWatch::Forget(std::size_t folder, const std::string& name) {
+    const std::lock_guard lock(mutex_);
+    heard_.erase({folder, name});
+}
+
+void TargetWatch::Stop() {
+    const std::lock_guard lock(mutex_);
+    for (const auto& [watch, folders] : folderOf_) ::inotify_rm_watch(inotify_.get(), watch);
+    folderOf_.clear();
+    std::fill(watches_.begin(), watches_.end(), -1);
+    std::fill(deaf_.begin(), deaf_.end(), true);
+}
+
+}  // namespace purgix

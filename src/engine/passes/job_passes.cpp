@@ -1,0 +1,327 @@
+#include "engine/passes/job_passes.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "engine/util/failure_log.h"
+#include "engine/job/target_checks.h"
+
+namespace purgix {
+namespace {
+
+using Ending = JobReport::Ending;
+
+// A name that holds another file now is asked about as an open failure.
+bool GoOnWithoutChanged(JobHost& host, const std::string& path, SysError error) {
+    if (error != 0) return GoOnWithout(host, "open", path, error);
+    return GoOnWithout(host, "open", path, std::string(kNameHoldsAnotherFile));
+}
+
+GroupCommitLimits LimitsWithin(GroupCommitLimits limits, const JobDescriptors& descriptors) {
+    limits.maxFiles = descriptors.commitFiles;
+    return limits;
+}
+
+}  // namespace
+
+JobPasses::JobPasses(JobContext& job, JobWindow& window, const JobDescriptors& descriptors)
+    : job_(job),
+      window_(window),
+      heldCount_(descriptors.held),
+      group_(job.fs, LimitsWithin(job.options.groupCommitLimits, descriptors)),
+      overwriter_(job.host, job.fs, *job.options.clock),
+      // Held files, and those opened again, are written on the threads.
+      writers_(job.fs, job.options.groupCommit && !job.set.targets.empty() ? job.options.writerThreads : 0),
+      // Threads only where targets are opened again at every pass.
+      closer_(descriptors.held < job.set.targets.size() && job.options.groupCommit ? job.options.writerThreads : 0,
+              std::max<std::size_t>(1, descriptors.commitFiles)),
+      commitFiles_(std::max<std::size_t>(1, descriptors.commitFiles)),
+      found_(job.set.targets.size()) {
+    for (std::size_t i = 0; i < heldCount_; ++i) job_.set.targets[i].heldOpen = true;
+    overwriter_.SetBetweenBlocks([this] { return window_.ServeWhileWriting(); });
+}
+
+Ending JobPasses::Run() {
+    ConfirmedSet& set = job_.set;
+    window_.StartPasses();
+    for (std::uint64_t pass = 1; pass <= job_.report.passes; ++pass) {
+        lastPass_ = pass == job_.report.passes;
+        window_.ShowPass(pass);
+        for (std::size_t i = 0; i < set.targets.size(); ++i) {
+            Target& target = set.targets[i];
+            reached_.pass = pass;
+            reached_.next = i;
+            // Yes may also have come while the file before was written or
+            // committed.
+            if (window_.StopConfirmed()) {
+                // What was written is on the device before the summary.
+                CommitGroup();
+                return cancelledAtOpen_ ? Ending::Cancelled : Ending::Stopped;
+            }
+            // A read-only target is made writable before it is shown and
+            // opened; if that fails, the open fails and says so.
+            if (!target.left && !target.fd.valid() && !target.ownerWritable)
+                (void)job_.fs.ClearReadOnly(job_.FolderOf(target), target.name, target.id);
+            window_.ShowTarget(set.folderPrefixes[target.folder], target.name);
+            window_.StepBar();
+            if (target.left) continue;
+            if (ReopensOnWriters(target)) {
+                SubmitReopen(i);
+                if (cancelledAtOpen_) return Ending::Cancelled;  // at the question of a file before
+                continue;
+            }
+            bool cancelled = false;
+            const bool opened = !target.fd.valid();  // and looked at, for this pass
+            if (!OpenTarget(target, cancelled)) {
+                if (!cancelled) continue;
+                CommitGroup();
+                return Ending::Cancelled;
+            }
+            OverwritePass(i, opened);
+        }
+        // The pass is on the device before the next one begins and before
+        // any name changes.
+        CommitGroup();
+        reached_.next = set.targets.size();  // the whole pass is on the device
+        if (cancelledAtOpen_) return Ending::Cancelled;
+        if (window_.StopWasConfirmed()) return Ending::Stopped;
+    }
+    return Ending::Completed;
+}
+
+// Small targets that are not held are opened again on the writer threads,
+// side by side.
+bool JobPasses::ReopensOnWriters(const Target& target) const {
+    return !target.heldOpen && !target.fd.valid() && writers_.threaded() && job_.options.groupCommit &&
+           target.lengthLeft > 0 && group_.Takes(target.lengthLeft + 1);
+}
+
+void JobPasses::SubmitReopen(std::size_t index) {
+    Target& target = job_.set.targets[index];
+    const std::uint64_t letters = target.lengthLeft + 1;
+    // Each file opened again keeps a descriptor until the group's commit.
+    if (reopening_ + openForTheCommit_.size() >= commitFiles_ || group_.Full(writers_.pendingBytes() + letters)) {
+        CommitGroup();
+        if (cancelledAtOpen_ || window_.StopWasConfirmed()) return;  // this target waits
+    }
+    // The seed is the calendar second of the file's turn, as when written here.
+    target.lastPass = {static_cast<std::uint32_t>(job_.options.clock->CalendarSeconds()), 0};
+    PassWriters::Work work{-1, index, target.lengthLeft, target.lastPass.seed, lastPass_ || target.knownByState};
+    work.reopen = &target;
+    work.folder = job_.FolderOf(target);
+    writers_.Submit(work);
+    ++reopening_;
+}
+
+// Its open failure is asked about here, in the targets' order, as at its own
+// turn (but not once the person ended the job: then it is only left alone).
+bool JobPasses::TakeReopened(Target& target, std::size_t index, ReopenedTarget& reopened) {
+    const bool ask = !cancelledAtOpen_ && !window_.StopWasConfirmed();
+    const std::string path = job_.set.PathOf(target);
+    switch (reopened.outcome) {
+        case ReopenedTarget::Outcome::Opened:
+            target.fd = std::move(reopened.fd);
+            target.id = reopened.status.id;
+            openForTheCommit_.push_back(index);
+            return true;
+        case ReopenedTarget::Outcome::Failed:
+            if (ask) cancelledAtOpen_ = !GoOnWithout(job_.host, "open", path, reopened.error);
+            else LogFailure("open", path, reopened.error);
+            job_.set.Leave(target, LeftReason::CouldNotOpen, reopened.error);
+            return false;
+        case ReopenedTarget::Outcome::Changed:
+            if (ask) cancelledAtOpen_ = !GoOnWithoutChanged(job_.host, path, reopened.error);
+            job_.set.Leave(target, LeftReason::Changed);
+            return false;
+    }
+    return false;
+}
+
+// A name that cannot be opened, or that holds another file now, is asked
+// about once (OK goes on without it, Cancel ends the job) and left alone.
+bool JobPasses::OpenTarget(Target& target, bool& cancelled) {
+    if (target.fd.valid()) return true;
+    ReopenedTarget reopened = OpenAgain(job_.fs, job_.FolderOf(target), target);
+    switch (reopened.outcome) {
+        case ReopenedTarget::Outcome::Opened:
+            target.fd = std::move(reopened.fd);
+            target.length = reopened.status.length;
+            look_ = reopened.status;
+            target.id = reopened.status.id;
+            if (target.heldOpen) {
+                // The open descriptor keeps the inode and its number from now on.
+                target.pin.Reset();
+                target.knownByState = false;
+            }
+            return true;
+        case ReopenedTarget::Outcome::Failed:
+            cancelled = !GoOnWithout(job_.host, "open", job_.set.PathOf(target), reopened.error);
+            job_.set.Leave(target, LeftReason::CouldNotOpen, reopened.error);
+            return false;
+        case ReopenedTarget::Outcome::Changed:
+            cancelled = !GoOnWithoutChanged(job_.host, job_.set.PathOf(target), reopened.error);
+            job_.set.Leave(target, LeftReason::Changed);
+            return false;
+    }
+    return false;
+}
+
+// length + 1 letters are written over the target, and the data committed,
+// on its own or with the group. The length is the file's at this pass, also
+// when another program is writing it: looked at on the held descriptor (by
+// the writer thread that writes it), or at the open when the target was
+// `opened` for this pass: one look a pass.
+void JobPasses::OverwritePass(std::size_t index, bool opened) {
+    const JobOptions& options = job_.options;
+    Target& target = job_.set.targets[index];
+    // Small held files, as last seen, go to the writer threads.
+    const bool toWriters = target.heldOpen && writers_.threaded() && options.groupCommit && target.length > 0 &&
+                           group_.Takes(target.length + 1);
+    if (target.heldOpen && !toWriters && !opened) {
+        if (const SysError e = job_.fs.StatOpen(target.fd.get(), look_)) {
+            LogFailure("look at", job_.set.PathOf(target), e);
+            job_.set.Leave(target, LeftReason::WriteFailed, e);
+            return;
+        }
+        target.length = look_.length;
+    }
+    if (target.length == 0) {  // nothing to cover; the generator is not even seeded
+        target.lastPass = {};
+        if (!target.heldOpen) target.fd.Reset();
+        return;
+    }
+    const std::uint64_t letters = target.length + 1;
+    bool grouped = options.groupCommit && group_.Takes(letters);
+    if (grouped && group_.Full(writers_.pendingBytes() + letters)) {
+        CommitGroup();
+        if (window_.StopWasConfirmed()) return;  // Yes while that commit ran: this target waits
+    }
+    if (toWriters) {
+        // The seed is the calendar second of the file's turn, as when
+        // written here; the writers hand the files over side by side.
+        target.lastPass = {static_cast<std::uint32_t>(options.clock->CalendarSeconds()), 0};
+        writers_.Submit({target.fd.get(), index, target.length, target.lastPass.seed, lastPass_, !opened, look_});
+        return;
+    }
+    OverwriteResult result = overwriter_.WriteLetters(target.fd.get(), look_, job_.set.PathOf(target));
+    job_.report.charactersWritten += result.written;
+    // What the pass left is looked at where it is compared: after the last
+    // pass, and at every pass where the file is known by its state.
+    target.lastPass = {result.seed, result.written};
+    NotePassRanges(index, look_.length, std::move(result.ranges));
+    FileStatus now;
+    const bool look = lastPass_ || target.knownByState;
+    if (!look || job_.fs.StatOpen(target.fd.get(), now) != 0) now = {};
+    NotePassLeft(target, result.end, now.modified, now.changed);
+    if (result.error != 0) {  // the overwriter has told it
+        LeaveCommittingWhatWasWritten(target, result.written, result.error);
+        return;
+    }
+    // Stopped part way: only what was written is committed, on its own; the
+    // rest of the job ends at the next target.
+    if (result.stopped) grouped = false;
+    if (result.stopped && reached_.pass == 1) reached_.partly = index;
+    if (grouped) {
+        group_.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
+        if (!target.heldOpen) openForTheCommit_.push_back(index);
+        return;
+    }
+    if (const SysError e = CommitFile(target.fd.get(), result.written)) {
+        // Nothing of this pass can be said to be on the device.
+        TellWriteFailure("commit", target, e);
+        LeaveTakingThePassBack(target, result.written, e);
+        return;
+    }
+    if (!target.heldOpen) target.fd.Reset();
+}
+
+// Their characters are counted, a failed write is told and leaves its
+// target alone, and the others wait for the group commit.
+void JobPasses::CollectWrites() {
+    std::vector<PassWriters::Done> written;
+    if (writers_.pendingBytes() > 0) window_.WhileServing([&] { written = writers_.Collect(); });
+    reopening_ = 0;
+    for (PassWriters::Done& done : written) {
+        Target& target = job_.set.targets[done.target];
+        // Opened again on a writer thread: its descriptor is the target's until the commit.
+        if (!target.fd.valid() && !TakeReopened(target, done.target, done.reopened)) continue;
+        if (done.lookError != 0) {  // nothing written, as when the look fails on this thread
+            LogFailure("look at", job_.set.PathOf(target), done.lookError);
+            job_.set.Leave(target, LeftReason::WriteFailed, done.lookError);
+            continue;
+        }
+        job_.report.charactersWritten += done.result.written;
+        target.length = done.length;
+        NotePassLeft(target, done.result.end, done.modified, done.changed);
+        target.lastPass.count = done.result.written;
+        NotePassRanges(done.target, done.length, std::move(done.ranges));
+        if (done.result.error != 0) {
+            TellWriteFailure("write", target, done.result.error);
+            LeaveCommittingWhatWasWritten(target, done.result.written, done.result.error);
+            continue;
+        }
+        group_.Add({target.fd.get(), done.target, done.result.written, target.id.device, !target.heldOpen});
+    }
+}
+
+// Those the commit failed for are told with their paths. Targets that are
+// not held across passes are closed once committed.
+void JobPasses::CommitGroup() {
+    CollectWrites();
+    std::vector<GroupCommit::Pending> failures;
+    if (group_.pending() > 0) window_.WhileServing([&] { failures = group_.Commit(); });
+    for (const GroupCommit::Pending& failed : failures) {
+        Target& target = job_.set.targets[failed.target];
+        TellWriteFailure("commit", target, failed.error);
+        LeaveTakingThePassBack(target, failed.written, failed.error);
+    }
+    // Beyond the descriptor budget that is thousands of files a commit:
+    // closed side by side, and all closed before any is opened again.
+    for (const std::size_t index : openForTheCommit_) closer_.Release(std::move(job_.set.targets[index].fd));
+    closer_.Wait();
+    openForTheCommit_.clear();
+}
+
+// What took more than one block may take long and is committed while the
+// windows are served (for one block, starting a thread would cost more than
+// the wait).
+SysError JobPasses::CommitFile(int fd, std::uint64_t written) {
+    if (written <= kOverwriteBlockSize) return job_.fs.SyncData(fd);
+    SysError error = 0;
+    window_.WhileServing([&] { error = job_.fs.SyncData(fd); });
+    return error;
+}
+
+void JobPasses::LeaveTakingThePassBack(Target& target, std::uint64_t written, SysError error) {
+    if (IsLackOfSpace(error)) GiveBackRoom(target);
+    job_.report.charactersWritten -= written;
+    job_.set.Leave(target, LeftReason::WriteFailed, error);
+}
+
+void JobPasses::LeaveCommittingWhatWasWritten(Target& target, std::uint64_t written, SysError error) {
+    if (IsLackOfSpace(error)) GiveBackRoom(target);
+    (void)CommitFile(target.fd.get(), written);
+    job_.set.Leave(target, LeftReason::WriteFailed, error);
+}
+
+void JobPasses::NotePassRanges(std::size_t index, std::uint64_t length, std::vector<ByteRange> ranges) {
+    found_.NoteFirstPass(index, length, ranges);
+    job_.set.targets[index].lastPass.ranges =
+        ranges.empty() ? nullptr : std::make_shared<const std::vector<ByteRange>>(std::move(ranges));
+}
+
+void JobPasses::GiveBackRoom(const Target& target) {
+    if (!target.fd.valid()) return;
+    const auto index = static_cast<std::size_t>(&target - job_.set.targets.data());
+    if (const SysError e = found_.GiveBack(job_.fs, index, target.fd.get()))
+        LogFailure("give back room", job_.set.PathOf(target), e);
+}
+
+void JobPasses::TellWriteFailure(const char* action, const Target& target, SysError error) {
+    const std::string path = job_.set.PathOf(target);
+    LogFailure(action, path, error);
+    job_.host.TellWriteFailure(path);
+}
+
+}  // namespace purgix

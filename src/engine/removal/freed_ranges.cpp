@@ -1,0 +1,115 @@
+#include "engine/removal/freed_ranges.h"
+
+#include <fcntl.h>
+#include <linux/fiemap.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "engine/sys/extent_map.h"
+#include "engine/sys/mount_entry.h"
+#include "posix/helper_protocol.h"
+
+namespace purgix {
+namespace {
+
+// Extents whose place on the device is not known, or not this file's alone.
+constexpr __u32 kNotOnTheDevice = FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC | FIEMAP_EXTENT_ENCODED |
+                                  FIEMAP_EXTENT_DATA_ENCRYPTED | FIEMAP_EXTENT_NOT_ALIGNED | FIEMAP_EXTENT_DATA_INLINE |
+                                  FIEMAP_EXTENT_DATA_TAIL | FIEMAP_EXTENT_SHARED;
+
+// The discard limit of block device `device`; a partition's is its disk's.
+std::uint64_t DiscardMaxBytes(dev_t device) {
+    const std::string block = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    const bool partition = ::access((block + "/partition").c_str(), F_OK) == 0;
+    std::ifstream limit(block + (partition ? "/../queue/discard_max_bytes" : "/queue/discard_max_bytes"));
+    std::uint64_t bytes = 0;
+    return limit >> bytes ? bytes : 0;
+}
+
+}  // namespace
+
+std::vector<ByteRange> DeviceExtentsOf(int file) {
+    std::vector<ByteRange> extents;
+    ForEachExtent(file, FIEMAP_FLAG_SYNC, [&extents](const fiemap_extent& extent) {
+        if (!(extent.fe_flags & kNotOnTheDevice) && extent.fe_length > 0)
+            extents.push_back({extent.fe_physical, extent.fe_physical + extent.fe_length});
+        return true;
+    });
+    return extents;
+}
+
+std::vector<ByteRange> MergedRanges(std::vector<ByteRange> ranges, std::size_t most) {
+    std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) {
+        return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
+    });
+    // Joins each range to the one before where the gap between is at most `gap`.
+    const auto join = [](const std::vector<ByteRange>& sorted, std::uint64_t gap) {
+        std::vector<ByteRange> joined;
+        for (const ByteRange& range : sorted)
+            if (!joined.empty() && range.begin <= joined.back().end + gap)
+                joined.back().end = std::max(joined.back().end, range.end);
+            else joined.push_back(range);
+        return joined;
+    };
+    std::vector<ByteRange> merged = join(ranges, 0);
+    if (merged.size() <= most || most == 0) return merged;
+    // The smallest gap that leaves `most` ranges: the (size - most)th smallest.
+    std::vector<std::uint64_t> gaps;
+    for (std::size_t i = 1; i < merged.size(); ++i) gaps.push_back(merged[i].begin - merged[i - 1].end);
+    const std::size_t joins = merged.size() - most;
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(joins - 1), gaps.end());
+    return join(merged, gaps[joins - 1]);
+}
+
+bool TrimIsDue(int folder) {
+    struct statfs fileSystem {};
+    struct stat status {};
+    if (::fstatfs(folder, &fileSystem) != 0 || ::fstat(folder, &status) != 0) return false;
+    const long type = static_cast<long>(fileSystem.f_type);
+    if (type != kExt4Magic && type != kXfsMagic) return false;
+    const std::optional<MountEntry> mount = MountOf(folder);
+    if (!mount || mount->HasOption("discard")) return false;
+    return DiscardMaxBytes(status.st_dev) > 0;
+}
+
+void FreedRanges::Note(std::size_t index, int folder, int file) {
+    auto known = fileSystemOfFolder_.find(folder);
+    if (known == fileSystemOfFolder_.end()) {
+        int fileSystem = -1;
+        struct stat status {};
+        if (TrimIsDue(folder) && ::fstat(folder, &status) == 0) {
+            const auto [device, added] =
+                fileSystemOfDevice_.try_emplace(status.st_dev, static_cast<int>(fileSystems_.size()));
+            if (added) fileSystems_.push_back({UniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 3)), {}});
+            fileSystem = device->second;
+        }
+        known = fileSystemOfFolder_.emplace(folder, fileSystem).first;
+    }
+    if (known->second < 0 || file < 0) return;
+    std::vector<ByteRange> extents = DeviceExtentsOf(file);
+    if (!extents.empty()) noted_[index] = {known->second, std::move(extents)};
+}
+
+void FreedRanges::Freed(std::size_t index) {
+    const auto noted = noted_.find(index);
+    if (noted == noted_.end()) return;
+    std::vector<ByteRange>& ranges = fileSystems_[static_cast<std::size_t>(noted->second.fileSystem)].ranges;
+    ranges.insert(ranges.end(), noted->second.extents.begin(), noted->second.extents.end());
+    noted_.erase(noted);
+}
+
+void FreedRanges::EndOfRemoval() {
+    noted_.clear();
+    fileSystemOfFolder_.clear();
+}
+
+}  // namespace purgix

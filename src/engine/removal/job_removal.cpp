@@ -1,0 +1,252 @@
+#include "engine/removal/job_removal.h"
+
+#include "engine/removal/freed_ranges.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "engine/util/failure_log.h"
+#include "engine/removal/removal_look_ahead.h"
+#include "engine/util/served_wait.h"
+#include "engine/job/target_checks.h"
+
+namespace purgix {
+
+// No stop requests are taken; the window is served all the same, which a
+// million files take seconds.
+void JobRemoval::Run() {
+    ConfirmedSet& set = job_.set;
+    WaitCursor wait(job_.host);
+    window_.StartRemoval();
+    removed_.assign(set.targets.size(), {});
+    uncommitted_.assign(set.folders.size(), 0);
+    const std::vector<std::vector<std::size_t>> folders = TargetsByFolder();
+    // The one folder of a folder job is looked at ahead of its renames,
+    // its handles opened there; those share the room for new handles with
+    // the release pool.
+    const bool lookAhead = folders.size() == 1 && folders[0].size() >= kLookAheadFrom;
+    const std::size_t distance = lookAhead ? std::clamp<std::size_t>(releaseRoom_ / 8, 1, kLookAheadDistance) : 0;
+    ReleasePool release(std::min(job_.options.releaseThreads, set.targets.size()),
+                        std::max<std::size_t>(1, releaseRoom_ - distance));
+    // One folder is removed on the job's thread, which serves the windows
+    // between its targets.
+    const std::size_t threads = folders.size() > 1 ? std::min(job_.options.removalThreads, folders.size()) : 0;
+    // The threads' batches together within one of the pool's, so that the
+    // descriptors held stay within its bound as on one thread.
+    const std::size_t batch = std::max<std::size_t>(1, release.batchSize() / std::max<std::size_t>(1, threads));
+    if (threads == 0) {
+        for (const std::vector<std::size_t>& targets : folders) RemoveFolder(targets, release, batch, true, distance);
+    } else {
+        std::atomic<std::size_t> next{0};
+        std::mutex failedMutex;
+        std::exception_ptr failed;  // what a thread threw (running out of memory)
+        const auto work = [&] {
+            try {
+                for (std::size_t f; (f = next++) < folders.size();) RemoveFolder(folders[f], release, batch, false, 0);
+            } catch (...) {
+                const std::lock_guard lock(failedMutex);
+                if (!failed) failed = std::current_exception();
+            }
+        };
+        WaitServing(
+            [&] {
+                std::vector<std::thread> others;
+                try {
+                    for (std::size_t i = 1; i < threads; ++i) others.emplace_back(work);
+                } catch (...) {
+                    // Fewer threads: the folders are shared among those that started.
+                }
+                work();
+                for (std::thread& other : others) other.join();
+                if (failed) std::rethrow_exception(failed);
+            },
+            [this] { window_.ServeWhileRemoving(); }, job_.options.drainInterval);
+    }
+    // Every target is deleted, or left where it is.
+    watch_.Stop();
+    // What became of the targets, in their order.
+    std::vector<std::size_t> deleted;
+    std::vector<bool> recommit(set.folders.size(), false);  // where other chosen names went meanwhile
+    for (std::size_t index = 0; index < set.targets.size(); ++index) {
+        Target& target = set.targets[index];
+        const Removed& removed = removed_[index];
+        if (const auto others = otherFolders_.find(index); others != otherFolders_.end())
+            for (const std::uint32_t other : others->second) recommit[other] = true;
+        switch (removed.outcome) {
+            case Removed::Outcome::NotTried: break;
+            case Removed::Outcome::Changed: set.Leave(target, LeftReason::Changed); break;
+            case Removed::Outcome::CouldNotDelete: set.Leave(target, LeftReason::CouldNotDelete, removed.error); break;
+            case Removed::Outcome::Deleted: deleted.push_back(index); break;
+        }
+    }
+    // A folder's commit at the end of its own removal may have come before
+    // another folder's target took its other name there: that folder is
+    // committed again.
+    for (std::size_t i = 0; i < set.folders.size(); ++i)
+        if (recommit[i] && uncommitted_[i] == 0) CommitFolder(i);
+    for (const std::size_t index : deleted) {
+        Target& target = set.targets[index];
+        SysError failed = uncommitted_[target.folder];
+        if (const auto others = otherFolders_.find(index); others != otherFolders_.end())
+            for (const std::uint32_t f : others->second)
+                if (failed == 0) failed = uncommitted_[f];
+        if (failed != 0) set.Leave(target, LeftReason::NotCommitted, failed);
+        else {
+            target.destroyed = true;
+            ++job_.report.filesDestroyed;
+            if (job_.freed != nullptr) job_.freed->Freed(index);
+        }
+    }
+    if (job_.freed != nullptr) job_.freed->EndOfRemoval();
+    // The job ends when the files' blocks are free.
+    release.Finish();
+}
+
+// The folders that are one folder (by device and inode) go together. One
+// that cannot be looked at goes with the others that cannot. A job with
+// targets in one held folder needs no look at it.
+std::vector<std::vector<std::size_t>> JobRemoval::TargetsByFolder() {
+    ConfirmedSet& set = job_.set;
+    std::vector<bool> hasTargets(set.folders.size(), false);
+    for (const Target& target : set.targets)
+        if (!target.left) hasTargets[target.folder] = true;
+    const bool look = std::count(hasTargets.begin(), hasTargets.end(), true) > 1;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> laneOf;  // by (device, inode)
+    std::vector<std::size_t> laneOfFolder(set.folders.size(), SIZE_MAX);
+    std::vector<std::vector<std::size_t>> lanes;
+    for (std::size_t index = 0; index < set.targets.size(); ++index) {
+        const Target& target = set.targets[index];
+        if (target.left) continue;
+        std::size_t& lane = laneOfFolder[target.folder];
+        if (lane == SIZE_MAX) {
+            FileStatus status;
+            std::pair<std::uint64_t, std::uint64_t> key{0, 0};  // where it cannot be looked at
+            if (look && job_.fs.StatOpen(set.folders[target.folder].get(), status) == 0)
+                key = {status.id.device, status.id.inode};
+            const auto [at, added] = laneOf.emplace(key, lanes.size());
+            if (added) lanes.emplace_back();
+            lane = at->second;
+        }
+        lanes[lane].push_back(index);
+    }
+    return lanes;
+}
+
+// Then its folders are committed, so that the names' changes reach the
+// disk too. Where that fails, the names may come back: those files are not
+// said to be destroyed.
+void JobRemoval::RemoveFolder(const std::vector<std::size_t>& targets, ReleasePool& release, std::size_t batch,
+                              bool serve, std::size_t lookAhead) {
+    RemovalLookAhead looks(job_.fs, job_.set, targets, lookAhead, lookAhead > 0);
+    ReleaseBatches held;
+    held.ownLimit = kHeldBatch;
+    held.newLimit = batch;
+    for (std::size_t position = 0; position < targets.size(); ++position) {
+        const std::size_t index = targets[position];
+        if (serve) window_.ServeWhileRemoving();
+        removed_[index] = RemoveOne(index, looks.Take(position), held);
+        if (held.own.size() >= held.ownLimit) release.ReleaseBatch(std::move(held.own), ReleasePool::Room::AlreadyHeld);
+        if (held.opened.size() >= held.newLimit) release.ReleaseBatch(std::move(held.opened));
+    }
+    release.ReleaseBatch(std::move(held.own), ReleasePool::Room::AlreadyHeld);
+    release.ReleaseBatch(std::move(held.opened));
+    std::vector<std::uint32_t> changed;
+    for (const std::size_t index : targets)
+        if (removed_[index].folderChanged) changed.push_back(job_.set.targets[index].folder);
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    for (const std::uint32_t folder : changed) CommitFolder(folder);
+}
+
+void JobRemoval::CommitFolder(std::size_t folder) {
+    if (const SysError e = job_.fs.SyncFolder(job_.set.folders[folder].get())) {
+        LogFailure("commit", job_.set.FolderPath(folder), e);
+        uncommitted_[folder] = e;
+    }
+}
+
+JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::Look look, ReleaseBatches& held) {
+    ConfirmedSet& set = job_.set;
+    FileSystem& fs = job_.fs;
+    Target& target = set.targets[index];
+    Removed removed;
+    const int folder = job_.FolderOf(target);
+    // What the watch took in so far (at the target before, after its
+    // rename) is enough here: whatever comes later is asked after this
+    // target's own rename, before anything is deleted.
+    if (!look.stillAsLeft || watch_.Heard(target.folder, target.name)) {
+        removed.outcome = Removed::Outcome::Changed;
+        return removed;
+    }
+    // What was heard of the scratch name, up to the look just taken, was
+    // of another file.
+    watch_.Forget(target.folder, kScratchName);
+    // A file still held open, or pinned, has its blocks freed by the
+    // release pool, alongside other files; any other, by the deletion.
+    UniqueFd handle = target.fd.valid() ? std::move(target.fd) : std::move(target.pin);
+    const bool own = handle.valid();
+    if (!own) handle = std::move(look.handle);
+    if (job_.freed != nullptr) {
+        // Folders side by side note their targets into one record.
+        const std::lock_guard lock(freedMutex_);
+        job_.freed->Note(index, folder, handle.get());
+    }
+    SysError error = fs.RenameNoReplace(folder, target.name, kScratchName);
+    if (error == 0) {
+        removed.folderChanged = true;
+        // A write heard under either name came between the look and the
+        // rename, or since; both are asked, so neither is heard later.
+        watch_.Listen();
+        const bool writtenBefore = watch_.Heard(target.folder, target.name);
+        const bool written = watch_.Heard(target.folder, kScratchName) || writtenBefore;
+        if (written || !StillAsLeft(fs, folder, kScratchName, target, ChangeTime::NotCompared)) {
+            // Someone else's file took the scratch name in between, or
+            // someone wrote the target: give it back, and leave the
+            // target where it is.
+            GiveNameBack(target);
+            removed.outcome = Removed::Outcome::Changed;
+            return removed;
+        }
+        error = fs.Unlink(folder, kScratchName);
+        // Left-alone targets keep their own names.
+        if (error != 0) GiveNameBack(target);
+    } else {
+        error = fs.Unlink(folder, target.name);
+    }
+    if (error != 0) {
+        LogFailure("delete", set.PathOf(target), error);
+        removed.outcome = Removed::Outcome::CouldNotDelete;
+        removed.error = error;
+        return removed;
+    }
+    removed.folderChanged = true;
+    removed.outcome = Removed::Outcome::Deleted;
+    // Other chosen names of the same file go too, while they hold it.
+    const OtherNames* others = set.OtherNamesOf(index);
+    for (const auto& [otherFolder, otherName] : others ? *others : OtherNames{}) {
+        const int other = set.folders[otherFolder].get();
+        if (StillAsLeft(fs, other, otherName, target, ChangeTime::NotCompared) && fs.Unlink(other, otherName) == 0) {
+            const std::lock_guard lock(otherFoldersMutex_);
+            otherFolders_[index].push_back(otherFolder);
+        }
+    }
+    if (handle.valid()) (own ? held.own : held.opened).push_back(std::move(handle));
+    return removed;
+}
+
+// Where that fails, the target is known, and named, by the name it really
+// has.
+void JobRemoval::GiveNameBack(Target& target) {
+    const SysError e = job_.fs.RenameNoReplace(job_.FolderOf(target), kScratchName, target.name);
+    if (e == 0) return;
+    LogFailure("rename back", job_.set.folderPrefixes[target.folder] + kScratchName, e);
+    target.name = kScratchName;
+}
+
+}  // namespace purgix

@@ -1,0 +1,280 @@
+#include "engine/api/shred_job.h"
+
+#include "engine/confirm/protected_folders.h"
+#include "engine/sys/open_file_limit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "engine/job/confirmed_set.h"
+#include "engine/passes/descriptor_share.h"
+#include "engine/util/failure_log.h"
+#include "engine/beyond/fat_entries.h"
+#include "engine/removal/freed_ranges.h"
+#include "engine/beyond/trim.h"
+#include "engine/confirm/job_before_confirmation.h"
+#include "engine/job/job_context.h"
+#include "engine/passes/job_passes.h"
+#include "engine/read_back/job_read_back.h"
+#include "engine/removal/job_removal.h"
+#include "engine/job/job_window.h"
+#include "engine/beyond/journal_erase.h"
+#include "engine/story/leftovers_job.h"
+#include "engine/util/stopwatch.h"
+#include "engine/confirm/storage_warning.h"
+#include "engine/job/target_watch.h"
+
+namespace purgix {
+namespace {
+
+using Ending = JobReport::Ending;
+
+// One job over a counted set: it asks, runs the passes and the read back,
+// removes what they wholly overwrote, and tells the end while the progress
+// window still shows.
+class ShredJob {
+public:
+    ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, std::uint32_t passes, const JobOptions& options)
+        : set_(std::move(set)), job_{host, fs, set_, options, report_, &freed_} {
+        report_.passes = std::max(passes, kMinimumPasses);
+        if (!options.tellFreedBlocks) job_.freed = nullptr;
+        else if (options.freedInto != nullptr) job_.freed = options.freedInto;
+    }
+    ShredJob(const ShredJob&) = delete;
+    ShredJob& operator=(const ShredJob&) = delete;
+
+    JobReport Run() {
+        JobHost& host = job_.host;
+        report_.targetCount = set_.targets.size();
+        if (set_.countFailure != CountFailure::None) {
+            // The count could not take every chosen file in: nothing is asked or touched.
+            host.TellCountFailure(set_.countFailure);
+            host.TellEnd(report_);
+            return report_;
+        }
+        report_.notTargets = set_.notTargets;
+        // Chosen paths that will be left alone are told first; with nothing
+        // left to destroy, that is all.
+        if (!report_.notTargets.empty()) {
+            host.TellNotTargets(report_.notTargets, report_.targetCount > 0);
+            if (report_.targetCount == 0) {
+                host.TellEnd(report_);
+                return report_;
+            }
+        }
+        // Where overwriting cannot reach the old data, the person hears of it
+        // before the count; Cancel ends the job as a declined confirmation does.
+        if (!WarnAboutStorage(host, CheckTargetsStorage(job_, set_)) ||
+            !host.ConfirmCount(ConfirmationOf(set_, job_.options))) {
+            host.TellEnd(report_);
+            return report_;
+        }
+        report_.started = true;
+
+        JobWindow window(host, job_.options);
+        window.SetBarSteps(static_cast<std::int64_t>(report_.targetCount * report_.passes));
+        CStopwatch stopwatch(*job_.options.clock);
+        try {
+            report_.ending = RunPhases(window);
+        } catch (const std::bad_alloc&) {
+            // Out of memory, on this thread or on a worker's: the job ends
+            // here as after any failure, what is still on the disk named.
+            LeaveEveryTargetLeft(ENOMEM);
+            report_.ending = Ending::Completed;
+        }
+        stopwatch.Stop();
+        report_.seconds = stopwatch.ElapsedSeconds();
+        if (report_.ending == Ending::Completed) report_.leftAlone = std::move(set_.leftAlone);  // the job ends here
+        if (report_.ending == Ending::Stopped || report_.ending == Ending::Cancelled) report_.stopStates = StopStates();
+        if (report_.ending == Ending::Completed) {
+            // The leftovers' freed blocks are told with the targets'.
+            JobOptions inner = job_.options;
+            if (inner.freedInto == nullptr) inner.freedInto = &freed_;
+            const std::vector<std::string> others =
+                DestroyLeftovers(host, job_.fs, set_, report_.passes, inner, report_);
+            if (job_.options.journals)
+                EraseJournals(
+                    host, ChangedJournals(ChangedFolders(others)), job_.options,
+                    [&window] { window.ServeWhileRemoving(); }, report_);
+            if (job_.options.freedInto == nullptr)
+                TrimFreedRanges(
+                    freed_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
+            WriteOverFatNames(
+                set_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
+        }
+        host.TellEnd(report_);
+        return report_;  // the progress window closes here, after the boxes
+    }
+
+private:
+    // The folders whose entries the job removed: those of the destroyed
+    // targets, and `others` (opened here, held until the next call).
+    std::vector<int> ChangedFolders(const std::vector<std::string>& others) {
+        std::vector<int> folders;
+        std::vector<bool> changed(set_.folders.size(), false);
+        for (const Target& target : set_.targets)
+            if (target.destroyed && !changed[target.folder]) {
+                changed[target.folder] = true;
+                folders.push_back(set_.folders[target.folder].get());
+            }
+        otherFolders_.clear();
+        for (const std::string& path : others) {
+            UniqueFd folder;
+            if (job_.fs.OpenFolder(path, folder) == 0) {
+                folders.push_back(folder.get());
+                otherFolders_.push_back(std::move(folder));
+            }
+        }
+        return folders;
+    }
+
+    // What a stop left of each target still on the disk (those left alone
+    // were told when it happened): a target the first pass had not reached
+    // holds its old data; the one it was writing, part of it; the others
+    // were overwritten once or more (after the passes, as the read back
+    // stops, all of them).
+    JobReport::StopStates StopStates() const {
+        JobReport::StopStates states;
+        for (std::size_t i = 0; i < set_.targets.size(); ++i) {
+            const Target& target = set_.targets[i];
+            if (target.left) continue;
+            using State = JobReport::StopStates::State;
+            State state = reached_.pass > 1 || i < reached_.next ? State::Overwritten : State::NotReached;
+            if (reached_.pass == 1 && i == reached_.partly) state = State::PartlyWritten;
+            states.Add(state, set_.PathOf(target));
+        }
+        return states;
+    }
+
+    // The passes, the read back and the removal, each while the one before
+    // completed.
+    Ending RunPhases(JobWindow& window) {
+        const JobDescriptors descriptors =
+            PlanDescriptors(set_, job_.options.holdTargetsOpen, job_.options.groupCommitLimits);
+        // Before the writer threads start.
+        GrowDescriptorTable(descriptors.atOnce());
+        JobPasses passes(job_, window, descriptors);
+        Ending ending = passes.Run();
+        reached_ = passes.WhereTheyEnded();
+        if (ending != Ending::Completed) return ending;
+        // From here on, what another program does to a target is heard.
+        TargetWatch watch(WatchedFolders());
+        for (std::size_t i = 0; i < set_.folders.size(); ++i)
+            if (const SysError e = watch.WatchFailure(i)) LogFailure("watch", set_.FolderPath(i), e);
+        if (job_.options.readBack) {
+            const Clock& clock = *job_.options.clock;
+            const auto start = clock.SteadyNow();
+            ending = JobReadBack(job_, window, watch).Run();
+            report_.readBackSeconds = std::chrono::duration<double>(clock.SteadyNow() - start).count();
+        }
+        if (ending == Ending::Completed) JobRemoval(job_, window, descriptors.releaseRoom, watch).Run();
+        return ending;
+    }
+
+    // Every target not destroyed yet is left, with the system's `error`:
+    // deleted ones whose folders were not committed are named too, as their
+    // names may come back.
+    void LeaveEveryTargetLeft(SysError error) {
+        for (Target& target : set_.targets)
+            if (!target.left && !target.destroyed) set_.Leave(target, LeftReason::WriteFailed, error);
+    }
+
+    // The targets' folders, for the watch.
+    std::vector<int> WatchedFolders() const {
+        std::vector<int> folders;
+        for (const UniqueFd& folder : set_.folders) folders.push_back(folder.get());
+        return folders;
+    }
+
+    ConfirmedSet set_;
+    std::vector<UniqueFd> otherFolders_;  // see ChangedFolders
+    JobReport report_;
+    FreedRanges freed_;           // see TrimFreedRanges
+    JobContext job_;              // refers to the three above
+    JobPasses::Reached reached_;  // how far the passes went
+};
+
+// Runs a count; one that runs out of memory gives a set that says so, and
+// the job ends there.
+template <typename Count>
+ConfirmedSet CountWithinMemory(Count count) {
+    try {
+        return count();
+    } catch (const std::bad_alloc&) {
+        ConfirmedSet set;
+        set.countFailure = CountFailure::OutOfMemory;
+        return set;
+    }
+}
+
+// Whether the held folder is one no one shreds whole.
+bool IsProtected(int folder, const JobOptions& options) {
+    if (options.protectedFolders != nullptr) return options.protectedFolders->Protects(folder);
+    return ProtectedFolders::OfThisSystem().Protects(folder);
+}
+
+}  // namespace
+
+JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
+                        const JobOptions& options) {
+    ConfirmedSet set;
+    {
+        WaitCursor wait(host);
+        std::set<std::string> folders;
+        for (const std::string& path : paths) folders.insert(FolderOf(path));
+        set = CountWithinMemory(
+            [&] { return ConfirmedSetOfFileList(fs, paths, PinRoom(folders.size(), options.groupCommitLimits)); });
+    }
+    return ShredJob(host, fs, std::move(set), passes, options).Run();
+}
+
+JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPath, std::uint32_t passes,
+                      const JobOptions& options) {
+    // Targets are shown as the folder's path, one "/", and their names.
+    const std::string folderPrefix = folderPath + "/";
+    UniqueFd folder;
+    std::vector<FolderEntry> entries;
+    ConfirmedSet set;
+    SysError error = fs.OpenFolder(folderPath, folder);
+    // The folders no one shreds whole are refused before anything is counted.
+    if (error == 0 && options.preserveRoot && IsProtected(folder.get(), options)) {
+        JobReport refused;
+        refused.passes = std::max(passes, kMinimumPasses);
+        host.TellProtectedFolder(folderPath);
+        host.TellEnd(refused);
+        return refused;
+    }
+    {
+        WaitCursor wait(host);
+        set = CountWithinMemory([&] {
+            if (error == 0) error = fs.ListFolder(folder.get(), entries);
+            return error == 0 ? ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
+                                                     PinRoom(1, options.groupCommitLimits))
+                              : ConfirmedSet{};
+        });
+    }
+    if (error != 0) {
+        // A folder that cannot be read is said so, not taken as empty; OK
+        // goes on with what could be read, if anything.
+        JobReport unread;
+        unread.passes = std::max(passes, kMinimumPasses);
+        if (!GoOnWithout(host, "list", folderPath, error)) unread.ending = JobReport::Ending::Cancelled;
+        if (unread.ending == JobReport::Ending::Cancelled || !folder.valid()) {
+            host.TellEnd(unread);
+            return unread;
+        }
+        WaitCursor wait(host);
+        set = CountWithinMemory([&] {
+            return ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
+                                        PinRoom(1, options.groupCommitLimits));
+        });
+    }
+    return ShredJob(host, fs, std::move(set), passes, options).Run();
+}
+
+}  // namespace purgix

@@ -1,0 +1,317 @@
+#include "engine/sys/file_system.h"
+
+#include <fcntl.h>
+#include <stdio.h>        // renameat2, RENAME_NOREPLACE
+#include <linux/magic.h>  // XFS_SUPER_MAGIC
+#include <sys/stat.h>
+#include <sys/vfs.h>  // fstatfs
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <utility>
+
+#include "engine/sys/storage_check.h"
+
+namespace purgix {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        fd_ = other.Release();
+    }
+    return *this;
+}
+
+int UniqueFd::Release() { return std::exchange(fd_, -1); }
+
+SysError UniqueFd::Reset() {
+    if (fd_ < 0) return 0;
+    // Linux releases the descriptor even when close reports an error, so it
+    // must not be retried.
+    const int result = ::close(std::exchange(fd_, -1));
+    return result == 0 ? 0 : errno;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+namespace {
+
+SysError ErrnoOf(int result) { return result == 0 ? 0 : errno; }
+
+// Calls that a signal may interrupt are simply made again.
+template <class Call>
+auto Retried(Call call) {
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+FileStatus StatusOf(const struct stat& st) {
+    FileStatus status;
+    status.kind = KindOfMode(st.st_mode);
+    status.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    status.length = static_cast<std::uint64_t>(st.st_size);
+    status.allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
+    status.links = static_cast<std::uint64_t>(st.st_nlink);
+    status.ownerWritable = (st.st_mode & S_IWUSR) != 0;
+    status.modified = std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+    status.changed = std::int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;
+    return status;
+}
+
+constexpr unsigned kStatxWanted = STATX_BASIC_STATS | STATX_MNT_ID;
+
+FileStatus StatusOf(const struct statx& sx) {
+    FileStatus status;
+    status.kind = KindOfMode(sx.stx_mode);
+    status.id = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+    status.length = sx.stx_size;
+    status.allocated = sx.stx_blocks * 512;
+    status.links = sx.stx_nlink;
+    status.ownerWritable = (sx.stx_mode & S_IWUSR) != 0;
+    status.modified = std::int64_t{sx.stx_mtime.tv_sec} * 1'000'000'000 + sx.stx_mtime.tv_nsec;
+    status.changed = std::int64_t{sx.stx_ctime.tv_sec} * 1'000'000'000 + sx.stx_ctime.tv_nsec;
+    return status;
+}
+
+// Whether `name` of `folder`, looked at as `sx`, is a mount point: the
+// system says so, or, where it cannot, the name's mount is not the folder's.
+bool IsMountRoot(int folder, const struct statx& sx) {
+    if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    if (!(sx.stx_mask & STATX_MNT_ID)) return false;
+    struct statx own {};
+    return ::statx(folder, "", AT_EMPTY_PATH, STATX_MNT_ID, &own) == 0 && (own.stx_mask & STATX_MNT_ID) &&
+           own.stx_mnt_id != sx.stx_mnt_id;
+}
+
+SysError KindError(FileKind kind) { return kind == FileKind::Link ? ELOOP : EINVAL; }
+
+// Opens `name` of `folder` as a regular file with `flags`, checking that the
+// file opened is the one looked at: a name swapped in between is refused.
+SysError OpenChecked(int folder, const std::string& name, int flags, UniqueFd& fd, FileStatus& status) {
+    struct stat before {};
+    if (::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (!S_ISREG(before.st_mode)) return KindError(KindOfMode(before.st_mode));
+    UniqueFd opened(Retried(
+        [&] { return ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
+    if (!opened.valid()) return errno;
+    struct stat st {};
+    if (::fstat(opened.get(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    if (st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
+        // Where inode numbers do not last, the file may have been numbered
+        // anew in between; the open descriptor keeps its number now, so the
+        // name must show it, else the name changed.
+        struct stat again {};
+        if (::fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 || again.st_dev != st.st_dev ||
+            again.st_ino != st.st_ino)
+            return EINVAL;
+    }
+    status = StatusOf(st);
+    fd = std::move(opened);
+    return 0;
+}
+
+class PosixFileSystem final : public FileSystem {
+public:
+    SysError OpenFolder(const std::string& path, UniqueFd& folder) override {
+        UniqueFd opened(Retried([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+        if (!opened.valid()) return errno;
+        folder = std::move(opened);
+        return 0;
+    }
+
+    SysError ListFolder(int folder, std::vector<FolderEntry>& entries) override {
+        return ReadDirectory(folder, entries);
+    }
+
+    SysError StatAt(int folder, const std::string& name, FileStatus& status) override {
+        struct statx sx {};
+        // Asked of the server itself on FUSE and network file systems, not
+        // of what this machine cached (local file systems ignore the flag).
+        if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_FORCE_SYNC, kStatxWanted,
+                    &sx) != 0)
+            return errno;
+        status = StatusOf(sx);
+        status.mountRoot = IsMountRoot(folder, sx);
+        return 0;
+    }
+
+    SysError StatOpen(int fd, FileStatus& status) override {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return errno;
+        status = StatusOf(st);
+        return 0;
+    }
+
+    bool InodeNumbersLast(int folder) override {
+        const std::optional<FileSystemIdentity> fs = RealStorageProbe().IdentifyDescriptor(folder);
+        return !fs || !RenumbersInodes(*fs);
+    }
+
+    SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
+        return OpenChecked(folder, name, O_RDWR, fd, status);
+    }
+
+    SysError OpenRegularForReading(int folder, const std::string& name, UniqueFd& fd, FileStatus& status) override {
+        return OpenChecked(folder, name, O_RDONLY, fd, status);
+    }
+
+    SysError ClearReadOnly(int folder, const std::string& name, const FileId& expected) override {
+        // Opened for reading only, which a read-only file allows, so that the
+        // mode is changed on the very file looked at and never through a link.
+        UniqueFd fd;
+        FileStatus status;
+        if (SysError e = OpenChecked(folder, name, O_RDONLY, fd, status)) return e;
+        if (!(status.id == expected)) return ESTALE;
+        if (status.ownerWritable) return 0;
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) return errno;
+        return ErrnoOf(::fchmod(fd.get(), (st.st_mode & 07777) | S_IWUSR));
+    }
+
+    SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset, std::size_t& written) override {
+        written = 0;
+        const ssize_t n = Retried([&] { return ::pwrite(fd, data, size, static_cast<off_t>(offset)); });
+        if (n < 0) return errno;
+        written = static_cast<std::size_t>(n);
+        return 0;
+    }
+
+    SysError StartWriteBack(int fd) override {
+        return ErrnoOf(Retried([&] { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }));
+    }
+    SysError ReadAt(int fd, char* data, std::size_t size, std::uint64_t offset, std::size_t& read) override {
+        read = 0;
+        const ssize_t n = Retried([&] { return ::pread(fd, data, size, static_cast<off_t>(offset)); });
+        if (n < 0) return errno;
+        read = static_cast<std::size_t>(n);
+        return 0;
+    }
+
+    SysError SetDirectReads(int fd, bool direct) override {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0) return errno;
+        return ErrnoOf(::fcntl(fd, F_SETFL, direct ? flags | O_DIRECT : flags & ~O_DIRECT));
+    }
+
+    SysError DropCachedPages(int fd) override { return ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); }
+
+    SysError DataRanges(int fd, std::uint64_t length, std::vector<ByteRange>& ranges) override {
+        ranges.clear();
+        for (std::uint64_t at = 0; at < length;) {
+            const off_t data = ::lseek(fd, static_cast<off_t>(at), SEEK_DATA);
+            if (data < 0) {
+                if (errno == ENXIO) return 0;  // nothing but a hole from `at` to the end
+                if (errno == EINVAL && at == 0) {
+                    // The file system has no SEEK_DATA: all of it counts as data.
+                    ranges.push_back({0, length});
+                    return 0;
+                }
+                return errno;
+            }
+            const auto begin = static_cast<std::uint64_t>(data);
+            if (begin >= length) return 0;
+            const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+            if (hole < 0) return errno;
+            const std::uint64_t end = std::min<std::uint64_t>(static_cast<std::uint64_t>(hole), length);
+            if (end <= begin) return EIO;  // no progress: never spin
+            ranges.push_back({begin, end});
+            at = end;
+        }
+        return 0;
+    }
+
+    SysError PunchHole(int fd, const ByteRange& range) override {
+        if (range.size() == 0) return 0;
+        return ErrnoOf(Retried([&] {
+            return ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(range.begin),
+                               static_cast<off_t>(range.size()));
+        }));
+    }
+
+    SysError FreeSpace(int fd, std::uint64_t& bytes, std::uint64_t& blockSize) override {
+        struct statfs where {};
+        if (::fstatfs(fd, &where) != 0) return errno;
+        blockSize = static_cast<std::uint64_t>(where.f_bsize);
+        bytes = static_cast<std::uint64_t>(where.f_bavail) *
+                static_cast<std::uint64_t>(where.f_frsize ? where.f_frsize : where.f_bsize);
+        return 0;
+    }
+
+    SysError SyncData(int fd) override {
+        return ErrnoOf(Retried([&] { return ::fdatasync(fd); }));
+    }
+    SysError SyncFileSystem(int fd) override {
+        return ErrnoOf(Retried([&] { return ::syncfs(fd); }));
+    }
+    CommitScope CommitScopeOf(int fd) override {
+        const std::optional<FileSystemIdentity> fs = RealStorageProbe().IdentifyDescriptor(fd);
+        return fs ? purgix::CommitScopeOf(*fs) : CommitScope::EachFile;
+    }
+
+    SysError RenameNoReplace(int folder, const std::string& from, const std::string& to) override {
+        if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+        // The file system cannot rename without replacing. A hard link fails
+        // when the new name exists, so link-then-unlink never replaces.
+        if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+            if (::unlinkat(folder, from.c_str(), 0) == 0) return 0;
+            const SysError error = errno;
+            ::unlinkat(folder, to.c_str(), 0);
+            return error;
+        }
+        if (errno == EEXIST) return EEXIST;
+        // No hard links either: look first, then rename.
+        struct stat st {};
+        if (::fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+        if (errno != ENOENT) return errno;
+        return ErrnoOf(::renameat(folder, from.c_str(), folder, to.c_str()));
+    }
+
+    SysError HoldForRemoval(int folder, const std::string& name, UniqueFd& handle) override {
+        UniqueFd opened(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!opened.valid()) return errno;
+        handle = std::move(opened);
+        return 0;
+    }
+
+    SysError Unlink(int folder, const std::string& name) override {
+        return ErrnoOf(::unlinkat(folder, name.c_str(), 0));
+    }
+
+    SysError SyncFolder(int folder) override {
+        if (const SysError e = ErrnoOf(Retried([&] { return ::fsync(folder); }))) return e;
+        // A shut-down xfs says a folder's commit succeeded with its changes
+        // never written; the commit of the whole file system says it failed.
+        // Elsewhere (ext4 refuses the folder's commit itself) it is not made:
+        // it would wait for every other program's unwritten data too.
+        struct statfs where {};
+        if (::fstatfs(folder, &where) == 0 && where.f_type != XFS_SUPER_MAGIC) return 0;
+        return ErrnoOf(Retried([&] { return ::syncfs(folder); }));
+    }
+};
+
+}  // namespace
+
+FileSystem& RealFileSystem() {
+    static PosixFileSystem instance;
+    return instance;
+}
+
+}  // namespace purgix

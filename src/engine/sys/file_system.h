@@ -1,0 +1,174 @@
+// The file system as the shredding engine sees it.
+//
+// Every call the engine makes on files and folders goes through FileSystem,
+// so that a test can wrap the real one and fail one chosen call. Results are
+// errno values: 0 for success, never an exception. Files are reached by name
+// relative to a folder the job holds open, so nothing that happens to the
+// folder's path afterwards can redirect the job; nothing here follows a
+// symbolic link to act on what it points at.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sys/byte_range.h"
+#include "engine/sys/commit_scope.h"
+#include "posix/directory_reader.h"
+
+namespace purgix {
+
+// What direct reads are aligned to: the largest logical block of the
+// devices in use, and a multiple of every smaller one.
+inline constexpr std::size_t kDirectAlignment = 4096;
+
+// Owns one open descriptor; closes it when destroyed.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { Reset(); }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int Release();
+    // Closes the descriptor now; the errno of close, 0 when none was open.
+    SysError Reset();
+
+private:
+    int fd_ = -1;
+};
+
+// Which file a name holds: the same device and inode are the same file,
+// whatever it is called.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// What a name is, as the folder reader tells it: a link is a link.
+using FileKind = EntryKind;
+
+// What a name or an open file is.
+struct FileStatus {
+    FileKind kind = FileKind::Other;
+    FileId id;
+    std::uint64_t length = 0;
+    // Bytes of storage its blocks take (st_blocks): fewer than its length
+    // where it has holes.
+    std::uint64_t allocated = 0;
+    std::uint64_t links = 1;  // names the file has
+    bool ownerWritable = true;
+    // Last change of the file's data, in nanoseconds since the epoch.
+    std::int64_t modified = 0;
+    // Last change of the file's data or attributes (its change time), in
+    // nanoseconds since the epoch: no program can set it back.
+    std::int64_t changed = 0;
+    // The name is where another file system, or a bind mount of a file, is
+    // mounted: what it shows is not an entry of its folder.
+    bool mountRoot = false;
+};
+
+// One entry of a folder listing: its bare name and what it is (a link is a
+// link, whatever it points at).
+using FolderEntry = DirectoryEntry;
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Opens the folder at `path` to hold it (links in the path are followed,
+    // as the person chose it). ENOTDIR when it is no folder.
+    [[nodiscard]] virtual SysError OpenFolder(const std::string& path, UniqueFd& folder) = 0;
+    // Every entry of the held folder, "." and ".." included, from the first.
+    // A listing that fails part way returns its error.
+    [[nodiscard]] virtual SysError ListFolder(int folder, std::vector<FolderEntry>& entries) = 0;
+    // What `name` in the held folder is, without following a link.
+    [[nodiscard]] virtual SysError StatAt(int folder, const std::string& name, FileStatus& status) = 0;
+    // What the open file `fd` is now (its length at this moment).
+    [[nodiscard]] virtual SysError StatOpen(int fd, FileStatus& status) = 0;
+    // False where the file system numbers a file anew once it leaves the
+    // kernel's cache (FAT, exFAT, and every FUSE file system):
+    // there a file keeps its inode number only while a descriptor holds it.
+    [[nodiscard]] virtual bool InodeNumbersLast(int folder) = 0;
+
+    // Opens regular file `name` of the held folder for reading and writing,
+    // without following a link, without blocking and without creating it.
+    // ENOENT when missing; ELOOP for a link; EINVAL for anything that is not
+    // a regular file, also when the name changed between look and open.
+    [[nodiscard]] virtual SysError OpenRegularForUpdate(int folder, const std::string& name, UniqueFd& fd,
+                                                        FileStatus& status) = 0;
+    // Opens regular file `name` of the held folder for reading only, as
+    // OpenRegularForUpdate opens it: to look at it before anything is
+    // written, or to read it back (closing it is no sign of a write).
+    [[nodiscard]] virtual SysError OpenRegularForReading(int folder, const std::string& name, UniqueFd& fd,
+                                                         FileStatus& status) = 0;
+    // Adds the owner's write permission to `name` of the held folder, keeping
+    // its other bits, only while the name holds the file `expected`: ESTALE
+    // when it holds another. Works through an opened descriptor (fchmod).
+    [[nodiscard]] virtual SysError ClearReadOnly(int folder, const std::string& name, const FileId& expected) = 0;
+    // One positional write; `written` is what the system accepted.
+    [[nodiscard]] virtual SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset,
+                                           std::size_t& written) = 0;
+    // Starts writing the file's data to the device without waiting for it
+    // (sync_file_range); a failure shows at the commit that follows.
+    [[nodiscard]] virtual SysError StartWriteBack(int fd) = 0;
+    // One positional read; `read` is what the system gave, 0 at the end.
+    [[nodiscard]] virtual SysError ReadAt(int fd, char* data, std::size_t size, std::uint64_t offset,
+                                          std::size_t& read) = 0;
+    // Makes the reads of `fd` come from the device past the page cache
+    // (O_DIRECT), or through it again; direct reads need buffers, offsets and
+    // sizes aligned to kDirectAlignment. EINVAL where the file system does
+    // not read directly.
+    [[nodiscard]] virtual SysError SetDirectReads(int fd, bool direct) = 0;
+    // Drops the file's pages from the page cache, so that the next reads
+    // fetch them from the device; only pages already committed can go.
+    [[nodiscard]] virtual SysError DropCachedPages(int fd) = 0;
+    // The parts of [0, `length`) of the open file that hold data, in order,
+    // as the file system tells them (SEEK_DATA, SEEK_HOLE); where it cannot
+    // tell holes, the whole length.
+    [[nodiscard]] virtual SysError DataRanges(int fd, std::uint64_t length, std::vector<ByteRange>& ranges) = 0;
+    // Gives back the blocks of `range` of the open file, keeping its length
+    // (fallocate PUNCH_HOLE): the range reads as zeros from then on.
+    [[nodiscard]] virtual SysError PunchHole(int fd, const ByteRange& range) = 0;
+    // Bytes free for an ordinary program on the file system holding `fd`,
+    // and its block size.
+    [[nodiscard]] virtual SysError FreeSpace(int fd, std::uint64_t& bytes, std::uint64_t& blockSize) = 0;
+    // Commits the file's data to the device (fdatasync).
+    [[nodiscard]] virtual SysError SyncData(int fd) = 0;
+    // Commits the whole file system that holds `fd` (syncfs).
+    [[nodiscard]] virtual SysError SyncFileSystem(int fd) = 0;
+    // What committing the whole file system that holds `fd` carries to its device.
+    [[nodiscard]] virtual CommitScope CommitScopeOf(int fd) = 0;
+
+    // Renames `from` to `to`, both in the held folder, failing with EEXIST
+    // when `to` exists: never replaces anything.
+    [[nodiscard]] virtual SysError RenameNoReplace(int folder, const std::string& from, const std::string& to) = 0;
+    // Opens a handle on what `name` of the held folder is that can neither
+    // read nor write it (O_PATH; a link is held itself). While the handle is
+    // open, removing the last name leaves freeing the file's blocks to the
+    // handle's close, and the file keeps its inode number.
+    [[nodiscard]] virtual SysError HoldForRemoval(int folder, const std::string& name, UniqueFd& handle) = 0;
+    // Removes one name of the held folder (a link itself, never a folder).
+    [[nodiscard]] virtual SysError Unlink(int folder, const std::string& name) = 0;
+    // Commits the held folder's entries, so that renames and deletions last;
+    // an error when they may not have reached the disk.
+    [[nodiscard]] virtual SysError SyncFolder(int folder) = 0;
+};
+
+// The file system of the machine, through POSIX calls.
+FileSystem& RealFileSystem();
+
+// The folder part of a path, without its last "/" ("." for a bare name, "/"
+// for a name in the root), and the name after it.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
+}  // namespace purgix
