@@ -1,5 +1,5 @@
 #include "engine/sys/open_file_limit.h"
-#include "engine/api/shred_job.h"
+#include "engine/api/open_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

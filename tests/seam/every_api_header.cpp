@@ -6,5 +6,6 @@
 #include "engine/api/job_options.h"
 #include "engine/api/job_report.h"
 #include "engine/api/leftover_places.h"
+#include "engine/api/open_files.h"
 #include "engine/api/shred_job.h"
 #include "engine/api/storage_summary.h"

@@ -18,6 +18,7 @@
 #include "engine/api/job_host.h"
 #include "engine/api/job_options.h"
 #include "engine/api/job_report.h"
+#include "engine/api/open_files.h"  // RaiseOpenFileLimit, once before the first job
 
 namespace purgix {
 
@@ -25,12 +26,6 @@ class FileSystem;
 
 // The file system of the machine, as the program's jobs reach it.
 FileSystem& RealFileSystem();
-
-// Raises the soft limit of open files to the hard limit, so that a job can
-// hold many targets open and commit them together; a desktop session's soft
-// limit (often 1,024) is far below what it may ask for. Returns the soft
-// limit in force afterwards; nothing changes when raising it fails.
-unsigned long RaiseOpenFileLimit();
 
 // The job over chosen files, given as full paths, with `passes` passes
 // (raised to the minimum; the report says how many ran).

@@ -1,6 +1,6 @@
 #include "engine/sys/open_file_limit.h"
 
-#include "engine/api/shred_job.h"
+#include "engine/api/open_files.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
