@@ -30,3 +30,22 @@ target_link_options(purgix_flags INTERFACE LINKER:-z,relro LINKER:-z,now)
 
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 check_pie_supported()
+
+# The sanitizer builds of the tests: "address" (AddressSanitizer with
+# UndefinedBehaviorSanitizer, every finding fatal) or "thread"
+# (ThreadSanitizer). The product is never built with them.
+set(PURGIX_SANITIZE "" CACHE STRING "Sanitizers to build with: address (address and undefined) or thread")
+set_property(CACHE PURGIX_SANITIZE PROPERTY STRINGS "" address thread)
+if(PURGIX_SANITIZE STREQUAL "address")
+  set(purgix_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all)
+elseif(PURGIX_SANITIZE STREQUAL "thread")
+  set(purgix_sanitizers -fsanitize=thread)
+elseif(NOT PURGIX_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "PURGIX_SANITIZE is address, thread or empty, not ${PURGIX_SANITIZE}")
+endif()
+if(purgix_sanitizers)
+  # GCC 12 warns of uninitialised members inside libstdc++'s <regex> and
+  # <functional> once the sanitizers' checks are inlined: not our code.
+  target_compile_options(purgix_flags INTERFACE ${purgix_sanitizers} -fno-omit-frame-pointer -Wno-maybe-uninitialized)
+  target_link_options(purgix_flags INTERFACE ${purgix_sanitizers})
+endif()

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/losing_writes_mount.h"
+#include "support/case_names.h"
 #include "support/mounted_folder.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
@@ -185,9 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](test::MountedFolder& m) { return m.Mount("purgix-test", "tmpfs", "size=4m"); }},
                       StorageCase{"Btrfs", "btrfs",
                                   [](test::MountedFolder& m) { return m.MountImage("mkfs.btrfs -q", "btrfs"); }},
-                      StorageCase{"Ext4OnASpinningDisk", "", [](test::MountedFolder& m) {
+                      StorageCase{"Ext4OnASpinningDisk", "",
+                                  [](test::MountedFolder& m) {
                                       return BuildFolderOnSpinningDisk() && m.MountImage("mkfs.ext4 -q", "ext4");
-                                  }}));
+                                  }}),
+    purgix::test::CaseName{});
 
 // A folder whose path is longer than the system takes is said so, with the
 // system's word, and is not taken for a file that is no regular file.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/api/shred_job.h"
+#include "support/case_names.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/immutable_file.h"
@@ -157,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Races, NameSwapped,
                          ::testing::Values(Swap{"HardLinkHeld", true, HardLinkInstead},
                                            Swap{"HardLinkReopened", false, HardLinkInstead},
                                            Swap{"SymbolicLinkHeld", true, SymbolicLinkInstead},
-                                           Swap{"SymbolicLinkReopened", false, SymbolicLinkInstead}));
+                                           Swap{"SymbolicLinkReopened", false, SymbolicLinkInstead}), purgix::test::CaseName{});
 // clang-format on
 
 // Files that appear after the confirmation are no targets; a target that
@@ -280,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(::mkfifo((d + "/pipe").c_str(), 0600), 0);
                      return std::vector{d + "/pipe"};
                  },
-                 1, 1, {{"pipe", LeftReason::NotRegular}}, {"pipe"}}));
+                 1, 1, {{"pipe", LeftReason::NotRegular}}, {"pipe"}}), purgix::test::CaseName{});
 // clang-format on
 
 // A chosen folder that cannot be opened or read is said so, with its path,

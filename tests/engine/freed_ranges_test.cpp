@@ -16,6 +16,7 @@
 #include "engine/beyond/leftovers.h"
 #include "engine/util/md5.h"
 #include "posix/helper_protocol.h"
+#include "support/case_names.h"
 #include "support/job_fixture.h"
 #include "support/home_on_image.h"
 #include "support/mounted_folder.h"
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimOfAJob, ::testing::Values(
     TrimCase{"journals kept: no administrator asked", "mkfs.ext4 -q", "ext4", "128M", true, "", false, "", false, true, TrimOutcome::Kept},
     TrimCase{"no pkexec", "mkfs.ext4 -q", "ext4", "128M", true, "", false, "/nonexistent/pkexec", true, true, TrimOutcome::NoPkexec},
     TrimCase{"mounted with discard", "mkfs.ext4 -q", "ext4", "128M", true, "discard", true, "", false, false, TrimOutcome::Told},
-    TrimCase{"a device that does not discard", "mkfs.ext4 -q", "ext4", "128M", false, "", true, "", false, false, TrimOutcome::Told}));
+    TrimCase{"a device that does not discard", "mkfs.ext4 -q", "ext4", "128M", false, "", true, "", false, false, TrimOutcome::Told}), purgix::test::CaseName{});
 // clang-format on
 
 using TrimWithTheLeftovers = JobTest;

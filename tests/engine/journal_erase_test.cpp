@@ -9,6 +9,7 @@
 
 #include "engine/beyond/journal_erase.h"
 #include "posix/helper_protocol.h"
+#include "support/case_names.h"
 #include "support/job_fixture.h"
 #include "support/mounted_folder.h"
 
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JournalOfAJob, ::testing::Values(
     EraseCase{"here", true, true, "", JournalOutcome::Erased},
     EraseCase{"through the helper", true, false, "", JournalOutcome::Erased},
     EraseCase{"kept", false, true, "", JournalOutcome::Kept},
-    EraseCase{"no pkexec", true, false, "/nonexistent/pkexec", JournalOutcome::NoPkexec}));
+    EraseCase{"no pkexec", true, false, "/nonexistent/pkexec", JournalOutcome::NoPkexec}), purgix::test::CaseName{});
 // clang-format on
 
 // The helper's answer to `operation` on `input` (opened read-only as its

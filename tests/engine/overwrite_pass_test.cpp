@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,10 +158,8 @@ TEST_F(OverwriteTest, LengthsPastFourGiBAreWhole) {
     EXPECT_EQ(fs.BytesWritten(), length + 1);
     EXPECT_EQ(fs.HighestOffsetWritten(), length + 1);
     EXPECT_TRUE(host.calls.empty());
-    // One buffer whatever the size: the process never grew near the file.
-    rusage usage{};
-    ASSERT_EQ(::getrusage(RUSAGE_SELF, &usage), 0);
-    EXPECT_LT(usage.ru_maxrss, 64 * 1024);  // KiB
+    // That one buffer serves any length is measured by bench/sparse's peak
+    // memory of a 1 TiB file, not here: the sanitizers' builds grow apart.
 }
 
 // A real file system that runs out of space: a tiny tmpfs of our own.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/api/shred_job.h"
+#include "support/case_names.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/job_fixture.h"
@@ -217,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
                                      ASSERT_EQ(::futimens(fd, times), 0);
                                      ::close(fd);
-                                 }}));
+                                 }}), purgix::test::CaseName{});
 // clang-format on
 
 // A file of another file system bind-mounted onto a name of the folder.
@@ -331,7 +332,7 @@ TEST_P(DiskShutDown, DuringTheFolderCommit) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(FileSystems, DiskShutDown,
                          ::testing::Values(ShutDownDisk{"Ext4", "mkfs.ext4 -q", "ext4", "128M"},
-                                           ShutDownDisk{"Xfs", "mkfs.xfs -q", "xfs", "320M"}));
+                                           ShutDownDisk{"Xfs", "mkfs.xfs -q", "xfs", "320M"}), purgix::test::CaseName{});
 // clang-format on
 
 // Drops the kernel's cache of names and inodes, where FAT and exFAT number
@@ -400,7 +401,7 @@ TEST_P(OnExfat, UntouchedFilesAreNotTakenForChanged) {
 INSTANTIATE_TEST_SUITE_P(Jobs, OnExfat,
                          ::testing::Values(ExfatCase{"Folder", true, 0}, ExfatCase{"FileList", false, 0},
                                            ExfatCase{"FolderWith64Descriptors", true, 64},
-                                           ExfatCase{"FileListWith64Descriptors", false, 64}));
+                                           ExfatCase{"FileListWith64Descriptors", false, 64}), purgix::test::CaseName{});
 // clang-format on
 
 }  // namespace

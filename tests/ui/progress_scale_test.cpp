@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <string>
 
 #include "ui/progress_scale.h"
 
@@ -47,7 +48,15 @@ INSTANTIATE_TEST_SUITE_P(
         PercentCase{2'999'999'999, 0, 3'000'000'000, 99}, PercentCase{3'000'000'000, 0, 3'000'000'000, 100},
         // the whole 64-bit range
         PercentCase{kMax64, 0, kMax64, 100}, PercentCase{kMax64 / 2, 0, kMax64, 49}, PercentCase{0, kMin64, kMax64, 50},
-        PercentCase{kMax64, kMin64, kMax64, 100}, PercentCase{kMin64, 0, kMax64, 0}));
+        PercentCase{kMax64, kMin64, kMax64, 100}, PercentCase{kMin64, 0, kMax64, 0}),
+    [](const auto& info) {
+        // "1_in_0_40": the position, then the bounds ("m" for a minus).
+        std::string name;
+        for (const std::int64_t n : {info.param.pos, info.param.low, info.param.high})
+            name += (name.empty() ? "" : "_") +
+                    (n < 0 ? "m" + std::to_string(0 - static_cast<std::uint64_t>(n)) : std::to_string(n));
+        return name;
+    });
 
 TEST(BarWidgetScale, RangesThatFitAreHandedOverWhole) {
     const BarWidgetRange r = WidgetRangeFor(0, 65'636);

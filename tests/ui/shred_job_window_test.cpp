@@ -29,6 +29,7 @@
 #include "res/resource_ids.h"
 #include "ui/shred_dlg.h"
 #include "ui/shred_progress_dlg.h"
+#include "support/case_names.h"
 #include "support/immutable_file.h"
 #include "support/modal_windows.h"
 #include "support/window_script.h"
@@ -173,7 +174,7 @@ TEST_P(LeftAloneWindow, FolderJobNamesTheFileItCouldNotOpen) {
     EXPECT_EQ(fs::file_size(folder / "frozen.txt"), 10u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LeftAloneWindow, testing::Values("en", "fr"));
+INSTANTIATE_TEST_SUITE_P(Languages, LeftAloneWindow, testing::Values("en", "fr"), purgix::test::CaseName{});
 
 // The window is painted at a human pace, yet the summary finds it showing
 // the last file of the last pass and the full bar.
@@ -253,7 +254,7 @@ TEST_P(StorageWarningWindow, ComesBeforeTheConfirmationAndCancelTouchesNothing) 
     EXPECT_EQ(dlg->m_nPasses, 10u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, StorageWarningWindow, testing::Values("en", "fr"));
+INSTANTIATE_TEST_SUITE_P(Languages, StorageWarningWindow, testing::Values("en", "fr"), purgix::test::CaseName{});
 
 // A click on the progress window's Cancel during the job reaches the job at
 // its next check; Yes stops it and nothing is deleted.
