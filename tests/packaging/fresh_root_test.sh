@@ -124,7 +124,8 @@ case $step in
     git -C "$source" ls-files -z --cached --others --exclude-standard | (cd "$source" && tar --null -T - -cf -) |
       tar -xf - -C "$root/home/purgix"
     cp "$cache/apt/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
-    in_root bash /home/purgix/scripts/test >"$root.test.log" 2>&1 ||
+    # The sanitizers' stage ran on this machine's release already.
+    in_root env PURGIX_SANITIZERS=0 bash /home/purgix/scripts/test >"$root.test.log" 2>&1 ||
       { keep_downloads; grep -E "tests passed|\*\*\*|Failed|FAIL" "$root.test.log" | tail -30
         fail "bash scripts/test on $release (log: $root.test.log)"; }
     keep_downloads
