@@ -20,7 +20,7 @@ RoomNeeded RoomOf(FileSystem& fs, const ConfirmedSet& set, const Target& target,
                   StorageSummary& summary) {
     RoomNeeded need;
     if (!target.hadHoles) {
-        if (copyOnWrite) need.forAPass = target.lengthLeft;
+        if (copyOnWrite) need.forAPass = target.expectedLength;
         return need;
     }
     UniqueFd fd;

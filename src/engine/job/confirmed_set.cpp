@@ -124,8 +124,8 @@ Target Identify(FileSystem& fs, int folder, bool numbersLast, std::size_t& pinRo
     target.links = status.links;
     target.ownerWritable = status.ownerWritable;
     target.hadHoles = status.allocated < status.length;
-    target.lengthLeft = status.length;
-    target.modifiedLeft = status.modified;
+    target.expectedLength = status.length;
+    target.expectedModified = status.modified;
     return target;
 }
 

@@ -33,14 +33,14 @@ struct Target {
     // Its length while `fd` is held: measured at the open, then grown by the
     // job's own writes, so a held file needs no look per pass.
     std::uint64_t length = 0;
-    // The file's length and modification time as the count saw it, then as
-    // each pass left it: a file that is not so any more when it is to be
-    // removed was changed by someone else, and is left alone.
-    std::uint64_t lengthLeft = 0;
-    std::int64_t modifiedLeft = 0;
-    // Its change time as the last pass left it (0: not looked at), which
-    // shows a write whose modification time was put back.
-    std::int64_t changedLeft = 0;
+    // The length and modification time the file is expected to have: as the
+    // count saw it, then as each pass left it. A file that is not so any more
+    // when it is to be removed was changed by someone else, and is left alone.
+    std::uint64_t expectedLength = 0;
+    std::int64_t expectedModified = 0;
+    // The change time expected, as the last pass left it (0: not looked at),
+    // which shows a write whose modification time was put back.
+    std::int64_t expectedChanged = 0;
     std::uint32_t folder = 0;  // index into ConfirmedSet::folders
     UniqueFd fd;               // open while it is written; across passes when `heldOpen`
     // Keeps the file's inode, and its number, from the count to the end

@@ -9,24 +9,24 @@ namespace purgix {
 bool IsTheTarget(const FileStatus& status, const Target& target) {
     if (status.kind != FileKind::Regular || status.mountRoot) return false;
     if (status.id == target.id) return true;
-    return target.knownByState && status.id.device == target.id.device && status.length == target.lengthLeft &&
-           status.modified == target.modifiedLeft;
+    return target.knownByState && status.id.device == target.id.device && status.length == target.expectedLength &&
+           status.modified == target.expectedModified;
 }
 
 bool StillAsLeft(FileSystem& fs, int folder, const std::string& name, const Target& target, ChangeTime changeTime) {
     FileStatus status;
-    if (fs.StatAt(folder, name, status) != 0 || !IsTheTarget(status, target) || status.length != target.lengthLeft ||
-        status.modified != target.modifiedLeft)
+    if (fs.StatAt(folder, name, status) != 0 || !IsTheTarget(status, target) ||
+        status.length != target.expectedLength || status.modified != target.expectedModified)
         return false;
-    const bool compared = changeTime == ChangeTime::Compared && target.changedLeft != 0 && !target.knownByState;
-    return !compared || status.changed == target.changedLeft;
+    const bool compared = changeTime == ChangeTime::Compared && target.expectedChanged != 0 && !target.knownByState;
+    return !compared || status.changed == target.expectedChanged;
 }
 
 void NotePassLeft(Target& target, std::uint64_t written, std::int64_t modified, std::int64_t changed) {
     target.length = std::max(target.length, written);
-    target.lengthLeft = target.length;
-    target.modifiedLeft = modified;
-    target.changedLeft = changed;
+    target.expectedLength = target.length;
+    target.expectedModified = modified;
+    target.expectedChanged = changed;
 }
 
 ReopenedTarget OpenAgain(FileSystem& fs, int folder, const Target& target, OpenFor purpose) {

@@ -94,12 +94,12 @@ Ending JobPasses::Run() {
 // side by side.
 bool JobPasses::ReopensOnWriters(const Target& target) const {
     return !target.heldOpen && !target.fd.valid() && writers_.threaded() && job_.options.groupCommit &&
-           target.lengthLeft > 0 && group_.Takes(target.lengthLeft + 1);
+           target.expectedLength > 0 && group_.Takes(target.expectedLength + 1);
 }
 
 void JobPasses::SubmitReopen(std::size_t index) {
     Target& target = job_.set.targets[index];
-    const std::uint64_t letters = target.lengthLeft + 1;
+    const std::uint64_t letters = target.expectedLength + 1;
     // Each file opened again keeps a descriptor until the group's commit.
     if (reopening_ + openForTheCommit_.size() >= commitFiles_ || group_.Full(writers_.pendingBytes() + letters)) {
         CommitGroup();
@@ -107,7 +107,7 @@ void JobPasses::SubmitReopen(std::size_t index) {
     }
     // The seed is the calendar second of the file's turn, as when written here.
     target.lastPass = {static_cast<std::uint32_t>(job_.options.clock->CalendarSeconds()), 0};
-    PassWriters::Work work{-1, index, target.lengthLeft, target.lastPass.seed, lastPass_ || target.knownByState};
+    PassWriters::Work work{-1, index, target.expectedLength, target.lastPass.seed, lastPass_ || target.knownByState};
     work.reopen = &target;
     work.folder = job_.FolderOf(target);
     writers_.Submit(work);
