@@ -13,7 +13,7 @@ bool IsTheTarget(const FileStatus& status, const Target& target) {
            status.modified == target.expectedModified;
 }
 
-bool StillAsLeft(FileSystem& fs, int folder, const std::string& name, const Target& target, ChangeTime changeTime) {
+bool StillAsExpected(FileSystem& fs, int folder, const std::string& name, const Target& target, ChangeTime changeTime) {
     FileStatus status;
     if (fs.StatAt(folder, name, status) != 0 || !IsTheTarget(status, target) ||
         status.length != target.expectedLength || status.modified != target.expectedModified)

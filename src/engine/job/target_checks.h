@@ -23,8 +23,8 @@ enum class ChangeTime { Compared, NotCompared };
 // it. The change time is compared where it was looked at and lasts: on a
 // file known by its state (not held, on a file system that numbers files
 // anew) the system may make it again from the modification time.
-bool StillAsLeft(FileSystem& fs, int folder, const std::string& name, const Target& target,
-                 ChangeTime changeTime = ChangeTime::Compared);
+bool StillAsExpected(FileSystem& fs, int folder, const std::string& name, const Target& target,
+                     ChangeTime changeTime = ChangeTime::Compared);
 
 // What a pass left of a target, written `written` characters over it, last
 // modified at `modified` and changed at `changed` (0 where it could not be

@@ -118,7 +118,7 @@ void JobReadBack::Judge(Target& target, const ReadBackResult& result) {
         case ReadBackResult::Outcome::Differs:
         case ReadBackResult::Outcome::Failed: break;
     }
-    if (!StillAsLeft(job_.fs, job_.FolderOf(target), target.name, target)) {
+    if (!StillAsExpected(job_.fs, job_.FolderOf(target), target.name, target)) {
         job_.set.Leave(target, LeftReason::Changed);
         return;
     }

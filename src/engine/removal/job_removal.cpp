@@ -180,7 +180,7 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
     // What the watch took in so far (at the target before, after its
     // rename) is enough here: whatever comes later is asked after this
     // target's own rename, before anything is deleted.
-    if (!look.stillAsLeft || watch_.Heard(target.folder, target.name)) {
+    if (!look.stillAsExpected || watch_.Heard(target.folder, target.name)) {
         removed.outcome = Removed::Outcome::Changed;
         return removed;
     }
@@ -205,7 +205,7 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
         watch_.Listen();
         const bool writtenBefore = watch_.Heard(target.folder, target.name);
         const bool written = watch_.Heard(target.folder, kScratchName) || writtenBefore;
-        if (written || !StillAsLeft(fs, folder, kScratchName, target, ChangeTime::NotCompared)) {
+        if (written || !StillAsExpected(fs, folder, kScratchName, target, ChangeTime::NotCompared)) {
             // Someone else's file took the scratch name in between, or
             // someone wrote the target: give it back, and leave the
             // target where it is.
@@ -231,7 +231,8 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
     const OtherNames* others = set.OtherNamesOf(index);
     for (const auto& [otherFolder, otherName] : others ? *others : OtherNames{}) {
         const int other = set.folders[otherFolder].get();
-        if (StillAsLeft(fs, other, otherName, target, ChangeTime::NotCompared) && fs.Unlink(other, otherName) == 0) {
+        if (StillAsExpected(fs, other, otherName, target, ChangeTime::NotCompared) &&
+            fs.Unlink(other, otherName) == 0) {
             const std::lock_guard lock(otherFoldersMutex_);
             otherFolders_[index].push_back(otherFolder);
         }

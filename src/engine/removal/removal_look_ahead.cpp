@@ -82,8 +82,8 @@ RemovalLookAhead::Look RemovalLookAhead::LookAt(std::size_t position) const {
     const Target& target = set_.targets[targets_[position]];
     const int folder = set_.folders[target.folder].get();
     Look look;
-    look.stillAsLeft = StillAsLeft(fs_, folder, target.name, target);
-    if (look.stillAsLeft && !target.fd.valid() && !target.pin.valid())
+    look.stillAsExpected = StillAsExpected(fs_, folder, target.name, target);
+    if (look.stillAsExpected && !target.fd.valid() && !target.pin.valid())
         (void)fs_.HoldForRemoval(folder, target.name, look.handle);
     return look;
 }

@@ -29,7 +29,7 @@ namespace purgix {
 class RemovalLookAhead {
 public:
     struct Look {
-        bool stillAsLeft = false;  // the name held the target as its last pass left it
+        bool stillAsExpected = false;  // the name held the target as its last pass left it
         // Opened by its name when it is as left and holds no descriptor of
         // its own (HoldForRemoval); may stay empty.
         UniqueFd handle;
