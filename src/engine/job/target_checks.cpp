@@ -22,7 +22,7 @@ bool StillAsExpected(FileSystem& fs, int folder, const std::string& name, const 
     return !compared || status.changed == target.expectedChanged;
 }
 
-void NotePassLeft(Target& target, std::uint64_t written, std::int64_t modified, std::int64_t changed) {
+void ExpectAfterPass(Target& target, std::uint64_t written, std::int64_t modified, std::int64_t changed) {
     target.length = std::max(target.length, written);
     target.expectedLength = target.length;
     target.expectedModified = modified;

@@ -29,7 +29,7 @@ bool StillAsExpected(FileSystem& fs, int folder, const std::string& name, const 
 // What a pass left of a target, written `written` characters over it, last
 // modified at `modified` and changed at `changed` (0 where it could not be
 // looked at): the file must still be so when it is read back and removed.
-void NotePassLeft(Target& target, std::uint64_t written, std::int64_t modified, std::int64_t changed = 0);
+void ExpectAfterPass(Target& target, std::uint64_t written, std::int64_t modified, std::int64_t changed = 0);
 
 // A target's name opened again, for a target not held open.
 struct ReopenedTarget {

@@ -213,7 +213,7 @@ void JobPasses::OverwritePass(std::size_t index, bool opened) {
     FileStatus now;
     const bool look = lastPass_ || target.knownByState;
     if (!look || job_.fs.StatOpen(target.fd.get(), now) != 0) now = {};
-    NotePassLeft(target, result.end, now.modified, now.changed);
+    ExpectAfterPass(target, result.end, now.modified, now.changed);
     if (result.error != 0) {  // the overwriter has told it
         LeaveCommittingWhatWasWritten(target, result.written, result.error);
         return;
@@ -253,7 +253,7 @@ void JobPasses::CollectWrites() {
         }
         job_.report.charactersWritten += done.result.written;
         target.length = done.length;
-        NotePassLeft(target, done.result.end, done.modified, done.changed);
+        ExpectAfterPass(target, done.result.end, done.modified, done.changed);
         target.lastPass.count = done.result.written;
         NotePassRanges(done.target, done.length, std::move(done.ranges));
         if (done.result.error != 0) {
