@@ -85,7 +85,7 @@ TEST(FatEntries, DestroyedNamesInFreeEntriesAreWrittenOverAndOthersKept) {
     WriteFile(memory / "elsewhere.txt", "private");
     // What a job leaves: the FAT folder's targets removed as it removes them
     // (renamed to the scratch name, deleted), one on another file system.
-    ConfirmedSet set;
+    CountedSet set;
     set.folders.emplace_back(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     set.folders.emplace_back(::open(memory.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     set.folderPrefixes = {folderPath + "/", memory.path() + "/"};

@@ -95,7 +95,7 @@ SysError WriteOverFreeEntries(int folder, std::uint64_t freedEntries) {
     return failure;
 }
 
-void WriteOverFatNames(const ConfirmedSet& set, const JobOptions& options, const std::function<void()>& serve,
+void WriteOverFatNames(const CountedSet& set, const JobOptions& options, const std::function<void()>& serve,
                        JobReport& report) {
     std::vector<std::uint64_t> freed(set.folders.size(), 0);
     for (const Target& target : set.targets)

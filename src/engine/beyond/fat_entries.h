@@ -17,7 +17,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/job/confirmed_set.h"
+#include "engine/job/counted_set.h"
 #include "engine/api/job_options.h"
 #include "engine/api/job_report.h"
 
@@ -37,7 +37,7 @@ SysError WriteOverFreeEntries(int folder, std::uint64_t freedEntries);
 
 // After a job's deletions: the FAT folders of its destroyed targets written
 // over, counted in `report.elsewhere`. `serve` keeps the windows served.
-void WriteOverFatNames(const ConfirmedSet& set, const JobOptions& options, const std::function<void()>& serve,
+void WriteOverFatNames(const CountedSet& set, const JobOptions& options, const std::function<void()>& serve,
                        JobReport& report);
 
 }  // namespace purgix

@@ -9,7 +9,7 @@
 
 namespace purgix {
 
-StorageSummary CheckTargetsStorage(const JobContext& job, const ConfirmedSet& set) {
+StorageSummary CheckTargetsStorage(const JobContext& job, const CountedSet& set) {
     StorageSummary summary;
     if (!job.options.storageWarning || set.targets.empty()) return summary;
     StorageProbe& probe = job.options.storage != nullptr ? *job.options.storage : RealStorageProbe();
@@ -42,7 +42,7 @@ StorageSummary CheckTargetsStorage(const JobContext& job, const ConfirmedSet& se
     return summary;
 }
 
-TargetsToConfirm ConfirmationOf(const ConfirmedSet& set, const JobOptions& options) {
+TargetsToConfirm ConfirmationOf(const CountedSet& set, const JobOptions& options) {
     TargetsToConfirm targets;
     targets.count = set.targets.size();
     targets.withLeftovers = options.leftovers != nullptr;

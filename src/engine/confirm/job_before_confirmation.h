@@ -3,7 +3,7 @@
 // first paths. Both only look; nothing is written.
 #pragma once
 
-#include "engine/job/confirmed_set.h"
+#include "engine/job/counted_set.h"
 #include "engine/job/job_context.h"
 #include "engine/api/job_host.h"
 #include "engine/confirm/storage_warning.h"
@@ -13,9 +13,9 @@ namespace purgix {
 // The kinds of storage the targets lie on, one look per held folder, the
 // targets whose bytes other copies share, the names nobody chose, the files
 // with holes and the room the passes need.
-StorageSummary CheckTargetsStorage(const JobContext& job, const ConfirmedSet& set);
+StorageSummary CheckTargetsStorage(const JobContext& job, const CountedSet& set);
 
 // What the confirmation asks about.
-TargetsToConfirm ConfirmationOf(const ConfirmedSet& set, const JobOptions& options);
+TargetsToConfirm ConfirmationOf(const CountedSet& set, const JobOptions& options);
 
 }  // namespace purgix

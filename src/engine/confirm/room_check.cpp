@@ -16,7 +16,7 @@ struct RoomNeeded {
     std::uint64_t forAPass = 0;
 };
 
-RoomNeeded RoomOf(FileSystem& fs, const ConfirmedSet& set, const Target& target, bool copyOnWrite,
+RoomNeeded RoomOf(FileSystem& fs, const CountedSet& set, const Target& target, bool copyOnWrite,
                   StorageSummary& summary) {
     RoomNeeded need;
     if (!target.hadHoles) {
@@ -38,7 +38,7 @@ RoomNeeded RoomOf(FileSystem& fs, const ConfirmedSet& set, const Target& target,
 
 }  // namespace
 
-void CheckRoom(FileSystem& fs, const ConfirmedSet& set, const std::vector<bool>& copyOnWrite, StorageSummary& summary) {
+void CheckRoom(FileSystem& fs, const CountedSet& set, const std::vector<bool>& copyOnWrite, StorageSummary& summary) {
     // By device: the room free, less what the targets before will keep.
     std::unordered_map<std::uint64_t, std::uint64_t> freeOn;
     for (const Target& target : set.targets) {

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "engine/job/confirmed_set.h"
+#include "engine/job/counted_set.h"
 #include "engine/sys/file_system.h"
 #include "engine/confirm/storage_warning.h"
 
@@ -20,6 +20,6 @@ namespace purgix {
 // Looks at the targets of `set` that had holes at the count, and, where
 // `copyOnWrite` says so of their folder, at every target; adds what it
 // finds to `summary`.
-void CheckRoom(FileSystem& fs, const ConfirmedSet& set, const std::vector<bool>& copyOnWrite, StorageSummary& summary);
+void CheckRoom(FileSystem& fs, const CountedSet& set, const std::vector<bool>& copyOnWrite, StorageSummary& summary);
 
 }  // namespace purgix

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/job/confirmed_set.h"
+#include "engine/job/counted_set.h"
 #include "engine/sys/file_system.h"
 #include "engine/api/job_host.h"
 #include "engine/api/job_options.h"
@@ -19,7 +19,7 @@ class FreedRanges;
 struct JobContext {
     JobHost& host;
     FileSystem& fs;
-    ConfirmedSet& set;
+    CountedSet& set;
     const JobOptions& options;
     JobReport& report;
     // Where the destroyed targets' blocks lay, to be told free (none: not recorded).

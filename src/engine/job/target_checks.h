@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/job/confirmed_set.h"
+#include "engine/job/counted_set.h"
 #include "engine/sys/file_system.h"
 
 namespace purgix {

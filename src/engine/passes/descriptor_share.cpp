@@ -20,7 +20,7 @@ std::size_t PinRoom(std::size_t folders, const GroupCommitLimits& limits) {
     return ShareDescriptors(folders, SIZE_MAX, limits).held;
 }
 
-JobDescriptors PlanDescriptors(const ConfirmedSet& set, bool holdTargetsOpen, const GroupCommitLimits& limits) {
+JobDescriptors PlanDescriptors(const CountedSet& set, bool holdTargetsOpen, const GroupCommitLimits& limits) {
     const DescriptorShare share = ShareDescriptors(set.folders.size(), set.targets.size(), limits);
     JobDescriptors plan;
     plan.held = holdTargetsOpen ? share.held : 0;

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "engine/job/confirmed_set.h"
+#include "engine/job/counted_set.h"
 #include "engine/passes/group_commit.h"
 
 namespace purgix {
@@ -40,6 +40,6 @@ struct JobDescriptors {
 // Shares the budget for `set`, whose targets are held open where
 // `holdTargetsOpen` allows it; pinned targets that are not held keep their
 // descriptors too.
-JobDescriptors PlanDescriptors(const ConfirmedSet& set, bool holdTargetsOpen, const GroupCommitLimits& limits);
+JobDescriptors PlanDescriptors(const CountedSet& set, bool holdTargetsOpen, const GroupCommitLimits& limits);
 
 }  // namespace purgix

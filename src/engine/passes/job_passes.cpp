@@ -43,7 +43,7 @@ JobPasses::JobPasses(JobContext& job, JobWindow& window, const JobDescriptors& d
 }
 
 Ending JobPasses::Run() {
-    ConfirmedSet& set = job_.set;
+    CountedSet& set = job_.set;
     window_.StartPasses();
     for (std::uint64_t pass = 1; pass <= job_.report.passes; ++pass) {
         lastPass_ = pass == job_.report.passes;

@@ -4,7 +4,7 @@
 //
 // Who holds which descriptor: a target's descriptor is its own
 // (`Target::fd`, opened here, closed by the removal or when the target is
-// left alone), and so are the folders' (`ConfirmedSet::folders`). The pass
+// left alone), and so are the folders' (`CountedSet::folders`). The pass
 // tools only borrow it: a small held file handed to the writer threads
 // (`PassWriters::Work::fd`) is theirs to write until Collect, and a written
 // file added to the group (`GroupCommit::Pending::fd`) waits there until

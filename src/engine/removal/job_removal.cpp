@@ -21,7 +21,7 @@ namespace purgix {
 // No stop requests are taken; the window is served all the same, which a
 // million files take seconds.
 void JobRemoval::Run() {
-    ConfirmedSet& set = job_.set;
+    CountedSet& set = job_.set;
     WaitCursor wait(job_.host);
     window_.StartRemoval();
     removed_.assign(set.targets.size(), {});
@@ -112,7 +112,7 @@ void JobRemoval::Run() {
 // that cannot be looked at goes with the others that cannot. A job with
 // targets in one held folder needs no look at it.
 std::vector<std::vector<std::size_t>> JobRemoval::TargetsByFolder() {
-    ConfirmedSet& set = job_.set;
+    CountedSet& set = job_.set;
     std::vector<bool> hasTargets(set.folders.size(), false);
     for (const Target& target : set.targets)
         if (!target.left) hasTargets[target.folder] = true;
@@ -172,7 +172,7 @@ void JobRemoval::CommitFolder(std::size_t folder) {
 }
 
 JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::Look look, ReleaseBatches& held) {
-    ConfirmedSet& set = job_.set;
+    CountedSet& set = job_.set;
     FileSystem& fs = job_.fs;
     Target& target = set.targets[index];
     Removed removed;

@@ -8,7 +8,7 @@
 
 namespace purgix {
 
-RemovalLookAhead::RemovalLookAhead(FileSystem& fs, const ConfirmedSet& set, const std::vector<std::size_t>& targets,
+RemovalLookAhead::RemovalLookAhead(FileSystem& fs, const CountedSet& set, const std::vector<std::size_t>& targets,
                                    std::size_t distance, bool threaded)
     : fs_(fs),
       set_(set),

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/job/confirmed_set.h"
+#include "engine/job/counted_set.h"
 #include "engine/sys/file_system.h"
 
 namespace purgix {
@@ -38,7 +38,7 @@ public:
     // Looks at `targets` (indices into `set.targets`, all of one folder) in
     // their order, on a thread when `threaded`. With no thread (not asked
     // for, or it could not start), Take looks itself.
-    RemovalLookAhead(FileSystem& fs, const ConfirmedSet& set, const std::vector<std::size_t>& targets,
+    RemovalLookAhead(FileSystem& fs, const CountedSet& set, const std::vector<std::size_t>& targets,
                      std::size_t distance, bool threaded);
     // Stops looking and waits for the thread.
     ~RemovalLookAhead();
@@ -54,7 +54,7 @@ private:
     Look LookAt(std::size_t position) const;
 
     FileSystem& fs_;
-    const ConfirmedSet& set_;
+    const CountedSet& set_;
     const std::vector<std::size_t>& targets_;
     const std::size_t distance_;
     std::vector<Look> looks_;  // position p at p % distance_

@@ -41,7 +41,7 @@ private:
 
 }  // namespace
 
-std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const ConfirmedSet& set, std::uint32_t passes,
+std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const CountedSet& set, std::uint32_t passes,
                                           const JobOptions& options, JobReport& report) {
     std::vector<std::string> changed;
     if (options.leftovers == nullptr) return changed;

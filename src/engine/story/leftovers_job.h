@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/job/confirmed_set.h"
+#include "engine/job/counted_set.h"
 #include "engine/sys/file_system.h"
 #include "engine/api/job_host.h"
 #include "engine/api/job_report.h"
@@ -20,7 +20,7 @@ namespace purgix {
 
 // For the targets of `set` that were destroyed. Returns the folders whose
 // entries it removed.
-std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const ConfirmedSet& set, std::uint32_t passes,
+std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const CountedSet& set, std::uint32_t passes,
                                           const JobOptions& options, JobReport& report);
 
 }  // namespace purgix

@@ -11,7 +11,7 @@
 #include <set>
 #include <utility>
 
-#include "engine/job/confirmed_set.h"
+#include "engine/job/counted_set.h"
 #include "engine/passes/descriptor_share.h"
 #include "engine/util/failure_log.h"
 #include "engine/beyond/fat_entries.h"
@@ -39,7 +39,7 @@ using Ending = JobReport::Ending;
 // window still shows.
 class ShredJob {
 public:
-    ShredJob(JobHost& host, FileSystem& fs, ConfirmedSet set, std::uint32_t passes, const JobOptions& options)
+    ShredJob(JobHost& host, FileSystem& fs, CountedSet set, std::uint32_t passes, const JobOptions& options)
         : set_(std::move(set)), job_{host, fs, set_, options, report_, &freed_} {
         report_.passes = std::max(passes, kMinimumPasses);
         if (!options.tellFreedBlocks) job_.freed = nullptr;
@@ -191,7 +191,7 @@ private:
         return folders;
     }
 
-    ConfirmedSet set_;
+    CountedSet set_;
     std::vector<UniqueFd> otherFolders_;  // see ChangedFolders
     JobReport report_;
     FreedRanges freed_;           // see TrimFreedRanges
@@ -202,11 +202,11 @@ private:
 // Runs a count; one that runs out of memory gives a set that says so, and
 // the job ends there.
 template <typename Count>
-ConfirmedSet CountWithinMemory(Count count) {
+CountedSet CountWithinMemory(Count count) {
     try {
         return count();
     } catch (const std::bad_alloc&) {
-        ConfirmedSet set;
+        CountedSet set;
         set.countFailure = CountFailure::OutOfMemory;
         return set;
     }
@@ -222,13 +222,13 @@ bool IsProtected(int folder, const JobOptions& options) {
 
 JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
                         const JobOptions& options) {
-    ConfirmedSet set;
+    CountedSet set;
     {
         WaitCursor wait(host);
         std::set<std::string> folders;
         for (const std::string& path : paths) folders.insert(FolderOf(path));
         set = CountWithinMemory(
-            [&] { return ConfirmedSetOfFileList(fs, paths, PinRoom(folders.size(), options.groupCommitLimits)); });
+            [&] { return CountedSetOfFileList(fs, paths, PinRoom(folders.size(), options.groupCommitLimits)); });
     }
     return ShredJob(host, fs, std::move(set), passes, options).Run();
 }
@@ -239,7 +239,7 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
     const std::string folderPrefix = folderPath + "/";
     UniqueFd folder;
     std::vector<FolderEntry> entries;
-    ConfirmedSet set;
+    CountedSet set;
     SysError error = fs.OpenFolder(folderPath, folder);
     // The folders no one shreds whole are refused before anything is counted.
     if (error == 0 && options.preserveRoot && IsProtected(folder.get(), options)) {
@@ -253,9 +253,9 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
         WaitCursor wait(host);
         set = CountWithinMemory([&] {
             if (error == 0) error = fs.ListFolder(folder.get(), entries);
-            return error == 0 ? ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
-                                                     PinRoom(1, options.groupCommitLimits))
-                              : ConfirmedSet{};
+            return error == 0 ? CountedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
+                                                   PinRoom(1, options.groupCommitLimits))
+                              : CountedSet{};
         });
     }
     if (error != 0) {
@@ -270,8 +270,8 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
         }
         WaitCursor wait(host);
         set = CountWithinMemory([&] {
-            return ConfirmedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
-                                        PinRoom(1, options.groupCommitLimits));
+            return CountedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
+                                      PinRoom(1, options.groupCommitLimits));
         });
     }
     return ShredJob(host, fs, std::move(set), passes, options).Run();

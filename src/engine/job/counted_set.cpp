@@ -1,4 +1,4 @@
-#include "engine/job/confirmed_set.h"
+#include "engine/job/counted_set.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -131,15 +131,15 @@ Target Identify(FileSystem& fs, int folder, bool numbersLast, std::size_t& pinRo
 
 }  // namespace
 
-std::string ConfirmedSet::FolderPath(std::size_t folder) const {
+std::string CountedSet::FolderPath(std::size_t folder) const {
     const std::string& prefix = folderPrefixes[folder];
     if (prefix.empty()) return ".";
     return prefix.size() > 1 && prefix.back() == '/' ? prefix.substr(0, prefix.size() - 1) : prefix;
 }
 
-ConfirmedSet ConfirmedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
-                                  std::vector<FolderEntry> entries, std::size_t pinRoom) {
-    ConfirmedSet set;
+CountedSet CountedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
+                              std::vector<FolderEntry> entries, std::size_t pinRoom) {
+    CountedSet set;
     const int fd = folder.get();
     const bool numbersLast = fs.InodeNumbersLast(fd);
     set.folders.push_back(std::move(folder));
@@ -168,8 +168,8 @@ ConfirmedSet ConfirmedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::st
     return set;
 }
 
-ConfirmedSet ConfirmedSetOfFileList(FileSystem& fs, const std::vector<std::string>& paths, std::size_t pinRoom) {
-    ConfirmedSet set;
+CountedSet CountedSetOfFileList(FileSystem& fs, const std::vector<std::string>& paths, std::size_t pinRoom) {
+    CountedSet set;
     if (TooManyToCount(paths.size())) {
         set.countFailure = CountFailure::OutOfMemory;
         return set;

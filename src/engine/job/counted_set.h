@@ -1,4 +1,4 @@
-// What the person confirms: the targets of a job, found once by the count.
+// The targets of a job, found once by the count: what the person confirms.
 //
 // The chosen folder (or each file-list target's folder) is opened once and
 // held until the job ends; every later look, open, rename and deletion is
@@ -41,7 +41,7 @@ struct Target {
     // The change time expected, as the last pass left it (0: not looked at),
     // which shows a write whose modification time was put back.
     std::int64_t expectedChanged = 0;
-    std::uint32_t folder = 0;  // index into ConfirmedSet::folders
+    std::uint32_t folder = 0;  // index into CountedSet::folders
     UniqueFd fd;               // open while it is written; across passes when `heldOpen`
     // Keeps the file's inode, and its number, from the count to the end
     // where the file system would number it anew (see InodeNumbersLast).
@@ -61,7 +61,7 @@ struct Target {
 // file twice, under two hard-linked names): removed with it.
 using OtherNames = std::vector<std::pair<std::uint32_t, std::string>>;
 
-struct ConfirmedSet {
+struct CountedSet {
     std::vector<UniqueFd> folders;
     // What goes before a target's name in its shown path, per folder: the
     // chosen folder and a "/", or a chosen file's path up to its name.
@@ -99,14 +99,14 @@ struct ConfirmedSet {
 // looked at once; their names are taken from `entries`. Entries of any
 // other kind, and mount points, are neither targets nor reported. At most
 // `pinRoom` targets are pinned.
-ConfirmedSet ConfirmedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
-                                  std::vector<FolderEntry> entries, std::size_t pinRoom = 0);
+CountedSet CountedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
+                              std::vector<FolderEntry> entries, std::size_t pinRoom = 0);
 
 // The chosen files, in the order given, each looked at once and each folder
 // opened once. A path
 // that names no regular file, or the same file as an earlier path, is no
 // target; the first kind, as a mount point, is kept in `notTargets`.
 // At most `pinRoom` targets are pinned.
-ConfirmedSet ConfirmedSetOfFileList(FileSystem& fs, const std::vector<std::string>& paths, std::size_t pinRoom = 0);
+CountedSet CountedSetOfFileList(FileSystem& fs, const std::vector<std::string>& paths, std::size_t pinRoom = 0);
 
 }  // namespace purgix
