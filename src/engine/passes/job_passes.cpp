@@ -25,7 +25,7 @@ GroupCommitLimits LimitsWithin(GroupCommitLimits limits, const JobDescriptors& d
 
 }  // namespace
 
-JobPasses::JobPasses(JobContext& job, JobWindow& window, const JobDescriptors& descriptors)
+JobPasses::JobPasses(JobContext& job, WindowPacing& window, const JobDescriptors& descriptors)
     : job_(job),
       window_(window),
       heldCount_(descriptors.held),

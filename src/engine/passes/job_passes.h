@@ -22,7 +22,7 @@
 #include "engine/passes/descriptor_share.h"
 #include "engine/passes/group_commit.h"
 #include "engine/job/job_context.h"
-#include "engine/job/job_window.h"
+#include "engine/job/window_pacing.h"
 #include "engine/passes/overwrite_pass.h"
 #include "engine/job/pass_ranges.h"
 #include "engine/passes/pass_writers.h"
@@ -32,7 +32,7 @@ namespace purgix {
 
 class JobPasses {
 public:
-    JobPasses(JobContext& job, JobWindow& window, const JobDescriptors& descriptors);
+    JobPasses(JobContext& job, WindowPacing& window, const JobDescriptors& descriptors);
     // Runs every pass in turn: Completed, or Stopped at Yes to the stop
     // question, or Cancelled at an open failure; what was written is on the
     // device before it returns.
@@ -87,7 +87,7 @@ private:
     void TellWriteFailure(const char* action, const Target& target, SysError error);
 
     JobContext& job_;
-    JobWindow& window_;
+    WindowPacing& window_;
     const std::size_t heldCount_;
     GroupCommit group_;
     FileOverwriter overwriter_;

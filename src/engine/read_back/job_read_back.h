@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "engine/job/job_context.h"
-#include "engine/job/job_window.h"
+#include "engine/job/window_pacing.h"
 #include "engine/read_back/read_back.h"
 #include "engine/read_back/read_back_workers.h"
 #include "engine/job/target_watch.h"
@@ -21,7 +21,8 @@ namespace purgix {
 class JobReadBack {
 public:
     // `watch` hears the targets' folders meanwhile.
-    JobReadBack(JobContext& job, JobWindow& window, TargetWatch& watch) : job_(job), window_(window), watch_(watch) {}
+    JobReadBack(JobContext& job, WindowPacing& window, TargetWatch& watch)
+        : job_(job), window_(window), watch_(watch) {}
     // Completed, or Stopped at Yes to the stop question.
     JobReport::Ending Run();
 
@@ -41,7 +42,7 @@ private:
     void Judge(Target& target, const ReadBackResult& result);
 
     JobContext& job_;
-    JobWindow& window_;
+    WindowPacing& window_;
     TargetWatch& watch_;
 };
 

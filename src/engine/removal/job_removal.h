@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/job/job_context.h"
-#include "engine/job/job_window.h"
+#include "engine/job/window_pacing.h"
 #include "engine/util/release_pool.h"
 #include "engine/removal/removal_look_ahead.h"
 #include "engine/job/target_watch.h"
@@ -35,7 +35,7 @@ class JobRemoval {
 public:
     // The release pool keeps at most `releaseRoom` descriptors open.
     // `watch` has heard the targets' folders since the last pass.
-    JobRemoval(JobContext& job, JobWindow& window, std::size_t releaseRoom, TargetWatch& watch)
+    JobRemoval(JobContext& job, WindowPacing& window, std::size_t releaseRoom, TargetWatch& watch)
         : job_(job), window_(window), releaseRoom_(releaseRoom), watch_(watch) {}
     void Run();
 
@@ -82,7 +82,7 @@ private:
     void GiveNameBack(Target& target);
 
     JobContext& job_;
-    JobWindow& window_;
+    WindowPacing& window_;
     const std::size_t releaseRoom_;
     TargetWatch& watch_;
     std::vector<Removed> removed_;       // by target; each written by the one thread of its folder

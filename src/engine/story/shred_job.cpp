@@ -22,7 +22,7 @@
 #include "engine/passes/job_passes.h"
 #include "engine/read_back/job_read_back.h"
 #include "engine/removal/job_removal.h"
-#include "engine/job/job_window.h"
+#include "engine/job/window_pacing.h"
 #include "engine/beyond/journal_erase.h"
 #include "engine/story/leftovers_job.h"
 #include "engine/util/stopwatch.h"
@@ -76,7 +76,7 @@ public:
         }
         report_.started = true;
 
-        JobWindow window(host, job_.options);
+        WindowPacing window(host, job_.options);
         window.SetBarSteps(static_cast<std::int64_t>(report_.targetCount * report_.passes));
         CStopwatch stopwatch(*job_.options.clock);
         try {
@@ -153,7 +153,7 @@ private:
 
     // The passes, the read back and the removal, each while the one before
     // completed.
-    Ending RunPhases(JobWindow& window) {
+    Ending RunPhases(WindowPacing& window) {
         const JobDescriptors descriptors =
             PlanDescriptors(set_, job_.options.holdTargetsOpen, job_.options.groupCommitLimits);
         // Before the writer threads start.

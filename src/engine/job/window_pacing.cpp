@@ -1,4 +1,4 @@
-#include "engine/job/job_window.h"
+#include "engine/job/window_pacing.h"
 
 #include "engine/util/served_wait.h"
 
@@ -20,50 +20,50 @@ NoProgress noProgress;  // keeps no state
 
 }  // namespace
 
-JobWindow::JobWindow(JobHost& host, const JobOptions& options)
+WindowPacing::WindowPacing(JobHost& host, const JobOptions& options)
     : host_(host),
       clock_(*options.clock),
       drainInterval_(options.drainInterval),
       window_(host.CreateProgress()),
       progress_(window_ ? window_.get() : &noProgress) {}
 
-JobWindow::~JobWindow() = default;
+WindowPacing::~WindowPacing() = default;
 
-void JobWindow::SetBarSteps(std::int64_t steps) {
+void WindowPacing::SetBarSteps(std::int64_t steps) {
     progress_->SetBarRange(0, steps);
     progress_->SetBarStep(1);
 }
 
-void JobWindow::StartPasses() { lastServed_ = clock_.SteadyNow(); }
+void WindowPacing::StartPasses() { lastServed_ = clock_.SteadyNow(); }
 
-void JobWindow::ShowPass(std::uint64_t pass) {
+void WindowPacing::ShowPass(std::uint64_t pass) {
     position_.pass = pass;  // a new pass keeps the last file of the pass before
     progress_->ShowPosition(position_);
 }
 
-void JobWindow::StartReadBack() {
+void WindowPacing::StartReadBack() {
     position_.stage = JobPosition::Stage::ReadBack;
     progress_->ShowPosition(position_);
     lastServed_ = clock_.SteadyNow();
 }
 
-void JobWindow::ShowTarget(const std::string& folderPrefix, const std::string& name) {
+void WindowPacing::ShowTarget(const std::string& folderPrefix, const std::string& name) {
     shownFile_.assign(folderPrefix).append(name);
     position_.file = shownFile_;
     progress_->ShowPosition(position_);
 }
 
-void JobWindow::StepBar() {
+void WindowPacing::StepBar() {
     progress_->StepBar();
     lastServed_ = clock_.SteadyNow();
 }
 
-bool JobWindow::StopConfirmed() {
+bool WindowPacing::StopConfirmed() {
     if (!stopConfirmed_ && progress_->TakeStopRequest() && host_.ConfirmStop()) stopConfirmed_ = true;
     return stopConfirmed_;
 }
 
-bool JobWindow::ServeWhileWriting() {
+bool WindowPacing::ServeWhileWriting() {
     if (!Due()) return !stopConfirmed_;
     progress_->DrainMessages();
     StopConfirmed();
@@ -71,21 +71,21 @@ bool JobWindow::ServeWhileWriting() {
     return !stopConfirmed_;
 }
 
-void JobWindow::WhileServing(const std::function<void()>& work) {
+void WindowPacing::WhileServing(const std::function<void()>& work) {
     WaitServing(
         work, [this] { ServeWhileWriting(); }, drainInterval_);
 }
 
-bool JobWindow::StopConfirmedBeforeReading() {
+bool WindowPacing::StopConfirmedBeforeReading() {
     lastServed_ = clock_.SteadyNow();
     return StopConfirmed();
 }
 
-bool JobWindow::ServeWhileReading() { return !Due() || !StopConfirmedBeforeReading(); }
+bool WindowPacing::ServeWhileReading() { return !Due() || !StopConfirmedBeforeReading(); }
 
-void JobWindow::StartRemoval() { lastServed_ = clock_.SteadyNow(); }
+void WindowPacing::StartRemoval() { lastServed_ = clock_.SteadyNow(); }
 
-void JobWindow::ServeWhileRemoving() {
+void WindowPacing::ServeWhileRemoving() {
     // Past the interval only: the removal has no stop question to answer
     // promptly.
     const auto now = clock_.SteadyNow();

@@ -19,15 +19,15 @@
 
 namespace purgix {
 
-class JobWindow {
+class WindowPacing {
 public:
     // Asks the host for the progress window; without one the job still
     // does what the person confirmed, it just cannot be watched or stopped.
-    JobWindow(JobHost& host, const JobOptions& options);
+    WindowPacing(JobHost& host, const JobOptions& options);
     // Closes the window.
-    ~JobWindow();
-    JobWindow(const JobWindow&) = delete;
-    JobWindow& operator=(const JobWindow&) = delete;
+    ~WindowPacing();
+    WindowPacing(const WindowPacing&) = delete;
+    WindowPacing& operator=(const WindowPacing&) = delete;
 
     // The bar goes from 0 to `steps`, one step per target and pass.
     void SetBarSteps(std::int64_t steps);
