@@ -63,7 +63,7 @@ bool WindowPacing::StopConfirmed() {
     return stopConfirmed_;
 }
 
-bool WindowPacing::ServeWhileWriting() {
+bool WindowPacing::ServeTakingStop() {
     if (!Due()) return !stopConfirmed_;
     progress_->DrainMessages();
     StopConfirmed();
@@ -73,7 +73,7 @@ bool WindowPacing::ServeWhileWriting() {
 
 void WindowPacing::WhileServing(const std::function<void()>& work) {
     WaitServing(
-        work, [this] { ServeWhileWriting(); }, drainInterval_);
+        work, [this] { ServeTakingStop(); }, drainInterval_);
 }
 
 bool WindowPacing::StopConfirmedBeforeReading() {

@@ -47,9 +47,9 @@ public:
 
     // While one file is written, committed or read back: serves the windows, and takes
     // the stop request there. False once the person confirmed stopping.
-    bool ServeWhileWriting();
+    bool ServeTakingStop();
     // Runs `work` (a commit, waiting for the writers, a block read back) on a thread of its
-    // own while this one serves the windows as ServeWhileWriting does.
+    // own while this one serves the windows as ServeTakingStop does.
     void WhileServing(const std::function<void()>& work);
     // Before each target of the read back: the stop question, as
     // StopConfirmed; the pacing of ServeWhileReading starts again there.

@@ -39,7 +39,7 @@ JobPasses::JobPasses(JobContext& job, WindowPacing& window, const JobDescriptors
       commitFiles_(std::max<std::size_t>(1, descriptors.commitFiles)),
       found_(job.set.targets.size()) {
     for (std::size_t i = 0; i < heldCount_; ++i) job_.set.targets[i].heldOpen = true;
-    overwriter_.SetBetweenBlocks([this] { return window_.ServeWhileWriting(); });
+    overwriter_.SetBetweenBlocks([this] { return window_.ServeTakingStop(); });
 }
 
 Ending JobPasses::Run() {

@@ -32,7 +32,7 @@ JobReport::Ending JobReadBack::Run() {
     // while on a slow device: the windows are served meanwhile, and the stop
     // question asked there.
     const BlockReader readBlock = [this](const std::function<void()>& read) { window_.WhileServing(read); };
-    const std::function<void()> serve = [this] { window_.ServeWhileWriting(); };
+    const std::function<void()> serve = [this] { window_.ServeTakingStop(); };
     ReadBackBuffers buffers;
     std::vector<ReadBackResult> results(targets.size());
     std::size_t sinceListened = 0;
