@@ -12,7 +12,7 @@ using test::FakeClock;
 TEST(Stopwatch, IsMinusOneUntilStopped) {
     FakeClock clock;
     clock.wallReadings = {{100, 0}, {103, 250}};
-    CStopwatch watch(clock);
+    Stopwatch watch(clock);
     EXPECT_EQ(watch.ElapsedSeconds(), -1.0);
     watch.Stop();
     EXPECT_DOUBLE_EQ(watch.ElapsedSeconds(), 3.25);
@@ -33,7 +33,7 @@ TEST(Stopwatch, CombinesSecondsAndMilliseconds) {
     for (const Case& c : cases) {
         FakeClock clock;
         clock.wallReadings = {c.start, c.end};
-        CStopwatch watch(clock);
+        Stopwatch watch(clock);
         watch.Stop();
         EXPECT_NEAR(watch.ElapsedSeconds(), c.seconds, 1e-6);
     }

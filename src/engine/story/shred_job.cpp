@@ -78,7 +78,7 @@ public:
 
         WindowPacing window(host, job_.options);
         window.SetBarSteps(static_cast<std::int64_t>(report_.targetCount * report_.passes));
-        CStopwatch stopwatch(*job_.options.clock);
+        Stopwatch stopwatch(*job_.options.clock);
         try {
             report_.ending = RunPhases(window);
         } catch (const std::bad_alloc&) {

@@ -6,9 +6,9 @@
 
 namespace purgix {
 
-class CStopwatch {
+class Stopwatch {
 public:
-    explicit CStopwatch(const Clock& clock = SystemClock());
+    explicit Stopwatch(const Clock& clock = SystemClock());
 
     void Stop();
     // Seconds from construction to Stop; -1.0 while not stopped.
