@@ -97,7 +97,7 @@ WindowRun RunJobInWindow(int argc, char** argv, const std::string& folder, const
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     window.m_nPasses = passes;
     window.m_bReadBack = readBack;
-    window.m_bFileSystems = fileSystems;
+    window.m_bBeyondTheFiles = fileSystems;
     WindowRun run;
     window.RunHandler([&] { run.report = folder.empty() ? window.ShredFileList(files) : window.ShredFolder(folder); });
     SetApplicationMainWindow(nullptr);

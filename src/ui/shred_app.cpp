@@ -124,7 +124,7 @@ int CShredApp::Run(int argc, char** argv) {
 bool CShredApp::InitInstance() {
     CShredDlg dialog;
     dialog.m_bReadBack = m_bReadBack;
-    dialog.m_bFileSystems = m_bFileSystems;
+    dialog.m_bBeyondTheFiles = m_bBeyondTheFiles;
     SetApplicationMainWindow(&dialog);
     // The first turn of the window's own loop comes once it is shown.
     if (!m_givenPaths.empty())

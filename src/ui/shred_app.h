@@ -24,7 +24,7 @@ public:
     std::vector<std::string> m_givenPaths;  // from the command line, bytes as given
     bool m_bReadBack = true;                // false with --no-verify
     bool m_bTrash = false;                  // --trash: the trash's files are the job's
-    bool m_bFileSystems = true;             // off only in tests, as the window's
+    bool m_bBeyondTheFiles = true;          // off only in tests, as the window's
     int m_nExitStatus = 0;                  // 1 once the given paths were refused
 };
 

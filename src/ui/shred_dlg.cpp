@@ -245,8 +245,8 @@ void CShredDlg::ShredTrash() {
 JobOptions CShredDlg::JobOptionsOfWindow() const {
     JobOptions options;
     options.readBack = m_bReadBack;
-    options.journals = m_bFileSystems;
-    options.tellFreedBlocks = m_bFileSystems;
+    options.journals = m_bBeyondTheFiles;
+    options.tellFreedBlocks = m_bBeyondTheFiles;
     options.leftovers = &m_leftoverPlaces;
     return options;
 }

@@ -98,7 +98,7 @@ public:
     // Whether a job also acts on the file systems it changed: the question
     // about their journals, their devices told of the freed blocks. Off only
     // in tests, whose jobs run on whatever disk the machine has.
-    bool m_bFileSystems = true;
+    bool m_bBeyondTheFiles = true;
 
 public slots:
     void OnAbout();

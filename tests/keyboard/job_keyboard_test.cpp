@@ -493,7 +493,7 @@ TEST(HeldReturn, ConfirmsOnceAndLeavesTheSummaryOnTheScreen) {
     KeyboardPerson person(
         {holdReturnOnTheConfirmation, letGoAfterASecondAndAHalf, lookAtTheScreen, AnswerBox(summary, "Return")});
     CShredDlg dlg;
-    dlg.m_bFileSystems = false;  // the folder lies on whatever disk the machine has
+    dlg.m_bBeyondTheFiles = false;  // the folder lies on whatever disk the machine has
     SetApplicationMainWindow(&dlg);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));

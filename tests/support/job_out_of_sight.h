@@ -39,7 +39,7 @@ inline OutOfSightJob RunJobOfOneFile(bool away) {
     std::ofstream(file) << std::string(100, 'a');
 
     CShredDlg dlg;
-    dlg.m_bFileSystems = false;  // the folder lies on whatever disk the machine has
+    dlg.m_bBeyondTheFiles = false;  // the folder lies on whatever disk the machine has
     SetApplicationMainWindow(&dlg);
     dlg.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));

@@ -56,7 +56,7 @@ protected:
         CShredApp app;
         app.m_givenPaths = std::move(paths);
         app.m_bTrash = trash;
-        app.m_bFileSystems = false;  // the tree lies on whatever disk the machine has
+        app.m_bBeyondTheFiles = false;  // the tree lies on whatever disk the machine has
         EXPECT_FALSE(app.InitInstance());
         EXPECT_TRUE(script.Finished());
         return app.m_nExitStatus;

@@ -46,7 +46,7 @@ std::unique_ptr<QMimeData> FilesOf(const std::vector<std::string>& paths) {
 class DropTest : public testing::Test {
 protected:
     void SetUp() override {
-        dlg.m_bFileSystems = false;  // the tree lies on whatever disk the machine has
+        dlg.m_bBeyondTheFiles = false;  // the tree lies on whatever disk the machine has
         SetApplicationMainWindow(&dlg);
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));

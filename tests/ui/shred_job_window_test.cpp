@@ -48,7 +48,7 @@ class ShredJobWindowTest : public testing::Test {
 protected:
     void Open() {
         dlg = std::make_unique<CShredDlg>();
-        dlg->m_bFileSystems = false;  // the folder lies on whatever disk the machine has
+        dlg->m_bBeyondTheFiles = false;  // the folder lies on whatever disk the machine has
         SetApplicationMainWindow(dlg.get());
         dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
