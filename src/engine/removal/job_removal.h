@@ -50,8 +50,6 @@ private:
     };
     // The targets to remove, by folder: each list in the targets' order.
     std::vector<std::vector<std::size_t>> TargetsByFolder();
-    // Removes one folder's targets in order, handing what they held to
-    // `release` in batches of at most `batch`.
     // What one thread gathers for the release pool: the targets' own
     // descriptors, and the handles opened for the removal, which count
     // within the pool's bound.
@@ -68,9 +66,10 @@ private:
     static constexpr std::size_t kLookAheadFrom = 64;
     // How far ahead at most: an eighth of the room for new handles.
     static constexpr std::size_t kLookAheadDistance = 64;
-    // `serve`: on the job's thread, serving the windows between targets;
-    // `lookAhead`: how far ahead its targets are looked at (0: each just
-    // before its rename).
+    // Removes one folder's targets in order, handing what they held to
+    // `release` in batches of at most `batch`. `serve`: on the job's thread,
+    // serving the windows between targets; `lookAhead`: how far ahead its
+    // targets are looked at (0: each just before its rename).
     void RemoveFolder(const std::vector<std::size_t>& targets, ReleasePool& release, std::size_t batch, bool serve,
                       std::size_t lookAhead);
     // Removes the target `look` saw; adds what it held to `held` when it is
