@@ -96,13 +96,13 @@ TEST(FatEntries, DestroyedNamesInFreeEntriesAreWrittenOverAndOthersKept) {
         ASSERT_EQ(::unlinkat(set.folders[0].get(), kScratchName, 0), 0);
         set.targets.push_back({});
         set.targets.back().name = name;
-        set.targets.back().destroyed = true;
+        CountedSet::Destroy(set.targets.back());
     }
     ASSERT_EQ(::unlink((memory / "elsewhere.txt").c_str()), 0);
     set.targets.push_back({});
     set.targets.back().name = "elsewhere.txt";
     set.targets.back().folder = 1;
-    set.targets.back().destroyed = true;
+    CountedSet::Destroy(set.targets.back());
     ::sync();
     // fusefat writes the scratch name over the first of the old entries (the
     // kernel's vfat makes the new entry before freeing the old): some of each

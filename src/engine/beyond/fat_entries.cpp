@@ -99,7 +99,7 @@ void WriteOverFatNames(const CountedSet& set, const JobOptions& options, const s
                        JobReport& report) {
     std::vector<std::uint64_t> freed(set.folders.size(), 0);
     for (const Target& target : set.targets)
-        if (target.destroyed) freed[target.folder] += EntriesOfName(target.name) + EntriesOfName(kScratchName);
+        if (target.IsDestroyed()) freed[target.folder] += EntriesOfName(target.name) + EntriesOfName(kScratchName);
     for (std::size_t i = 0; i < set.folders.size(); ++i) {
         if (freed[i] == 0 || !IsFatFolder(set.folders[i].get())) continue;
         SysError failure = 0;

@@ -119,7 +119,9 @@ Target Identify(FileSystem& fs, int folder, bool numbersLast, std::size_t& pinRo
             --pinRoom;
         }
     }
-    target.knownByState = !numbersLast && !target.pin.valid();
+    target.state = numbersLast          ? TargetState::ByNumber
+                   : target.pin.valid() ? TargetState::Pinned
+                                        : TargetState::ByState;
     target.id = status.id;
     target.links = status.links;
     target.ownerWritable = status.ownerWritable;

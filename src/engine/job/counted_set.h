@@ -24,6 +24,18 @@
 
 namespace purgix {
 
+// Where a target stands: how the job knows it is the file the count found,
+// and how the job ended for it. Each change is one of the set's
+// transitions, below (Hold, Leave, Destroy); the count gives the first.
+enum class TargetState : std::uint8_t {
+    ByNumber,   // known by device and inode, which last on its file system
+    Pinned,     // where they do not last: `pin` keeps its inode, and its number
+    ByState,    // there without a pin: the file whose expected length and time are its
+    Held,       // `fd` is held from its first pass to its removal, keeping its inode
+    LeftAlone,  // left alone from now on, its descriptors closed; its reason is in `leftAlone`
+    Destroyed,  // deleted, its folders committed: counted in the report
+};
+
 // One target: kept small, for a folder may hold a million of them. Its
 // shown path is made from its folder's prefix and its name when shown.
 struct Target {
@@ -42,19 +54,22 @@ struct Target {
     // which shows a write whose modification time was put back.
     std::int64_t expectedChanged = 0;
     std::uint32_t folder = 0;  // index into CountedSet::folders
-    UniqueFd fd;               // open while it is written; across passes when `heldOpen`
-    // Keeps the file's inode, and its number, from the count to the end
-    // where the file system would number it anew (see InodeNumbersLast).
+    // Beside the state: open while the target is written, and from its first
+    // pass to its removal when Held; the pin while Pinned. The removal takes
+    // them over.
+    UniqueFd fd;
     UniqueFd pin;
-    bool ownerWritable = true;  // at the count; a read-only file is made writable first
-    bool heldOpen = false;      // kept open from its first pass to its removal
-    // On such a file system without a pin: the file is the one whose length
-    // and time are those above, whatever its inode number.
-    bool knownByState = false;
-    bool hadHoles = false;    // its blocks held less than its length at the count
+    TargetState state = TargetState::ByNumber;
+    // What the count saw, which no phase changes: a read-only file is made
+    // writable before it is opened; one with holes has its data written, not
+    // its holes.
+    bool ownerWritable = true;
+    bool hadHoles = false;    // its blocks held less than its length
     WrittenLetters lastPass;  // what its latest pass wrote, for the read back
-    bool left = false;        // left alone from now on; its reason is in `leftAlone`
-    bool destroyed = false;   // deleted, its folders committed: counted in the report
+
+    bool IsLeftAlone() const { return state == TargetState::LeftAlone; }
+    bool IsDestroyed() const { return state == TargetState::Destroyed; }
+    bool IsKnownByState() const { return state == TargetState::ByState; }
 };
 
 // Other names of one file that were chosen too (a file list that names one
@@ -85,13 +100,26 @@ struct CountedSet {
         return found == otherChosenNames.end() ? nullptr : &found->second;
     }
 
+    // The transitions of a target's state, each after the count.
+    // Held from its first open on, `fd` now keeping the file; its pin, if
+    // any, closed.
+    static void Hold(Target& target) {
+        target.state = TargetState::Held;
+        target.pin.Reset();
+    }
+    // Left alone from now on, for `reason`: its descriptors closed, and
+    // named in `leftAlone`. A target ends once: one left alone or destroyed
+    // already stays so.
     void Leave(Target& target, LeftReason reason, SysError error = 0) {
-        if (target.left) return;
-        target.left = true;
+        if (target.IsLeftAlone() || target.IsDestroyed()) return;
+        target.state = TargetState::LeftAlone;
         target.fd.Reset();
         target.pin.Reset();
         leftAlone.push_back({PathOf(target), reason, error});
     }
+    // Deleted, and its folders committed (the removal holds its descriptors
+    // no more).
+    static void Destroy(Target& target) { target.state = TargetState::Destroyed; }
 };
 
 // The regular files directly in the folder held as `folder` (opened from

@@ -9,7 +9,7 @@ namespace purgix {
 bool IsTheTarget(const FileStatus& status, const Target& target) {
     if (status.kind != FileKind::Regular || status.mountRoot) return false;
     if (status.id == target.id) return true;
-    return target.knownByState && status.id.device == target.id.device && status.length == target.expectedLength &&
+    return target.IsKnownByState() && status.id.device == target.id.device && status.length == target.expectedLength &&
            status.modified == target.expectedModified;
 }
 
@@ -18,7 +18,7 @@ bool StillAsExpected(FileSystem& fs, int folder, const std::string& name, const 
     if (fs.StatAt(folder, name, status) != 0 || !IsTheTarget(status, target) ||
         status.length != target.expectedLength || status.modified != target.expectedModified)
         return false;
-    const bool compared = changeTime == ChangeTime::Compared && target.expectedChanged != 0 && !target.knownByState;
+    const bool compared = changeTime == ChangeTime::Compared && target.expectedChanged != 0 && !target.IsKnownByState();
     return !compared || status.changed == target.expectedChanged;
 }
 

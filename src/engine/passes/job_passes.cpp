@@ -38,7 +38,6 @@ JobPasses::JobPasses(JobContext& job, WindowPacing& window, const JobDescriptors
               std::max<std::size_t>(1, descriptors.commitFiles)),
       commitFiles_(std::max<std::size_t>(1, descriptors.commitFiles)),
       found_(job.set.targets.size()) {
-    for (std::size_t i = 0; i < heldCount_; ++i) job_.set.targets[i].heldOpen = true;
     overwriter_.SetBetweenBlocks([this] { return window_.ServeTakingStop(); });
 }
 
@@ -61,19 +60,19 @@ Ending JobPasses::Run() {
             }
             // A read-only target is made writable before it is shown and
             // opened; if that fails, the open fails and says so.
-            if (!target.left && !target.fd.valid() && !target.ownerWritable)
+            if (!target.IsLeftAlone() && !target.fd.valid() && !target.ownerWritable)
                 (void)job_.fs.ClearReadOnly(job_.FolderOf(target), target.name, target.id);
             window_.ShowTarget(set.folderPrefixes[target.folder], target.name);
             window_.StepBar();
-            if (target.left) continue;
-            if (ReopensOnWriters(target)) {
+            if (target.IsLeftAlone()) continue;
+            if (ReopensOnWriters(i)) {
                 SubmitReopen(i);
                 if (cancelledAtOpen_) return Ending::Cancelled;  // at the question of a file before
                 continue;
             }
             bool cancelled = false;
             const bool opened = !target.fd.valid();  // and looked at, for this pass
-            if (!OpenTarget(target, cancelled)) {
+            if (!OpenTarget(i, cancelled)) {
                 if (!cancelled) continue;
                 CommitGroup();
                 return Ending::Cancelled;
@@ -92,8 +91,9 @@ Ending JobPasses::Run() {
 
 // Small targets that are not held are opened again on the writer threads,
 // side by side.
-bool JobPasses::ReopensOnWriters(const Target& target) const {
-    return !target.heldOpen && !target.fd.valid() && writers_.threaded() && job_.options.groupCommit &&
+bool JobPasses::ReopensOnWriters(std::size_t index) const {
+    const Target& target = job_.set.targets[index];
+    return !HeldOpen(index) && !target.fd.valid() && writers_.threaded() && job_.options.groupCommit &&
            target.expectedLength > 0 && group_.Takes(target.expectedLength + 1);
 }
 
@@ -107,7 +107,8 @@ void JobPasses::SubmitReopen(std::size_t index) {
     }
     // The seed is the calendar second of the file's turn, as when written here.
     target.lastPass = {static_cast<std::uint32_t>(job_.options.clock->CalendarSeconds()), 0};
-    PassWriters::Work work{-1, index, target.expectedLength, target.lastPass.seed, lastPass_ || target.knownByState};
+    PassWriters::Work work{-1, index, target.expectedLength, target.lastPass.seed,
+                           lastPass_ || target.IsKnownByState()};
     work.reopen = &target;
     work.folder = job_.FolderOf(target);
     writers_.Submit(work);
@@ -140,7 +141,8 @@ bool JobPasses::TakeReopened(Target& target, std::size_t index, ReopenedTarget& 
 
 // A name that cannot be opened, or that holds another file now, is asked
 // about once (OK goes on without it, Cancel ends the job) and left alone.
-bool JobPasses::OpenTarget(Target& target, bool& cancelled) {
+bool JobPasses::OpenTarget(std::size_t index, bool& cancelled) {
+    Target& target = job_.set.targets[index];
     if (target.fd.valid()) return true;
     ReopenedTarget reopened = OpenAgain(job_.fs, job_.FolderOf(target), target);
     switch (reopened.outcome) {
@@ -149,11 +151,8 @@ bool JobPasses::OpenTarget(Target& target, bool& cancelled) {
             target.length = reopened.status.length;
             look_ = reopened.status;
             target.id = reopened.status.id;
-            if (target.heldOpen) {
-                // The open descriptor keeps the inode and its number from now on.
-                target.pin.Reset();
-                target.knownByState = false;
-            }
+            // The open descriptor keeps the inode and its number from now on.
+            if (HeldOpen(index)) CountedSet::Hold(target);
             return true;
         case ReopenedTarget::Outcome::Failed:
             cancelled = !GoOnWithout(job_.host, "open", job_.set.PathOf(target), reopened.error);
@@ -175,10 +174,11 @@ bool JobPasses::OpenTarget(Target& target, bool& cancelled) {
 void JobPasses::OverwritePass(std::size_t index, bool opened) {
     const JobOptions& options = job_.options;
     Target& target = job_.set.targets[index];
+    const bool held = HeldOpen(index);
     // Small held files, as last seen, go to the writer threads.
-    const bool toWriters = target.heldOpen && writers_.threaded() && options.groupCommit && target.length > 0 &&
-                           group_.Takes(target.length + 1);
-    if (target.heldOpen && !toWriters && !opened) {
+    const bool toWriters =
+        held && writers_.threaded() && options.groupCommit && target.length > 0 && group_.Takes(target.length + 1);
+    if (held && !toWriters && !opened) {
         if (const SysError e = job_.fs.StatOpen(target.fd.get(), look_)) {
             LogFailure("look at", job_.set.PathOf(target), e);
             job_.set.Leave(target, LeftReason::WriteFailed, e);
@@ -188,7 +188,7 @@ void JobPasses::OverwritePass(std::size_t index, bool opened) {
     }
     if (target.length == 0) {  // nothing to cover; the generator is not even seeded
         target.lastPass = {};
-        if (!target.heldOpen) target.fd.Reset();
+        if (!held) target.fd.Reset();
         return;
     }
     const std::uint64_t letters = target.length + 1;
@@ -211,7 +211,7 @@ void JobPasses::OverwritePass(std::size_t index, bool opened) {
     target.lastPass = {result.seed, result.written};
     NotePassRanges(index, look_.length, std::move(result.ranges));
     FileStatus now;
-    const bool look = lastPass_ || target.knownByState;
+    const bool look = lastPass_ || target.IsKnownByState();
     if (!look || job_.fs.StatOpen(target.fd.get(), now) != 0) now = {};
     ExpectAfterPass(target, result.end, now.modified, now.changed);
     if (result.error != 0) {  // the overwriter has told it
@@ -223,8 +223,8 @@ void JobPasses::OverwritePass(std::size_t index, bool opened) {
     if (result.stopped) grouped = false;
     if (result.stopped && reached_.pass == 1) reached_.partly = index;
     if (grouped) {
-        group_.Add({target.fd.get(), index, result.written, target.id.device, !target.heldOpen});
-        if (!target.heldOpen) openForTheCommit_.push_back(index);
+        group_.Add({target.fd.get(), index, result.written, target.id.device, !held});
+        if (!held) openForTheCommit_.push_back(index);
         return;
     }
     if (const SysError e = CommitFile(target.fd.get(), result.written)) {
@@ -233,7 +233,7 @@ void JobPasses::OverwritePass(std::size_t index, bool opened) {
         LeaveTakingThePassBack(target, result.written, e);
         return;
     }
-    if (!target.heldOpen) target.fd.Reset();
+    if (!held) target.fd.Reset();
 }
 
 // Their characters are counted, a failed write is told and leaves its
@@ -261,7 +261,7 @@ void JobPasses::CollectWrites() {
             LeaveCommittingWhatWasWritten(target, done.result.written, done.result.error);
             continue;
         }
-        group_.Add({target.fd.get(), done.target, done.result.written, target.id.device, !target.heldOpen});
+        group_.Add({target.fd.get(), done.target, done.result.written, target.id.device, !HeldOpen(done.target)});
     }
 }
 

@@ -52,11 +52,15 @@ public:
 private:
     // Opens a target for this pass, unless it is held open already; false
     // when it is not to be written this pass.
-    bool OpenTarget(Target& target, bool& cancelled);
+    bool OpenTarget(std::size_t index, bool& cancelled);
     // One pass over the open target at `index`, `opened` for this pass.
     void OverwritePass(std::size_t index, bool opened);
-    // Whether `target` is to be opened again, and written, on the writer threads.
-    bool ReopensOnWriters(const Target& target) const;
+    // Whether the target at `index` is kept open from its first pass to its
+    // removal: the first ones, as many as the descriptors allow.
+    bool HeldOpen(std::size_t index) const { return index < heldCount_; }
+    // Whether the target at `index` is to be opened again, and written, on
+    // the writer threads.
+    bool ReopensOnWriters(std::size_t index) const;
     // Hands the target at `index` to the writers, to be opened again and written.
     void SubmitReopen(std::size_t index);
     // Takes in how opening a target again on a writer thread went; false

@@ -44,7 +44,7 @@ JobReport::Ending JobReadBack::Run() {
         std::vector<bool> readAhead(to - from, false);
         for (std::size_t i = from; i < to; ++i) {
             const Target& target = targets[i];
-            if (target.left || target.lastPass.count == 0 ||
+            if (target.IsLeftAlone() || target.lastPass.count == 0 ||
                 target.lastPass.count >= job_.options.groupCommitLimits.fileBytesBelow)
                 continue;
             // One not held is opened again there.
@@ -56,7 +56,7 @@ JobReport::Ending JobReadBack::Run() {
         std::size_t position = 0;  // in the files read ahead
         for (std::size_t i = from; i < to; ++i) {
             Target& target = targets[i];
-            if (target.left || target.lastPass.count == 0) continue;
+            if (target.IsLeftAlone() || target.lastPass.count == 0) continue;
             if (window_.StopConfirmedBeforeReading()) return JobReport::Ending::Stopped;
             // What other programs did in the targets' folders meanwhile is
             // taken in now and then (and before each large file, which may

@@ -98,7 +98,7 @@ void JobRemoval::Run() {
                 if (failed == 0) failed = uncommitted_[f];
         if (failed != 0) set.Leave(target, LeftReason::NotCommitted, failed);
         else {
-            target.destroyed = true;
+            CountedSet::Destroy(target);
             ++job_.report.filesDestroyed;
             if (job_.freed != nullptr) job_.freed->Freed(index);
         }
@@ -115,14 +115,14 @@ std::vector<std::vector<std::size_t>> JobRemoval::TargetsByFolder() {
     CountedSet& set = job_.set;
     std::vector<bool> hasTargets(set.folders.size(), false);
     for (const Target& target : set.targets)
-        if (!target.left) hasTargets[target.folder] = true;
+        if (!target.IsLeftAlone()) hasTargets[target.folder] = true;
     const bool look = std::count(hasTargets.begin(), hasTargets.end(), true) > 1;
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> laneOf;  // by (device, inode)
     std::vector<std::size_t> laneOfFolder(set.folders.size(), SIZE_MAX);
     std::vector<std::vector<std::size_t>> lanes;
     for (std::size_t index = 0; index < set.targets.size(); ++index) {
         const Target& target = set.targets[index];
-        if (target.left) continue;
+        if (target.IsLeftAlone()) continue;
         std::size_t& lane = laneOfFolder[target.folder];
         if (lane == SIZE_MAX) {
             FileStatus status;

@@ -53,7 +53,7 @@ std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const C
     std::vector<bool> looked(set.folders.size(), false);
     DestroyedFile file;
     for (const Target& target : set.targets) {
-        if (!target.destroyed) continue;
+        if (!target.IsDestroyed()) continue;
         if (!looked[target.folder]) heldPaths[target.folder] = HeldFolderPath(set.folders[target.folder].get());
         looked[target.folder] = true;
         file.folderPath = heldPaths[target.folder];

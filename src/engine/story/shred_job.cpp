@@ -118,7 +118,7 @@ private:
         std::vector<int> folders;
         std::vector<bool> changed(set_.folders.size(), false);
         for (const Target& target : set_.targets)
-            if (target.destroyed && !changed[target.folder]) {
+            if (target.IsDestroyed() && !changed[target.folder]) {
                 changed[target.folder] = true;
                 folders.push_back(set_.folders[target.folder].get());
             }
@@ -142,7 +142,7 @@ private:
         JobReport::StopStates states;
         for (std::size_t i = 0; i < set_.targets.size(); ++i) {
             const Target& target = set_.targets[i];
-            if (target.left) continue;
+            if (target.IsLeftAlone()) continue;
             using State = JobReport::StopStates::State;
             State state = reached_.pass > 1 || i < reached_.next ? State::Overwritten : State::NotReached;
             if (reached_.pass == 1 && i == reached_.partly) state = State::PartlyWritten;
@@ -180,8 +180,7 @@ private:
     // deleted ones whose folders were not committed are named too, as their
     // names may come back.
     void LeaveEveryTargetLeft(SysError error) {
-        for (Target& target : set_.targets)
-            if (!target.left && !target.destroyed) set_.Leave(target, LeftReason::WriteFailed, error);
+        for (Target& target : set_.targets) set_.Leave(target, LeftReason::WriteFailed, error);
     }
 
     // The targets' folders, for the watch.
