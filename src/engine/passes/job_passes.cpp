@@ -205,19 +205,15 @@ void JobPasses::OverwritePass(std::size_t index, bool opened) {
         return;
     }
     OverwriteResult result = overwriter_.WriteLetters(target.fd.get(), look_, job_.set.PathOf(target));
-    job_.report.charactersWritten += result.written;
     // What the pass left is looked at where it is compared: after the last
     // pass, and at every pass where the file is known by its state.
-    target.lastPass = {result.seed, result.written};
-    NotePassRanges(index, look_.length, std::move(result.ranges));
     FileStatus now;
     const bool look = lastPass_ || target.IsKnownByState();
     if (!look || job_.fs.StatOpen(target.fd.get(), now) != 0) now = {};
-    ExpectAfterPass(target, result.end, now.modified, now.changed);
-    if (result.error != 0) {  // the overwriter has told it
-        LeaveCommittingWhatWasWritten(target, result.written, result.error);
+    // A failed write: the overwriter has told it.
+    if (!TakeWrittenPass(index, {result.seed, result.written, result.end, look_.length, now.modified, now.changed,
+                                 std::move(result.ranges), result.error}))
         return;
-    }
     // Stopped part way: only what was written is committed, on its own; the
     // rest of the job ends at the next target.
     if (result.stopped) grouped = false;
@@ -251,16 +247,11 @@ void JobPasses::CollectWrites() {
             job_.set.Leave(target, LeftReason::WriteFailed, done.lookError);
             continue;
         }
-        job_.report.charactersWritten += done.result.written;
-        target.length = done.length;
-        ExpectAfterPass(target, done.result.end, done.modified, done.changed);
-        target.lastPass.count = done.result.written;
-        NotePassRanges(done.target, done.length, std::move(done.ranges));
-        if (done.result.error != 0) {
-            TellWriteFailure("write", target, done.result.error);
-            LeaveCommittingWhatWasWritten(target, done.result.written, done.result.error);
+        if (done.result.error != 0) TellWriteFailure("write", target, done.result.error);
+        // The seed was the target's at its turn.
+        if (!TakeWrittenPass(done.target, {target.lastPass.seed, done.result.written, done.result.end, done.length,
+                                           done.modified, done.changed, std::move(done.ranges), done.result.error}))
             continue;
-        }
         group_.Add({target.fd.get(), done.target, done.result.written, target.id.device, !HeldOpen(done.target)});
     }
 }
@@ -303,6 +294,18 @@ void JobPasses::LeaveCommittingWhatWasWritten(Target& target, std::uint64_t writ
     if (IsLackOfSpace(error)) GiveBackRoom(target);
     (void)CommitFile(target.fd.get(), written);
     job_.set.Leave(target, LeftReason::WriteFailed, error);
+}
+
+bool JobPasses::TakeWrittenPass(std::size_t index, WrittenPass pass) {
+    Target& target = job_.set.targets[index];
+    job_.report.charactersWritten += pass.written;
+    target.length = pass.length;
+    ExpectAfterPass(target, pass.end, pass.modified, pass.changed);
+    target.lastPass = {pass.seed, pass.written};
+    NotePassRanges(index, pass.length, std::move(pass.ranges));
+    if (pass.error == 0) return true;
+    LeaveCommittingWhatWasWritten(target, pass.written, pass.error);
+    return false;
 }
 
 void JobPasses::NotePassRanges(std::size_t index, std::uint64_t length, std::vector<ByteRange> ranges) {

@@ -79,6 +79,23 @@ private:
     // A target whose writing failed part way: its `written` characters
     // count and are committed, and it is left alone for the part not written.
     void LeaveCommittingWhatWasWritten(Target& target, std::uint64_t written, SysError error);
+    // What a pass wrote over one target, on this thread or a writer's.
+    struct WrittenPass {
+        std::uint32_t seed = 0;
+        std::uint64_t written = 0;  // characters the system accepted
+        std::uint64_t end = 0;      // one past the last byte written
+        std::uint64_t length = 0;   // the file's length at this pass, which was covered
+        // What the pass left the file as (0: not looked at, or it could not be).
+        std::int64_t modified = 0;
+        std::int64_t changed = 0;
+        std::vector<ByteRange> ranges;  // where the letters went, for a file with holes
+        SysError error = 0;             // a write that failed part way, told already
+    };
+    // Takes in a pass written over the target at `index`: its characters are
+    // counted, and what it wrote and left noted for the read back and the
+    // removal. False when a write failed: the target is left alone, what was
+    // written committed.
+    bool TakeWrittenPass(std::size_t index, WrittenPass pass);
     // Notes where a pass over target `index` wrote, for the read back and,
     // at its first pass, for giving back room.
     void NotePassRanges(std::size_t index, std::uint64_t length, std::vector<ByteRange> ranges);
