@@ -460,6 +460,39 @@ TEST_F(ShredStop, CancelAtAnOpenFailureEndsTheJobAtOnce) {
     EXPECT_EQ(host.progress.destroyed, 1);
 }
 
+// Cancel is the person's last word: a click while what was written before
+// is committed asks nothing more, and the job ends as cancelled.
+TEST_F(ShredStop, AClickAfterCancelAtAnOpenFailureAsksNoStop) {
+    const std::string a = MakeFile("a", 10);
+    const std::string locked = MakeFile("locked", 10);
+    fs.FailFor(FsCall::Open, locked, EACCES);
+    host.goOnAnswers = {false};
+    options.drainInterval = std::chrono::milliseconds(0);
+    // The first commit is of `a`, after the Cancel: it waits here until the
+    // windows were served after the click.
+    std::atomic<bool> committing{false};
+    std::atomic<bool> servedAfterClick{false};
+    fs.onCall = [&](FsCall call) {
+        if ((call != FsCall::SyncData && call != FsCall::SyncFileSystem) || committing.exchange(true)) return;
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!servedAfterClick && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    host.onDrain = [&](int) {
+        if (!committing) return;
+        if (host.stopRequested) servedAfterClick = true;
+        host.stopRequested = true;
+    };
+    const JobReport report = RunFiles({a, locked});
+    fs.onCall = nullptr;
+
+    EXPECT_TRUE(servedAfterClick);
+    EXPECT_EQ(report.ending, JobReport::Ending::Cancelled);
+    EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::OpenFailure, HostCall::End}));
+    EXPECT_TRUE(AllLetters(ReadFile(a)));
+    EXPECT_EQ(fs.Calls(FsCall::Rename) + fs.Calls(FsCall::Unlink), 0);
+}
+
 // Targets that are not held open are opened again, checked and written on
 // the writer threads; an open failure there is still asked about on the
 // job's thread, once, in the targets' order. OK leaves that target alone

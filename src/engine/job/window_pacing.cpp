@@ -59,16 +59,29 @@ void WindowPacing::StepBar() {
 }
 
 bool WindowPacing::StopConfirmed() {
-    if (!stopConfirmed_ && progress_->TakeStopRequest() && host_.ConfirmStop()) stopConfirmed_ = true;
-    return stopConfirmed_;
+    if (end_ == End::None && progress_->TakeStopRequest() && host_.ConfirmStop()) end_ = End::Stopped;
+    return end_ == End::Stopped;
+}
+
+void WindowPacing::Cancel() {
+    if (end_ == End::None) end_ = End::Cancelled;
+}
+
+JobReport::Ending WindowPacing::PersonsEnding() const {
+    switch (end_) {
+        case End::None: break;
+        case End::Stopped: return JobReport::Ending::Stopped;
+        case End::Cancelled: return JobReport::Ending::Cancelled;
+    }
+    return JobReport::Ending::Completed;
 }
 
 bool WindowPacing::ServeTakingStop() {
-    if (!Due()) return !stopConfirmed_;
+    if (!Due()) return !StopWasConfirmed();
     progress_->DrainMessages();
     StopConfirmed();
     lastServed_ = clock_.SteadyNow();
-    return !stopConfirmed_;
+    return !StopWasConfirmed();
 }
 
 void WindowPacing::WhileServing(const std::function<void()>& work) {

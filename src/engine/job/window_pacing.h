@@ -16,6 +16,7 @@
 #include "engine/api/clock.h"
 #include "engine/api/job_host.h"
 #include "engine/api/job_options.h"
+#include "engine/api/job_report.h"
 
 namespace purgix {
 
@@ -39,11 +40,24 @@ public:
     void ShowTarget(const std::string& folderPrefix, const std::string& name);
     void StepBar();
 
+    // How the person ends the job early, which this pacing alone records:
+    // Yes to the stop question, or Cancel at a question about a target.
+    //
     // Whether the person confirmed stopping: asked now if the window holds a
-    // stop request, and once confirmed, true from then on.
+    // stop request (unless they cancelled), and once confirmed, true from
+    // then on.
     bool StopConfirmed();
     // Whether the person confirmed stopping already; asks nothing.
-    bool StopWasConfirmed() const { return stopConfirmed_; }
+    bool StopWasConfirmed() const { return end_ == End::Stopped; }
+    // The person answered Cancel at a question about a target: the job ends
+    // as cancelled, and the stop question is not asked any more.
+    void Cancel();
+    bool Cancelled() const { return end_ == End::Cancelled; }
+    // Whether the person ended the job either way (the stop question asked
+    // as StopConfirmed asks it), and how: Stopped or Cancelled.
+    bool EndConfirmed() { return StopConfirmed() || Cancelled(); }
+    bool EndWasConfirmed() const { return end_ != End::None; }
+    JobReport::Ending PersonsEnding() const;
 
     // While one file is written, committed or read back: serves the windows, and takes
     // the stop request there. False once the person confirmed stopping.
@@ -63,6 +77,8 @@ public:
     void ServeWhileRemoving();
 
 private:
+    enum class End : std::uint8_t { None, Stopped, Cancelled };
+
     bool Due() const { return clock_.SteadyNow() - lastServed_ >= drainInterval_; }
 
     JobHost& host_;
@@ -75,7 +91,7 @@ private:
     // room; the window reads it until the job ends.
     std::string shownFile_;
     std::chrono::steady_clock::time_point lastServed_;
-    bool stopConfirmed_ = false;
+    End end_ = End::None;
 };
 
 }  // namespace purgix

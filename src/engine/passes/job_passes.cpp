@@ -53,10 +53,10 @@ Ending JobPasses::Run() {
             reached_.next = i;
             // Yes may also have come while the file before was written or
             // committed.
-            if (window_.StopConfirmed()) {
+            if (window_.EndConfirmed()) {
                 // What was written is on the device before the summary.
                 CommitGroup();
-                return cancelledAtOpen_ ? Ending::Cancelled : Ending::Stopped;
+                return window_.PersonsEnding();
             }
             // A read-only target is made writable before it is shown and
             // opened; if that fails, the open fails and says so.
@@ -67,13 +67,12 @@ Ending JobPasses::Run() {
             if (target.IsLeftAlone()) continue;
             if (ReopensOnWriters(i)) {
                 SubmitReopen(i);
-                if (cancelledAtOpen_) return Ending::Cancelled;  // at the question of a file before
+                if (window_.Cancelled()) return Ending::Cancelled;  // at the question of a file before
                 continue;
             }
-            bool cancelled = false;
             const bool opened = !target.fd.valid();  // and looked at, for this pass
-            if (!OpenTarget(i, cancelled)) {
-                if (!cancelled) continue;
+            if (!OpenTarget(i)) {
+                if (!window_.Cancelled()) continue;
                 CommitGroup();
                 return Ending::Cancelled;
             }
@@ -83,8 +82,7 @@ Ending JobPasses::Run() {
         // any name changes.
         CommitGroup();
         reached_.next = set.targets.size();  // the whole pass is on the device
-        if (cancelledAtOpen_) return Ending::Cancelled;
-        if (window_.StopWasConfirmed()) return Ending::Stopped;
+        if (window_.EndWasConfirmed()) return window_.PersonsEnding();
     }
     return Ending::Completed;
 }
@@ -103,7 +101,7 @@ void JobPasses::SubmitReopen(std::size_t index) {
     // Each file opened again keeps a descriptor until the group's commit.
     if (reopening_ + openForTheCommit_.size() >= commitFiles_ || group_.Full(writers_.pendingBytes() + letters)) {
         CommitGroup();
-        if (cancelledAtOpen_ || window_.StopWasConfirmed()) return;  // this target waits
+        if (window_.EndWasConfirmed()) return;  // this target waits
     }
     // The seed is the calendar second of the file's turn, as when written here.
     target.lastPass = {static_cast<std::uint32_t>(job_.options.clock->CalendarSeconds()), 0};
@@ -118,7 +116,7 @@ void JobPasses::SubmitReopen(std::size_t index) {
 // Its open failure is asked about here, in the targets' order, as at its own
 // turn (but not once the person ended the job: then it is only left alone).
 bool JobPasses::TakeReopened(Target& target, std::size_t index, ReopenedTarget& reopened) {
-    const bool ask = !cancelledAtOpen_ && !window_.StopWasConfirmed();
+    const bool ask = !window_.EndWasConfirmed();
     const std::string path = job_.set.PathOf(target);
     switch (reopened.outcome) {
         case ReopenedTarget::Outcome::Opened:
@@ -127,12 +125,12 @@ bool JobPasses::TakeReopened(Target& target, std::size_t index, ReopenedTarget& 
             openForTheCommit_.push_back(index);
             return true;
         case ReopenedTarget::Outcome::Failed:
-            if (ask) cancelledAtOpen_ = !GoOnWithout(job_.host, "open", path, reopened.error);
+            if (ask && !GoOnWithout(job_.host, "open", path, reopened.error)) window_.Cancel();
             else LogFailure("open", path, reopened.error);
             job_.set.Leave(target, LeftReason::CouldNotOpen, reopened.error);
             return false;
         case ReopenedTarget::Outcome::Changed:
-            if (ask) cancelledAtOpen_ = !GoOnWithoutChanged(job_.host, path, reopened.error);
+            if (ask && !GoOnWithoutChanged(job_.host, path, reopened.error)) window_.Cancel();
             job_.set.Leave(target, LeftReason::Changed);
             return false;
     }
@@ -141,7 +139,7 @@ bool JobPasses::TakeReopened(Target& target, std::size_t index, ReopenedTarget& 
 
 // A name that cannot be opened, or that holds another file now, is asked
 // about once (OK goes on without it, Cancel ends the job) and left alone.
-bool JobPasses::OpenTarget(std::size_t index, bool& cancelled) {
+bool JobPasses::OpenTarget(std::size_t index) {
     Target& target = job_.set.targets[index];
     if (target.fd.valid()) return true;
     ReopenedTarget reopened = OpenAgain(job_.fs, job_.FolderOf(target), target);
@@ -155,11 +153,11 @@ bool JobPasses::OpenTarget(std::size_t index, bool& cancelled) {
             if (HeldOpen(index)) CountedSet::Hold(target);
             return true;
         case ReopenedTarget::Outcome::Failed:
-            cancelled = !GoOnWithout(job_.host, "open", job_.set.PathOf(target), reopened.error);
+            if (!GoOnWithout(job_.host, "open", job_.set.PathOf(target), reopened.error)) window_.Cancel();
             job_.set.Leave(target, LeftReason::CouldNotOpen, reopened.error);
             return false;
         case ReopenedTarget::Outcome::Changed:
-            cancelled = !GoOnWithoutChanged(job_.host, job_.set.PathOf(target), reopened.error);
+            if (!GoOnWithoutChanged(job_.host, job_.set.PathOf(target), reopened.error)) window_.Cancel();
             job_.set.Leave(target, LeftReason::Changed);
             return false;
     }

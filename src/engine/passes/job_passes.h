@@ -51,8 +51,9 @@ public:
 
 private:
     // Opens a target for this pass, unless it is held open already; false
-    // when it is not to be written this pass.
-    bool OpenTarget(std::size_t index, bool& cancelled);
+    // when it is not to be written this pass (and the window's pacing holds
+    // a Cancel the person answered).
+    bool OpenTarget(std::size_t index);
     // One pass over the open target at `index`, `opened` for this pass.
     void OverwritePass(std::size_t index, bool opened);
     // Whether the target at `index` is kept open from its first pass to its
@@ -116,7 +117,6 @@ private:
     ReleasePool closer_;                         // closes the files opened for one commit, side by side
     const std::size_t commitFiles_;              // descriptors for the files opened for the commit
     std::size_t reopening_ = 0;                  // targets the writers are opening again
-    bool cancelledAtOpen_ = false;               // Cancel at an open failure the writers found
     std::vector<std::size_t> openForTheCommit_;  // targets open until the group's commit
     FileStatus look_;                            // the target open last, as its open or the pass's look saw it
     FoundLayouts found_;
