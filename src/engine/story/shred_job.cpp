@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <optional>
 #include <set>
@@ -34,13 +35,13 @@ namespace {
 
 using Ending = JobReport::Ending;
 
-// One job over a counted set: it asks, runs the passes and the read back,
-// removes what they wholly overwrote, and tells the end while the progress
-// window still shows.
+// One job: it counts, asks, runs the passes and the read back, removes
+// what they wholly overwrote, and tells the end, at one place, while the
+// progress window still shows.
 class ShredJob {
 public:
-    ShredJob(JobHost& host, FileSystem& fs, CountedSet set, std::uint32_t passes, const JobOptions& options)
-        : set_(std::move(set)), job_{host, fs, set_, options, report_, &freed_} {
+    ShredJob(JobHost& host, FileSystem& fs, std::uint32_t passes, const JobOptions& options)
+        : job_{host, fs, set_, options, report_, &freed_} {
         report_.passes = std::max(passes, kMinimumPasses);
         if (!options.tellFreedBlocks) job_.freed = nullptr;
         else if (options.freedInto != nullptr) job_.freed = options.freedInto;
@@ -48,35 +49,45 @@ public:
     ShredJob(const ShredJob&) = delete;
     ShredJob& operator=(const ShredJob&) = delete;
 
-    JobReport Run() {
+    // `count` fills the set, or returns false where the job ends before
+    // there is one (having said why, the report saying how it ended).
+    using Count = std::function<bool(CountedSet& set, JobReport& report)>;
+
+    // The one end of every job: told once, whichever way it went.
+    JobReport Run(const Count& count) {
+        if (count(set_, report_)) RunOnTheSet();
+        job_.host.TellEnd(report_);
+        window_.reset();  // the progress window closes here, after the boxes
+        return report_;
+    }
+
+private:
+    // What is told before the confirmation, the confirmation, then the
+    // phases and what goes beyond the files; it returns wherever the job
+    // ends.
+    void RunOnTheSet() {
         JobHost& host = job_.host;
         report_.targetCount = set_.targets.size();
         if (set_.countFailure != CountFailure::None) {
             // The count could not take every chosen file in: nothing is asked or touched.
             host.TellCountFailure(set_.countFailure);
-            host.TellEnd(report_);
-            return report_;
+            return;
         }
         report_.notTargets = set_.notTargets;
         // Chosen paths that will be left alone are told first; with nothing
         // left to destroy, that is all.
         if (!report_.notTargets.empty()) {
             host.TellNotTargets(report_.notTargets, report_.targetCount > 0);
-            if (report_.targetCount == 0) {
-                host.TellEnd(report_);
-                return report_;
-            }
+            if (report_.targetCount == 0) return;
         }
         // Where overwriting cannot reach the old data, the person hears of it
         // before the count; Cancel ends the job as a declined confirmation does.
         if (!WarnAboutStorage(host, CheckTargetsStorage(job_, set_)) ||
-            !host.ConfirmCount(ConfirmationOf(set_, job_.options))) {
-            host.TellEnd(report_);
-            return report_;
-        }
+            !host.ConfirmCount(ConfirmationOf(set_, job_.options)))
+            return;
         report_.started = true;
 
-        WindowPacing window(host, job_.options);
+        WindowPacing& window = window_.emplace(host, job_.options);
         window.SetBarSteps(static_cast<std::int64_t>(report_.targetCount * report_.passes));
         Stopwatch stopwatch(*job_.options.clock);
         try {
@@ -107,11 +118,8 @@ public:
             WriteOverFatNames(
                 set_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
         }
-        host.TellEnd(report_);
-        return report_;  // the progress window closes here, after the boxes
     }
 
-private:
     // The folders whose entries the job removed: those of the destroyed
     // targets, and `others` (opened here, held until the next call).
     std::vector<int> ChangedFolders(const std::vector<std::string>& others) {
@@ -192,6 +200,7 @@ private:
 
     CountedSet set_;
     std::vector<UniqueFd> otherFolders_;  // see ChangedFolders
+    std::optional<WindowPacing> window_;  // from the confirmation to the end
     JobReport report_;
     FreedRanges freed_;           // see TrimFreedRanges
     JobContext job_;              // refers to the three above
@@ -221,59 +230,53 @@ bool IsProtected(int folder, const JobOptions& options) {
 
 JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
                         const JobOptions& options) {
-    CountedSet set;
-    {
+    return ShredJob(host, fs, passes, options).Run([&](CountedSet& set, JobReport&) {
         WaitCursor wait(host);
         std::set<std::string> folders;
         for (const std::string& path : paths) folders.insert(FolderOf(path));
         set = CountWithinMemory(
             [&] { return CountedSetOfFileList(fs, paths, PinRoom(folders.size(), options.groupCommitLimits)); });
-    }
-    return ShredJob(host, fs, std::move(set), passes, options).Run();
+        return true;
+    });
 }
 
 JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPath, std::uint32_t passes,
                       const JobOptions& options) {
-    // Targets are shown as the folder's path, one "/", and their names.
-    const std::string folderPrefix = folderPath + "/";
-    UniqueFd folder;
-    std::vector<FolderEntry> entries;
-    CountedSet set;
-    SysError error = fs.OpenFolder(folderPath, folder);
-    // The folders no one shreds whole are refused before anything is counted.
-    if (error == 0 && options.preserveRoot && IsProtected(folder.get(), options)) {
-        JobReport refused;
-        refused.passes = std::max(passes, kMinimumPasses);
-        host.TellProtectedFolder(folderPath);
-        host.TellEnd(refused);
-        return refused;
-    }
-    {
-        WaitCursor wait(host);
-        set = CountWithinMemory([&] {
-            if (error == 0) error = fs.ListFolder(folder.get(), entries);
-            return error == 0 ? CountedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
-                                                   PinRoom(1, options.groupCommitLimits))
-                              : CountedSet{};
-        });
-    }
-    if (error != 0) {
+    return ShredJob(host, fs, passes, options).Run([&](CountedSet& set, JobReport& report) {
+        // Targets are shown as the folder's path, one "/", and their names.
+        const std::string folderPrefix = folderPath + "/";
+        UniqueFd folder;
+        std::vector<FolderEntry> entries;
+        SysError error = fs.OpenFolder(folderPath, folder);
+        // The folders no one shreds whole are refused before anything is counted.
+        if (error == 0 && options.preserveRoot && IsProtected(folder.get(), options)) {
+            host.TellProtectedFolder(folderPath);
+            return false;
+        }
+        {
+            WaitCursor wait(host);
+            set = CountWithinMemory([&] {
+                if (error == 0) error = fs.ListFolder(folder.get(), entries);
+                return error == 0 ? CountedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
+                                                       PinRoom(1, options.groupCommitLimits))
+                                  : CountedSet{};
+            });
+        }
+        if (error == 0) return true;
         // A folder that cannot be read is said so, not taken as empty; OK
         // goes on with what could be read, if anything.
-        JobReport unread;
-        unread.passes = std::max(passes, kMinimumPasses);
-        if (!GoOnWithout(host, "list", folderPath, error)) unread.ending = JobReport::Ending::Cancelled;
-        if (unread.ending == JobReport::Ending::Cancelled || !folder.valid()) {
-            host.TellEnd(unread);
-            return unread;
+        if (!GoOnWithout(host, "list", folderPath, error)) {
+            report.ending = JobReport::Ending::Cancelled;
+            return false;
         }
+        if (!folder.valid()) return false;
         WaitCursor wait(host);
         set = CountWithinMemory([&] {
             return CountedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
                                       PinRoom(1, options.groupCommitLimits));
         });
-    }
-    return ShredJob(host, fs, std::move(set), passes, options).Run();
+        return true;
+    });
 }
 
 }  // namespace purgix
