@@ -113,8 +113,8 @@ TEST_P(TrimOfAJob, DestroyedFilesBlocksReadZerosOnlyWhereTheDeviceWasTold) {
     options.journals = true;  // the journal's answer decides whether the trim is asked for
     options.tellFreedBlocks = true;
     options.trimHere = c.here;
-    options.elevator = c.elevator;
-    options.journalHelper = kHelper;
+    hooks.elevator = c.elevator;
+    hooks.helper = kHelper;
     const JobReport report = RunFiles(paths);
     EXPECT_EQ(report.filesDestroyed, 4u) << "the job's own result, whatever became of the trim";
     if (!c.asked) {
@@ -180,8 +180,8 @@ TEST_F(TrimWithTheLeftovers, OneHelperStartTellsTheThumbnailsBlocksWithTheFiles)
     options.tellFreedBlocks = true;
     options.trimHere = false;
     options.journalEraseHere = false;
-    options.elevator = "";
-    options.journalHelper = helper;
+    hooks.elevator = "";
+    hooks.helper = helper;
     host.journalAnswer = true;
     const JobReport report = RunFiles({photo});
     EXPECT_EQ(report.filesDestroyed, 1u);

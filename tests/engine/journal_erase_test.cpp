@@ -49,8 +49,8 @@ TEST_P(JournalOfAJob, OldNamesLeaveTheImageOnlyWhereTheJournalWasErased) {
     host.journalAnswer = c.answer;
     options.journals = true;
     options.journalEraseHere = c.here;
-    options.elevator = c.elevator;
-    options.journalHelper = kHelper;
+    hooks.elevator = c.elevator;
+    hooks.helper = kHelper;
     const JobReport report = RunFiles(paths);
     EXPECT_EQ(report.filesDestroyed, 8u) << "the job's own result, whatever became of the journal";
     ASSERT_EQ(host.journalPlaces.size(), 1u);

@@ -1,6 +1,7 @@
 // What a test of one job needs: a scripted host, a clock whose two wall
 // readings say how long the job took, the real file system behind the fault
-// wrapper, the pass count asked for, and a fresh folder. Job suites build on
+// wrapper, the pass count asked for, the options and the hooks (what stands
+// in for the machine's own), and a fresh folder. Job suites build on
 // it, each with its own readings, passes and folders where it needs them.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/api/shred_job.h"
+#include "engine/story/job_entry.h"
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/scripted_host.h"
@@ -45,10 +47,10 @@ protected:
         options.journals = false;
     }
 
-    JobReport RunFolder(const std::string& folder) { return ShredFolder(host, fs, folder, passes, options); }
+    JobReport RunFolder(const std::string& folder) { return ShredFolder(host, fs, folder, passes, options, hooks); }
     JobReport RunFolder() { return RunFolder(dir.path()); }
     JobReport RunFiles(const std::vector<std::string>& paths) {
-        return ShredFileList(host, fs, paths, passes, options);
+        return ShredFileList(host, fs, paths, passes, options, hooks);
     }
 
     // A file of `length` dots in the fresh folder; its path.
@@ -63,6 +65,7 @@ protected:
     FakeClock clock;
     FaultyFileSystem fs;
     JobOptions options;
+    JobHooks hooks;
     std::uint32_t passes;
 };
 

@@ -1,6 +1,7 @@
 // How a shred job runs: the clock it reads, how it paces the windows, and
-// how it commits, holds, writes and reads back its targets. The defaults are
-// the program's; tests and the benchmarks set others.
+// how it commits, holds, writes and reads back its targets, and what it does
+// beyond them. The defaults are the program's; tests and the benchmarks set
+// others (and what stands in for the machine's own, engine/job/job_hooks.h).
 #pragma once
 
 #include <chrono>
@@ -13,9 +14,7 @@
 
 namespace purgix {
 
-class FreedRanges;
 class ProtectedFolders;
-class StorageProbe;
 
 // Every target is renamed to this name, in its own folder, before deletion.
 inline constexpr char kScratchName[] = "XXXXXXXX.XXX";
@@ -56,9 +55,6 @@ struct JobOptions {
     // by side, one folder on one thread at a time, so that the renames of a
     // folder stay in order (0: all on the job's own thread).
     std::size_t removalThreads = 8;
-    // Where the targets' data lies, for the warning before the confirmation
-    // (null: this machine's).
-    StorageProbe* storage = nullptr;
     // No warning about where the targets lie.
     bool storageWarning = true;
     // A folder job on a folder no one shreds whole is refused before the
@@ -71,20 +67,14 @@ struct JobOptions {
     // targets is touched.
     const LeftoverPlaces* leftovers = nullptr;
     // Erasing a journal: in this process when it has the privilege, else by
-    // `journalHelper` (empty: the installed one) started through `elevator`
-    // (pkexec; run directly when empty, as tests do as root).
+    // the privileged helper.
     bool journalEraseHere = true;
-    std::string journalHelper;
-    std::string elevator = "pkexec";
     // Telling the devices which blocks the destroyed files freed (see
     // freed_ranges.h): in this process when it has the privilege, else by
     // the same helper. The tests of what the passes wrote turn it off: on a
     // loop device that discards, a trim would punch holes where they wrote.
     bool tellFreedBlocks = true;
     bool trimHere = true;
-    // Where a job run inside another (the leftovers') records its freed
-    // ranges, for the outer job to tell with its own: one authorisation.
-    FreedRanges* freedInto = nullptr;
     // Whether the journals of the file systems the job changed are looked at
     // at all. Off only in tests of jobs that are not about them, which run on
     // whatever disk the machine has, journaled or not.

@@ -26,12 +26,12 @@ bool OnPath(const std::string& program) {
 
 }  // namespace
 
-bool ElevatorMissing(const JobOptions& options) { return !options.elevator.empty() && !OnPath(options.elevator); }
+bool ElevatorMissing(const JobHooks& hooks) { return !hooks.elevator.empty() && !OnPath(hooks.elevator); }
 
-int RunHelper(int folder, const std::vector<std::string>& arguments, const JobOptions& options) {
-    const std::string helper = options.journalHelper.empty() ? PURGIX_HELPER_PATH : options.journalHelper;
+int RunHelper(int folder, const std::vector<std::string>& arguments, const JobHooks& hooks) {
+    const std::string helper = hooks.helper.empty() ? PURGIX_HELPER_PATH : hooks.helper;
     std::vector<std::string> args;
-    if (!options.elevator.empty()) args.push_back(options.elevator);
+    if (!hooks.elevator.empty()) args.push_back(hooks.elevator);
     args.push_back(helper);
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

@@ -1,4 +1,4 @@
-// Starting the privileged helper: through `options.elevator` (pkexec; the
+// Starting the privileged helper: through `hooks.elevator` (pkexec; the
 // helper itself when empty, as tests do as root), with the folder it acts on
 // as its standard input. One authorisation serves a whole job: polkit keeps
 // it for a while (auth_admin_keep), and the journal's action implies the
@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/job_options.h"
+#include "engine/job/job_hooks.h"
 
 namespace purgix {
 
 // Whether the elevator is missing (pkexec not installed).
-bool ElevatorMissing(const JobOptions& options);
+bool ElevatorMissing(const JobHooks& hooks);
 
 // Runs the helper with `arguments` on `folder`; its exit status (pkexec's
 // own where it did not start the helper).
-int RunHelper(int folder, const std::vector<std::string>& arguments, const JobOptions& options);
+int RunHelper(int folder, const std::vector<std::string>& arguments, const JobHooks& hooks);
 
 }  // namespace purgix

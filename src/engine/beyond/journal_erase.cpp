@@ -82,14 +82,14 @@ std::vector<ChangedJournal> ChangedJournals(const std::vector<int>& folders) {
     return journals;
 }
 
-JournalOutcome EraseJournal(int folder, const JobOptions& options) {
+JournalOutcome EraseJournal(int folder, const JobOptions& options, const JobHooks& hooks) {
     if (options.journalEraseHere) {
         __u32 flags = kExt4CheckpointZeroOut;
         if (::ioctl(folder, kExt4IocCheckpoint, &flags) == 0) return JournalOutcome::Erased;
         if (errno != EPERM) return OutcomeOfErrno(errno);
     }
-    if (ElevatorMissing(options)) return JournalOutcome::NoPkexec;
-    switch (static_cast<HelperExit>(RunHelper(folder, {kHelperEraseJournal}, options))) {
+    if (ElevatorMissing(hooks)) return JournalOutcome::NoPkexec;
+    switch (static_cast<HelperExit>(RunHelper(folder, {kHelperEraseJournal}, hooks))) {
         case HelperExit::Done: return JournalOutcome::Erased;
         case HelperExit::AuthorisationDismissed: return JournalOutcome::Dismissed;
         case HelperExit::NotAuthorised: return JournalOutcome::NotAuthorised;
@@ -105,7 +105,7 @@ JournalOutcome EraseJournal(int folder, const JobOptions& options) {
 }
 
 void EraseJournals(JobHost& host, std::vector<ChangedJournal> journals, const JobOptions& options,
-                   const std::function<void()>& serve, JobReport& report) {
+                   const JobHooks& hooks, const std::function<void()>& serve, JobReport& report) {
     std::vector<JournalPlace> erasable;
     for (const ChangedJournal& journal : journals)
         if (journal.erasable) erasable.push_back(journal.place);
@@ -118,7 +118,8 @@ void EraseJournals(JobHost& host, std::vector<ChangedJournal> journals, const Jo
         if (!journal.erasable) continue;
         JournalOutcome outcome = refused;
         if (refused == JournalOutcome::Erased)
-            WaitServing([&] { outcome = EraseJournal(journal.folder.get(), options); }, serve, options.drainInterval);
+            WaitServing([&] { outcome = EraseJournal(journal.folder.get(), options, hooks); }, serve,
+                        options.drainInterval);
         if (outcome == JournalOutcome::Dismissed || outcome == JournalOutcome::NotAuthorised ||
             outcome == JournalOutcome::NoPkexec)
             refused = outcome;

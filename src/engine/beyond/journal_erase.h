@@ -14,6 +14,7 @@
 #include "engine/sys/file_system.h"
 #include "engine/api/job_host.h"
 #include "engine/api/job_options.h"
+#include "engine/job/job_hooks.h"
 #include "engine/api/job_report.h"
 
 namespace purgix {
@@ -30,12 +31,12 @@ struct ChangedJournal {
 std::vector<ChangedJournal> ChangedJournals(const std::vector<int>& folders);
 
 // Erases the journal of the file system that holds `folder`; Erased, or why not.
-JournalOutcome EraseJournal(int folder, const JobOptions& options);
+JournalOutcome EraseJournal(int folder, const JobOptions& options, const JobHooks& hooks);
 
 // Asks the person once about the erasable journals, erases them, and puts
 // what was done, and where the names may remain, in the report. `serve`
 // keeps the windows served while the helper waits for the authorisation.
 void EraseJournals(JobHost& host, std::vector<ChangedJournal> journals, const JobOptions& options,
-                   const std::function<void()>& serve, JobReport& report);
+                   const JobHooks& hooks, const std::function<void()>& serve, JobReport& report);
 
 }  // namespace purgix

@@ -51,18 +51,18 @@ std::optional<TrimOutcome> TrimHere(int folder, const std::vector<ByteRange>& ra
     return TrimOutcome::Told;
 }
 
-TrimOutcome TrimThroughHelper(int folder, const std::vector<ByteRange>& ranges, const JobOptions& options) {
-    if (ElevatorMissing(options)) return TrimOutcome::NoPkexec;
+TrimOutcome TrimThroughHelper(int folder, const std::vector<ByteRange>& ranges, const JobHooks& hooks) {
+    if (ElevatorMissing(hooks)) return TrimOutcome::NoPkexec;
     std::vector<std::string> arguments{kHelperTrim};
     for (const ByteRange& range : ranges)
         arguments.push_back(std::to_string(range.begin) + "+" + std::to_string(range.size()));
-    return OutcomeOfHelper(RunHelper(folder, arguments, options));
+    return OutcomeOfHelper(RunHelper(folder, arguments, hooks));
 }
 
 }  // namespace
 
-void TrimFreedRanges(FreedRanges& freed, const JobOptions& options, const std::function<void()>& serve,
-                     JobReport& report) {
+void TrimFreedRanges(FreedRanges& freed, const JobOptions& options, const JobHooks& hooks,
+                     const std::function<void()>& serve, JobReport& report) {
     // One authorisation for the whole job: where the journal's, or an
     // earlier trim's, was not given, the helper is not started again; and
     // where the person answered No to the journals' question, no
@@ -87,7 +87,7 @@ void TrimFreedRanges(FreedRanges& freed, const JobOptions& options, const std::f
                 if (options.trimHere) here = TrimHere(folder, ranges);
                 if (here) outcome = *here;
                 else if (refused) outcome = *refused;
-                else outcome = TrimThroughHelper(folder, ranges, options);
+                else outcome = TrimThroughHelper(folder, ranges, hooks);
             },
             serve, options.drainInterval);
         if (outcome == TrimOutcome::Dismissed || outcome == TrimOutcome::NotAuthorised ||

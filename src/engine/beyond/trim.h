@@ -8,6 +8,7 @@
 
 #include "engine/api/job_options.h"
 #include "engine/api/job_report.h"
+#include "engine/job/job_hooks.h"
 #include "engine/removal/freed_ranges.h"
 
 namespace purgix {
@@ -15,7 +16,7 @@ namespace purgix {
 // Tells the devices that the freed ranges are free, and puts each file
 // system's outcome in the report. `serve` keeps the windows served while the
 // helper waits for the authorisation.
-void TrimFreedRanges(FreedRanges& freed, const JobOptions& options, const std::function<void()>& serve,
-                     JobReport& report);
+void TrimFreedRanges(FreedRanges& freed, const JobOptions& options, const JobHooks& hooks,
+                     const std::function<void()>& serve, JobReport& report);
 
 }  // namespace purgix

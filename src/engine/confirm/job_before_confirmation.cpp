@@ -12,7 +12,7 @@ namespace purgix {
 StorageSummary CheckTargetsStorage(const JobContext& job, const CountedSet& set) {
     StorageSummary summary;
     if (!job.options.storageWarning || set.targets.empty()) return summary;
-    StorageProbe& probe = job.options.storage != nullptr ? *job.options.storage : RealStorageProbe();
+    StorageProbe& probe = job.hooks.storage != nullptr ? *job.hooks.storage : RealStorageProbe();
     std::vector<std::vector<StorageFinding>> findings(set.folders.size());
     std::vector<bool> checked(set.folders.size(), false);
     std::vector<bool> sharing(set.folders.size(), false);

@@ -1,5 +1,6 @@
 // What every phase of a shred job works on: the host that asks and tells,
-// the file system, the confirmed targets, the options and the report the
+// the file system, the confirmed targets, the options, what stands in for
+// the machine's own and the report the
 // phases fill in. The job owns them all; a phase only borrows them, for as
 // long as it runs.
 #pragma once
@@ -11,6 +12,7 @@
 #include "engine/api/job_host.h"
 #include "engine/api/job_options.h"
 #include "engine/api/job_report.h"
+#include "engine/job/job_hooks.h"
 
 namespace purgix {
 
@@ -21,6 +23,7 @@ struct JobContext {
     FileSystem& fs;
     CountedSet& set;
     const JobOptions& options;
+    const JobHooks& hooks;
     JobReport& report;
     // Where the destroyed targets' blocks lay, to be told free (none: not recorded).
     FreedRanges* freed = nullptr;

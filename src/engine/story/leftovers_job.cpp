@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/story/job_entry.h"
 #include "engine/util/failure_log.h"
 #include "engine/util/file_uri.h"
 
@@ -42,7 +43,8 @@ private:
 }  // namespace
 
 std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const CountedSet& set, std::uint32_t passes,
-                                          const JobOptions& options, JobReport& report) {
+                                          const JobOptions& options, const JobHooks& hooks, FreedRanges& freedInto,
+                                          JobReport& report) {
     std::vector<std::string> changed;
     if (options.leftovers == nullptr) return changed;
     const std::string list = options.leftovers->dataHome + "/recently-used.xbel";
@@ -79,7 +81,7 @@ std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const C
         quiet.leftovers = nullptr;
         quiet.storageWarning = false;
         QuietHost quietHost(host);
-        const JobReport done = ShredFileList(quietHost, fs, paths, passes, quiet);
+        const JobReport done = ShredInsideAJob(quietHost, fs, paths, passes, quiet, hooks, freedInto);
         std::unordered_set<std::string> notDestroyed;
         for (const LeftAlone& left : done.notTargets) notDestroyed.insert(left.path);
         for (const LeftAlone& left : done.leftAlone) {

@@ -12,15 +12,19 @@
 #include "engine/job/counted_set.h"
 #include "engine/sys/file_system.h"
 #include "engine/api/job_host.h"
+#include "engine/api/job_options.h"
 #include "engine/api/job_report.h"
 #include "engine/beyond/leftovers.h"
-#include "engine/api/shred_job.h"
+#include "engine/job/job_hooks.h"
+#include "engine/removal/freed_ranges.h"
 
 namespace purgix {
 
-// For the targets of `set` that were destroyed. Returns the folders whose
-// entries it removed.
+// For the targets of `set` that were destroyed, by a job run inside the
+// running one, whose freed ranges go into `freedInto` (the running job's).
+// Returns the folders whose entries it removed.
 std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const CountedSet& set, std::uint32_t passes,
-                                          const JobOptions& options, JobReport& report);
+                                          const JobOptions& options, const JobHooks& hooks, FreedRanges& freedInto,
+                                          JobReport& report);
 
 }  // namespace purgix

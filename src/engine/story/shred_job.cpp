@@ -25,6 +25,7 @@
 #include "engine/removal/job_removal.h"
 #include "engine/job/window_pacing.h"
 #include "engine/beyond/journal_erase.h"
+#include "engine/story/job_entry.h"
 #include "engine/story/leftovers_job.h"
 #include "engine/util/stopwatch.h"
 #include "engine/confirm/storage_warning.h"
@@ -40,11 +41,14 @@ using Ending = JobReport::Ending;
 // progress window still shows.
 class ShredJob {
 public:
-    ShredJob(JobHost& host, FileSystem& fs, std::uint32_t passes, const JobOptions& options)
-        : job_{host, fs, set_, options, report_, &freed_} {
+    // `freedInto`: the running job's record of freed ranges, for a job run
+    // inside it (null for any other).
+    ShredJob(JobHost& host, FileSystem& fs, std::uint32_t passes, const JobOptions& options, const JobHooks& hooks,
+             FreedRanges* freedInto = nullptr)
+        : freedInto_(freedInto), job_{host, fs, set_, options, hooks, report_, &freed_} {
         report_.passes = std::max(passes, kMinimumPasses);
         if (!options.tellFreedBlocks) job_.freed = nullptr;
-        else if (options.freedInto != nullptr) job_.freed = options.freedInto;
+        else if (freedInto_ != nullptr) job_.freed = freedInto_;
     }
     ShredJob(const ShredJob&) = delete;
     ShredJob& operator=(const ShredJob&) = delete;
@@ -104,17 +108,16 @@ private:
         if (report_.ending == Ending::Stopped || report_.ending == Ending::Cancelled) report_.stopStates = StopStates();
         if (report_.ending == Ending::Completed) {
             // The leftovers' freed blocks are told with the targets'.
-            JobOptions inner = job_.options;
-            if (inner.freedInto == nullptr) inner.freedInto = &freed_;
             const std::vector<std::string> others =
-                DestroyLeftovers(host, job_.fs, set_, report_.passes, inner, report_);
+                DestroyLeftovers(host, job_.fs, set_, report_.passes, job_.options, job_.hooks,
+                                 freedInto_ != nullptr ? *freedInto_ : freed_, report_);
             if (job_.options.journals)
                 EraseJournals(
-                    host, ChangedJournals(ChangedFolders(others)), job_.options,
+                    host, ChangedJournals(ChangedFolders(others)), job_.options, job_.hooks,
                     [&window] { window.ServeWhileRemoving(); }, report_);
-            if (job_.options.freedInto == nullptr)
+            if (freedInto_ == nullptr)
                 TrimFreedRanges(
-                    freed_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
+                    freed_, job_.options, job_.hooks, [&window] { window.ServeWhileRemoving(); }, report_);
             WriteOverFatNames(
                 set_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
         }
@@ -198,6 +201,7 @@ private:
         return folders;
     }
 
+    FreedRanges* const freedInto_;
     CountedSet set_;
     std::vector<UniqueFd> otherFolders_;  // see ChangedFolders
     std::optional<WindowPacing> window_;  // from the confirmation to the end
@@ -220,6 +224,19 @@ CountedSet CountWithinMemory(Count count) {
     }
 }
 
+// The count of a file-list job: each chosen file looked at, its folder held.
+ShredJob::Count CountOfFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths,
+                                const JobOptions& options) {
+    return [&host, &fs, &paths, &options](CountedSet& set, JobReport&) {
+        WaitCursor wait(host);
+        std::set<std::string> folders;
+        for (const std::string& path : paths) folders.insert(FolderOf(path));
+        set = CountWithinMemory(
+            [&] { return CountedSetOfFileList(fs, paths, PinRoom(folders.size(), options.groupCommitLimits)); });
+        return true;
+    };
+}
+
 // Whether the held folder is one no one shreds whole.
 bool IsProtected(int folder, const JobOptions& options) {
     if (options.protectedFolders != nullptr) return options.protectedFolders->Protects(folder);
@@ -230,19 +247,27 @@ bool IsProtected(int folder, const JobOptions& options) {
 
 JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
                         const JobOptions& options) {
-    return ShredJob(host, fs, passes, options).Run([&](CountedSet& set, JobReport&) {
-        WaitCursor wait(host);
-        std::set<std::string> folders;
-        for (const std::string& path : paths) folders.insert(FolderOf(path));
-        set = CountWithinMemory(
-            [&] { return CountedSetOfFileList(fs, paths, PinRoom(folders.size(), options.groupCommitLimits)); });
-        return true;
-    });
+    return ShredFileList(host, fs, paths, passes, options, JobHooks{});
 }
 
 JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPath, std::uint32_t passes,
                       const JobOptions& options) {
-    return ShredJob(host, fs, passes, options).Run([&](CountedSet& set, JobReport& report) {
+    return ShredFolder(host, fs, folderPath, passes, options, JobHooks{});
+}
+
+JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
+                        const JobOptions& options, const JobHooks& hooks) {
+    return ShredJob(host, fs, passes, options, hooks).Run(CountOfFileList(host, fs, paths, options));
+}
+
+JobReport ShredInsideAJob(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
+                          const JobOptions& options, const JobHooks& hooks, FreedRanges& freedInto) {
+    return ShredJob(host, fs, passes, options, hooks, &freedInto).Run(CountOfFileList(host, fs, paths, options));
+}
+
+JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPath, std::uint32_t passes,
+                      const JobOptions& options, const JobHooks& hooks) {
+    return ShredJob(host, fs, passes, options, hooks).Run([&](CountedSet& set, JobReport& report) {
         // Targets are shown as the folder's path, one "/", and their names.
         const std::string folderPrefix = folderPath + "/";
         UniqueFd folder;
