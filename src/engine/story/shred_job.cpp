@@ -99,7 +99,7 @@ private:
         } catch (const std::bad_alloc&) {
             // Out of memory, on this thread or on a worker's: the job ends
             // here as after any failure, what is still on the disk named.
-            LeaveEveryTargetLeft(ENOMEM);
+            LeaveEveryTarget(ENOMEM);
             report_.ending = Ending::Completed;
         }
         stopwatch.Stop();
@@ -187,10 +187,10 @@ private:
         return ending;
     }
 
-    // Every target not destroyed yet is left, with the system's `error`:
+    // Every target not ended yet is left alone, with the system's `error`:
     // deleted ones whose folders were not committed are named too, as their
     // names may come back.
-    void LeaveEveryTargetLeft(SysError error) {
+    void LeaveEveryTarget(SysError error) {
         for (Target& target : set_.targets) set_.Leave(target, LeftReason::WriteFailed, error);
     }
 
