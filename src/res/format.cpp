@@ -108,6 +108,16 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
             ++i;
             continue;
         }
+        // "%2$s": the argument by its position, counted from 1, as gettext's
+        // c-format lets a translation reorder them.
+        std::size_t position = 0;
+        for (std::size_t j = i; j < format.size() && format[j] >= '0' && format[j] <= '9'; ++j)
+            if (j + 1 < format.size() && format[j + 1] == '$') {
+                for (; i <= j; ++i)
+                    position = std::min<std::size_t>(args.size() + 1, position * 10 + (format[i] - '0'));
+                ++i;  // the '$'
+                break;
+            }
         Conversion conv;
         for (; i < format.size(); ++i) {
             const char f = format[i];
@@ -133,10 +143,14 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
         while (i < format.size() && (format[i] == 'l' || format[i] == 'h' || format[i] == 'z' || format[i] == 'j')) ++i;
         if (i >= format.size()) break;
         const char type = format[i++];
-        const bool have = next != args.end();
         const FormatArg empty{std::string_view()};
-        const FormatArg& arg = have ? *next : empty;
-        if (have) ++next;
+        const FormatArg* chosen = &empty;
+        if (position > 0) {
+            if (position <= args.size()) chosen = args.begin() + (position - 1);
+        } else if (next != args.end()) {
+            chosen = next++;
+        }
+        const FormatArg& arg = *chosen;
         switch (type) {
             case 'd':
             case 'i': Emit(out, Signed(arg.AsSigned(), conv), conv, true); break;
@@ -163,6 +177,10 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
 
 std::string Format(unsigned id, std::initializer_list<FormatArg> args) {
     return FormatText(MessageText(id, InterfaceLanguage()), args);
+}
+
+std::string FormatCount(unsigned id, std::uint64_t count, std::initializer_list<FormatArg> args) {
+    return FormatText(MessageText(id, InterfaceLanguage(), count), args);
 }
 
 }  // namespace purgix

@@ -40,12 +40,18 @@ private:
 };
 
 // printf-style formatting of %d %i %u %ld %lld %x %c %s %f (with flags,
-// width and precision) and %%. Independent of the C locale: the decimal
+// width and precision) and %%, each taking the next argument or, written
+// %2$s, the argument at that position (from 1), as a translation that
+// reorders them writes them. Independent of the C locale: the decimal
 // separator is always a point. Arguments are inserted as they are, so a '%'
 // inside a %s argument is shown as is. Missing arguments print nothing.
 std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args);
 
 // Format by id: the text of `id` in the interface language, formatted.
 std::string Format(unsigned id, std::initializer_list<FormatArg> args);
+
+// The same for a message that holds a count: its form for `count` (which is
+// also among `args`, where the text shows it).
+std::string FormatCount(unsigned id, std::uint64_t count, std::initializer_list<FormatArg> args);
 
 }  // namespace purgix

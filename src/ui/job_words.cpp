@@ -44,7 +44,7 @@ std::string PathLines(const std::vector<std::string>& paths, std::uint64_t more)
         if (!lines.empty()) lines += '\n';
         lines += path;
     }
-    if (more > 0) lines += '\n' + Format(IDS_LEFT_MORE, {more});
+    if (more > 0) lines += '\n' + FormatCount(IDS_LEFT_MORE, more, {more});
     return lines;
 }
 
@@ -57,8 +57,10 @@ std::string LeftLines(const std::vector<LeftAlone>& left) {
         if (left[i].error != 0) reason = Format(IDS_REASON_SYSTEM, {reason, std::strerror(left[i].error)});
         lines += Format(IDS_LEFT_LINE, {left[i].path, reason});
     }
-    if (left.size() > kLeftAloneShown)
-        lines += '\n' + Format(IDS_LEFT_MORE, {static_cast<std::uint64_t>(left.size() - kLeftAloneShown)});
+    if (left.size() > kLeftAloneShown) {
+        const std::uint64_t more = left.size() - kLeftAloneShown;
+        lines += '\n' + FormatCount(IDS_LEFT_MORE, more, {more});
+    }
     return lines;
 }
 
@@ -81,7 +83,8 @@ std::string StorageWarningText(const StorageSummary& summary) {
                                     std::pair{IDS_STORAGE_SHARED, &summary.Shared()}}) {
         if (files->count == 0) continue;
         if (!reasons.empty()) reasons += '\n';
-        reasons += Format(id, {files->count}) + '\n' + PathLines(files->paths, files->count - files->paths.size());
+        reasons += FormatCount(id, files->count, {files->count}) + '\n' +
+                   PathLines(files->paths, files->count - files->paths.size());
     }
     return Format(IDS_STORAGE_WARNING, {reasons});
 }
@@ -212,7 +215,7 @@ std::string AfterSummaryText(const JobReport& report) {
     const auto add = [&](unsigned id, std::uint64_t count) {
         if (count == 0) return;
         if (!lines.empty()) lines += '\n';
-        lines += Format(id, {count});
+        lines += FormatCount(id, count, {count});
     };
     add(IDS_ELSEWHERE_THUMBNAILS, report.elsewhere.thumbnails);
     add(IDS_ELSEWHERE_RECENT, report.elsewhere.recentEntries);

@@ -54,6 +54,11 @@ TEST(Catalogue, EveryLanguageHasEveryMessage) {
                 const auto found = byName.find(text.context);
                 ASSERT_NE(found, byName.end()) << language.code() << ": no message " << text.context;
                 EXPECT_EQ(text.source, found->second->source) << language.code() << ": " << text.context;
+                // A counted message has every form of the language's rule,
+                // the others one text.
+                EXPECT_EQ(text.sourcePlural, found->second->plural) << language.code() << ": " << text.context;
+                EXPECT_EQ(text.forms.size(), found->second->plural.empty() ? 1u : PluralFormCount(language.code()))
+                    << language.code() << ": " << text.context;
                 translated.insert(text.context);
             } else if (text.context.starts_with("IDD_MAIN") || text.context.starts_with("IDD_ABOUT") ||
                        text.context.starts_with("IDD_PROGRESS")) {
@@ -77,6 +82,56 @@ TEST(Catalogue, EveryLanguageHasEveryMessage) {
             EXPECT_FALSE(text.empty()) << language.code() << ": " << message.name;
         }
     }
+}
+
+// Whether a text has a printf conversion (a '%' that is not "%%").
+bool HasConversion(std::string_view text) {
+    for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 2))
+        if (at + 1 < text.size() && text[at + 1] != '%') return true;
+    return false;
+}
+
+// A message with arguments tells the translators what each one is, a message
+// without says nothing; the singular and plural of a counted message have
+// the same arguments.
+TEST(Catalogue, MessagesWithArgumentsTellTheTranslatorsWhatTheyAre) {
+    for (const CatalogueMessage& message : CatalogueMessages()) {
+        if (message.frenchOnly) continue;
+        EXPECT_EQ(!message.note.empty(), HasConversion(message.source)) << message.name;
+        for (std::string_view conversion : {"%s", "%ld", "%d", "%.2f"}) {
+            if (!message.note.empty() && message.source.find(conversion) != std::string_view::npos) {
+                EXPECT_NE(message.note.find(conversion), std::string_view::npos) << message.name << ": " << conversion;
+            }
+        }
+        if (!message.plural.empty()) {
+            EXPECT_NE(message.source.find("%ld"), std::string_view::npos) << message.name;
+            EXPECT_NE(message.plural.find("%ld"), std::string_view::npos) << message.name;
+        }
+    }
+}
+
+// The messages the program has always had keep their numbers; the others
+// are numbered after them, and no two share one.
+TEST(Catalogue, NumberedMessagesKeepTheirNumbers) {
+    EXPECT_EQ(IDS_MENU_ABOUT, 101u);
+    EXPECT_EQ(IDS_PROGRESS_TITLE, 104u);
+    EXPECT_EQ(IDS_OPEN_FAILED, 107u);
+    EXPECT_EQ(IDS_WRITE_FAILED, 109u);
+    EXPECT_EQ(IDS_CONFIRM_COUNT, 112u);
+    EXPECT_EQ(IDS_EXPLANATION, 113u);
+    EXPECT_EQ(IDS_FILE_FILTER, 114u);
+    EXPECT_EQ(IDS_CONFIRM_STOP, 115u);
+    EXPECT_EQ(IDS_STATUS_FILE, 116u);
+    EXPECT_EQ(IDS_STATUS_PASS, 117u);
+    EXPECT_EQ(IDS_SUMMARY, 118u);
+    EXPECT_EQ(IDS_FOLDER_PROMPT, 119u);
+    EXPECT_EQ(AFX_IDP_PARSE_UINT, 61719u);
+    std::set<unsigned> ids;
+    for (const CatalogueMessage& message : CatalogueMessages()) {
+        EXPECT_TRUE(ids.insert(message.id).second) << message.name;
+        EXPECT_EQ(MessageText(message.id, Language::English), message.source) << message.name;
+    }
+    EXPECT_GT(IDS_PATH_MISSING, IDS_FOLDER_PROMPT);
 }
 
 // The French and the English texts differ wherever a word is in them.
@@ -148,6 +203,45 @@ TEST(Format, CountsAre64BitAndPercentInArgumentsStays) {
               "4294967295|   42|7   |005|ff|ok|2.2|%");
     EXPECT_EQ(FormatText("%.2f %.2f %.2f", {2.5, 0.004999, -1.0}), "2.50 0.00 -1.00");
 }
+
+struct PositionalCase {
+    const char* name;
+    const char* format;
+    std::vector<FormatArg> args;  // up to three
+    const char* expected;
+    friend void PrintTo(const PositionalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PositionalArguments : public testing::TestWithParam<PositionalCase> {};
+
+// "%2$s": a translation may take the arguments in its own order, as gettext's
+// c-format lets it; the number counts from 1 and the rest of the conversion
+// (flags, width, precision, length) follows the '$'.
+TEST_P(PositionalArguments, TakeTheArgumentTheyName) {
+    const PositionalCase& c = GetParam();
+    ASSERT_LE(c.args.size(), 3u);
+    switch (c.args.size()) {
+        case 1: EXPECT_EQ(FormatText(c.format, {c.args[0]}), c.expected); break;
+        case 2: EXPECT_EQ(FormatText(c.format, {c.args[0], c.args[1]}), c.expected); break;
+        case 3: EXPECT_EQ(FormatText(c.format, {c.args[0], c.args[1], c.args[2]}), c.expected); break;
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Formats, PositionalArguments, testing::Values(
+    PositionalCase{"InTheirOrder", "%1$s then %2$s", {"first", "second"}, "first then second"},
+    PositionalCase{"Reordered", "%2$s dann %1$s", {"first", "second"}, "second dann first"},
+    PositionalCase{"ThreeReordered", "%3$s/%1$s/%2$s", {"a", "b", "c"}, "c/a/b"},
+    PositionalCase{"OneTwice", "%1$s and %1$s again", {"echo"}, "echo and echo again"},
+    PositionalCase{"WidthAndPrecision", "[%2$-6s|%1$.2s]", {"abcdef", "xy"}, "[xy    |ab]"},
+    PositionalCase{"BeyondTheArgumentsPrintsNothing", "<%3$s>", {"a", "b"}, "<>"},
+    PositionalCase{"NotAPositionWithoutDollar", "%2s|%s", {"a", "b"}, " a|b"},
+    PositionalCase{"PercentStays", "%2$s%%%1$s", {"a", "b"}, "b%a"},
+    PositionalCase{"CountsReordered", "%3$lu files, %1$d passes, %2$.2f s", {std::int64_t{3}, 1.5, std::uint64_t{12}},
+                   "12 files, 3 passes, 1.50 s"},
+    PositionalCase{"CountsPaddedByPosition", "%3$05ld|%1$+d", {std::int64_t{3}, 1.5, std::uint64_t{12}}, "00012|+3"}),
+    [](const testing::TestParamInfo<PositionalCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Format, WidthAndPrecisionAreBounded) {
     // Digits enough to overflow an int, and a width no text needs.

@@ -158,11 +158,10 @@ TEST(JobWords, WhatWentBesideTheFilesComesBeforeWhatWasLeft) {
     report.elsewhere = {4, 0, 1};
     {
         test::ScopedLocale language(Language::English);
-        EXPECT_EQ(AfterSummaryText(report), "Destroyed beside the files :\n4 thumbnails\n1 trash information files");
+        EXPECT_EQ(AfterSummaryText(report), "Destroyed beside the files :\n4 thumbnails\n1 trash information file");
         report.leftAlone = {{"/d/thumb.png", LeftReason::CouldNotDelete}};
-        EXPECT_EQ(AfterSummaryText(report),
-                  "Destroyed beside the files :\n4 thumbnails\n1 trash information files\n\n" +
-                      LeftAloneText(report.leftAlone));
+        EXPECT_EQ(AfterSummaryText(report), "Destroyed beside the files :\n4 thumbnails\n1 trash information file\n\n" +
+                                                LeftAloneText(report.leftAlone));
         TargetsToConfirm targets{2, {}, 1, "/d", false};
         EXPECT_EQ(ConfirmationText(targets), ConfirmCountText(targets));
         targets.withLeftovers = true;
@@ -180,13 +179,13 @@ TEST(JobWords, WhatWentBesideTheFilesComesBeforeWhatWasLeft) {
                   "cents");
         report.elsewhere = {0, 0, 0, 1};
         EXPECT_EQ(AfterSummaryText(report),
-                  "D\xc3\xa9truits en plus des fichiers :\nles anciens noms dans 1 dossiers FAT");
+                  "D\xc3\xa9truits en plus des fichiers :\nles anciens noms dans 1 dossier FAT");
     }
     {
         test::ScopedLocale language(Language::English);
         report.elsewhere = {1, 0, 0, 2};
         EXPECT_EQ(AfterSummaryText(report),
-                  "Destroyed beside the files :\n1 thumbnails\nthe old names in 2 FAT folders");
+                  "Destroyed beside the files :\n1 thumbnail\nthe old names in 2 FAT folders");
     }
 }
 
@@ -217,7 +216,7 @@ TEST(JobWords, JournalsAskedAboutAndToldOneLineEach) {
                   "/dev/sda2 (mounted on /home)\n/dev/sdb1 (mounted on /srv/data)\n\n"
                   "Do you want to erase them now ? An administrator may have to allow it.");
         EXPECT_EQ(AfterSummaryText(report),
-                  "Destroyed beside the files :\n1 file system journals erased\n\n"
+                  "Destroyed beside the files :\n1 file system journal erased\n\n"
                   "The names may remain in the journal of /dev/sdb1 (mounted on /srv/data) : xfs cannot erase its "
                   "log while it is mounted\n"
                   "The names may remain in the journal of /dev/sda2 (mounted on /home) : no authorization was given "

@@ -1,0 +1,271 @@
+// The list of messages: every text the program shows that is not part of a
+// window's layout, in US English, by name. It is read several times, with
+// these four macros defined each time (res/message_ids.h numbers the names,
+// res/catalogue.cpp makes the rows, the template po/purgix.pot is written
+// from those rows):
+//
+//   NUMBERED(name, number, note, text)   a message whose number the program
+//                                        has always given it; never renumbered
+//   MESSAGE(name, note, text)            a message numbered in list order,
+//                                        after the numbered ones
+//   PLURAL(name, note, singular, plural) the same, for a text that holds a
+//                                        count: its form follows the count
+//   FRENCH_ONLY(name, number, text)      a message of the class library, in
+//                                        French in every language
+//
+// `name` is the message's context in po/*.po; `note` is the translators'
+// comment of po/purgix.pot, which says what each argument is (empty when the
+// text has none). Texts are UTF-8. Message-box texts break lines with "\n";
+// the explanation, shown in a multi-line edit box, with "\r\n". A new
+// message is one line here, at the end of its group.
+//
+// This file is included on purpose more than once: it has no include guard,
+// and it undefines the four macros at its end.
+
+// clang-format off
+NUMBERED(IDS_MENU_ABOUT, 101, "", "&About Purgix...")
+NUMBERED(IDS_PROGRESS_TITLE, 104, "", "Purgix : in progress...")
+NUMBERED(IDS_OPEN_FAILED, 107, "%s: the file's path",
+        "Impossible to open : %s !\n"
+        "Do you want to go on ?")
+NUMBERED(IDS_WRITE_FAILED, 109, "%s: the file's path",
+        "Impossible to write to the file :\n"
+        "%s !")
+NUMBERED(IDS_CONFIRM_COUNT, 112, "%ld: the number of files to destroy",
+        "%ld files to delete !\n"
+        "Do you wish to proceed ?\n"
+        "\n"
+        "ATTENTION : There is no way back !!!")
+NUMBERED(IDS_EXPLANATION, 113, "",
+        "This program will let you erase definitively the data inside the selected files.\r\n"
+        "\r\n"
+        "This is necessary because when you delete a file, the data is still on the disk ! And even replaced "
+        "by other data, your old data can still be read on the side of the track because the hard disk heads "
+        "never write twice exactly at the same place !\r\n"
+        "\r\n"
+        "This is why Purgix will completely rewrite the files with random characters X times in a row to "
+        "insure that the data is really destroyed, then each file is named \"xxxxxxxx.xxx\" and deleted.\r\n"
+        "Please note that subdirectories with not be deleted for safety.\r\n"
+        "ATTENTION : there is no way back once the program as started !!!")
+NUMBERED(IDS_FILE_FILTER, 114, "", "All (*.*)|*.*||")
+NUMBERED(IDS_CONFIRM_STOP, 115, "", "Do you realy want to stop ?")
+NUMBERED(IDS_STATUS_FILE, 116, "%s: the path of the file being overwritten", "File : %s")
+NUMBERED(IDS_STATUS_PASS, 117, "%d: the number of the pass, counted from 1", "Process N %d")
+NUMBERED(IDS_SUMMARY, 118, "%ld: the files destroyed; %ld: the bytes written; %.2f: the seconds taken",
+        "Number of destroyed files : %ld\n"
+        "Number of bytes written : %ld\n"
+        "Elapsed time : %.2f s")
+NUMBERED(IDS_FOLDER_PROMPT, 119, "", "Please, select the directory to erase :")
+// a path given to the program names nothing
+MESSAGE(IDS_PATH_MISSING, "%s: the path given on the command line",
+        "Impossible to find : %s !\n"
+        "Nothing has been deleted.")
+// given paths that are neither files only nor one folder
+MESSAGE(IDS_PATHS_MIXED, "",
+        "Please, give either some files or one directory !\n"
+        "Nothing has been deleted.")
+// the explanation box's name for screen readers
+MESSAGE(IDS_EXPLANATION_NAME, "", "Explanation")
+// Before the confirmation: chosen paths that are no targets, with targets
+// left to destroy or without.
+MESSAGE(IDS_NOT_TARGETS, "%s: the files, one a line, each with its reason",
+        "These files will be left as they are, they will not be destroyed :\n"
+        "\n"
+        "%s")
+MESSAGE(IDS_NOTHING_TO_DESTROY, "%s: the files, one a line, each with its reason",
+        "These files cannot be destroyed :\n"
+        "\n"
+        "%s\n"
+        "\n"
+        "Nothing has been deleted.")
+// A reason followed by the system's own word for the failure.
+MESSAGE(IDS_REASON_SYSTEM, "%s: a reason (IDS_REASON_...); %s: the system's own word for the failure", "%s: %s")
+// the progress bar's name for screen readers
+MESSAGE(IDS_PROGRESS_BAR_NAME, "", "Progress")
+// the pass line while the last pass is read back
+MESSAGE(IDS_STATUS_CHECKING, "", "Checking the last pass")
+// After the summary: the targets that are still on the disk, and why.
+MESSAGE(IDS_LEFT_ALONE, "%s: the files, one a line, each with its reason",
+        "These files were not destroyed and are still on the disk :\n"
+        "\n"
+        "%s")
+MESSAGE(IDS_LEFT_LINE, "%s: a file's path; %s: its reason (IDS_REASON_...)", "%s : %s")
+PLURAL(IDS_LEFT_MORE, "%ld: the number of files not listed above",
+       "... and %ld more.",
+       "... and %ld more.")
+MESSAGE(IDS_REASON_OPEN, "", "could not be opened")
+MESSAGE(IDS_REASON_WRITE, "", "write failed")
+MESSAGE(IDS_REASON_DELETE, "", "could not be deleted")
+MESSAGE(IDS_REASON_CHANGED, "", "changed during the job")
+MESSAGE(IDS_REASON_NOT_REGULAR, "", "not a regular file")
+MESSAGE(IDS_REASON_MOUNT_POINT, "", "a mount point")
+MESSAGE(IDS_REASON_NOT_COMMITTED, "", "deletion could not be committed to the disk")
+// Where overwriting cannot reach the old data: the box, one reason a
+// kind of storage, the other names of hard-linked files, the check box.
+MESSAGE(IDS_STORAGE_WARNING, "%s: the reasons (IDS_STORAGE_...), one a paragraph",
+        "ATTENTION : Overwriting may not destroy all the old data !\n"
+        "\n"
+        "%s\n"
+        "\n"
+        "Do you want to go on ?")
+MESSAGE(IDS_STORAGE_COPY_ON_WRITE, "%s: the file system's type (btrfs); %ld: the number of files on it",
+        "Copy-on-write or log-structured file system (%s), %ld file(s) : old copies of the data may stay on "
+        "the disk.")
+MESSAGE(IDS_STORAGE_NETWORK, "%s: the file system's type (nfs4); %ld: the number of files on it",
+        "Network or user-space file system (%s), %ld file(s) : nobody knows where the data is really written.")
+MESSAGE(IDS_STORAGE_OVERLAY, "%s: the file system's type (overlay); %ld: the number of files on it",
+        "Overlay file system (%s), %ld file(s) : the original file of the lower layer stays untouched.")
+MESSAGE(IDS_STORAGE_MEMORY, "%s: the file system's type (tmpfs); %ld: the number of files on it",
+        "File system in memory (%s), %ld file(s) : old data may stay in memory or in swap.")
+MESSAGE(IDS_STORAGE_FLASH, "%s: the file system's type (ext4); %ld: the number of files on it",
+        "Flash storage (%s), %ld file(s) : the disk itself may keep old blocks out of reach.")
+MESSAGE(IDS_STORAGE_HARD_LINKS, "%ld: the number of files",
+        "%ld file(s) with other names (hard links) : the data is destroyed under those names too, but the "
+        "names remain.")
+MESSAGE(IDS_FLASH_OPT_OUT, "", "Do not warn me again about flash storage")
+// One more reason after the summary, past the block of the others.
+MESSAGE(IDS_REASON_READ_BACK, "", "the last pass did not read back")
+// The command line: its help, --version, its mistakes, and the lines
+// printed when there is no desktop to show the window on.
+MESSAGE(IDS_CL_USAGE, "", "Usage: purgix [options] [PATH...]")
+MESSAGE(IDS_CL_DESCRIPTION, "", "Overwrites files many times, then renames and deletes them.")
+MESSAGE(IDS_CL_OPTIONS, "", "Options:")
+MESSAGE(IDS_CL_HELP, "", "Show this help and exit.")
+MESSAGE(IDS_CL_VERSION, "", "Show the version and exit.")
+MESSAGE(IDS_CL_ARGUMENTS, "", "Arguments:")
+MESSAGE(IDS_CL_PATH, "", "files to shred, or one folder")
+MESSAGE(IDS_CL_QT_OPTIONS, "", "Qt's own options (-platform, -style, -reverse...) are accepted too.")
+MESSAGE(IDS_CL_UNKNOWN_OPTION, "%s: the option as it was given", "purgix: unknown option '%s'")
+MESSAGE(IDS_CL_TRY_HELP, "", "Try 'purgix --help' for more information.")
+MESSAGE(IDS_CL_LICENCE, "",
+        "Copyright (C) 2026 the Purgix developers\n"
+        "License GPLv3+: GNU GPL version 3 or later <https://www.gnu.org/licenses/>.\n"
+        "This is free software: you are free to change and redistribute it.\n"
+        "There is NO WARRANTY, to the extent permitted by law.")
+MESSAGE(IDS_NO_DISPLAY, "",
+        "Purgix needs a graphical desktop (no display found) : start it from the desktop's menu of "
+        "applications, or from a terminal opened on the desktop.")
+MESSAGE(IDS_DISPLAY_UNREACHABLE, "", "Purgix needs a graphical desktop (the display could not be opened).")
+MESSAGE(IDS_CL_PATH_NAME, "", "PATH")
+// Before the confirmation: what a job of that size cannot do here.
+MESSAGE(IDS_TOO_MANY_FOLDERS, "",
+        "Too many directories to hold open at once !\n"
+        "Please, choose the files of fewer directories.\n"
+        "Nothing has been deleted.")
+MESSAGE(IDS_COUNT_OUT_OF_MEMORY, "",
+        "Not enough memory to count so many files !\n"
+        "Please, choose fewer files.\n"
+        "Nothing has been deleted.")
+MESSAGE(IDS_CL_NO_VERIFY, "", "Do not read the last pass back before the files are removed.")
+// A folder job on a folder no one shreds whole is refused.
+MESSAGE(IDS_PROTECTED_FOLDER, "%s: the folder's path",
+        "%s is a system directory or your home directory : it is never destroyed as a whole !\n"
+        "Please, select the files to be deleted themselves.\n"
+        "Nothing has been deleted.")
+// The confirmation's first line: the folder of the targets, or how many
+// folders and the first.
+MESSAGE(IDS_CONFIRM_IN_FOLDER, "%s: the folder's path", "In the directory : %s")
+MESSAGE(IDS_CONFIRM_IN_FOLDERS, "%ld: the number of folders (2 or more); %s: the first folder's path",
+        "In %ld directories, the first being : %s")
+// Chosen by name, a symbolic link is left alone with its own reason.
+MESSAGE(IDS_REASON_SYMLINK, "", "a symbolic link")
+// After the summary of a stopped job: its files still on the disk, by
+// how far the passes went over them.
+MESSAGE(IDS_STOPPED_LEFT, "", "The job was stopped : these files are still on the disk :")
+MESSAGE(IDS_STOPPED_NOT_REACHED, "%ld: the number of files listed below",
+        "Not reached by the first pass, their old data is intact (%ld) :")
+MESSAGE(IDS_STOPPED_PARTLY, "%ld: the number of files listed below",
+        "Being written by the first pass, partly overwritten (%ld) :")
+MESSAGE(IDS_STOPPED_OVERWRITTEN, "%ld: the number of files listed below",
+        "Overwritten once or more, letters only (%ld) :")
+// What a destroyed file left elsewhere: said in the confirmation, and
+// what went with the files told after the summary.
+MESSAGE(IDS_CONFIRM_LEFTOVERS, "",
+        "Their thumbnails, their recent-file entries and their trash information go with them.")
+MESSAGE(IDS_ELSEWHERE, "%s: what went, one a line (IDS_ELSEWHERE_..., IDS_JOURNALS_ERASED)",
+        "Destroyed beside the files :\n"
+        "%s")
+PLURAL(IDS_ELSEWHERE_THUMBNAILS, "%ld: the number of thumbnails",
+       "%ld thumbnail",
+       "%ld thumbnails")
+PLURAL(IDS_ELSEWHERE_RECENT, "%ld: the number of entries",
+       "%ld recent-file entry",
+       "%ld recent-file entries")
+PLURAL(IDS_ELSEWHERE_TRASH, "%ld: the number of files",
+       "%ld trash information file",
+       "%ld trash information files")
+// Shredding the trash: the window menu's entry, --trash, an empty trash.
+MESSAGE(IDS_MENU_TRASH, "", "Shred the &trash...")
+MESSAGE(IDS_CL_TRASH, "", "Shred every file in the trash, with its information.")
+MESSAGE(IDS_TRASH_EMPTY, "",
+        "The trash holds no files !\n"
+        "Nothing has been deleted.")
+// The journals that may keep the destroyed files' names: the question,
+// one file system, the check box, and after the summary what was done
+// and why a journal was not erased.
+MESSAGE(IDS_JOURNAL_QUESTION, "%s: the file systems, one a line (IDS_JOURNAL_PLACE)",
+        "The journals of these file systems may still hold the names of the destroyed files :\n"
+        "%s\n"
+        "\n"
+        "Do you want to erase them now ? An administrator may have to allow it.")
+MESSAGE(IDS_JOURNAL_PLACE, "%s: the device (/dev/sda2); %s: where it is mounted (/home)", "%s (mounted on %s)")
+MESSAGE(IDS_JOURNAL_REMEMBER, "", "Always give this answer")
+PLURAL(IDS_JOURNALS_ERASED, "%ld: the number of journals",
+       "%ld file system journal erased",
+       "%ld file system journals erased")
+MESSAGE(IDS_JOURNAL_LEFT, "%s: the file system (IDS_JOURNAL_PLACE); %s: why (IDS_JOURNAL_...)",
+        "The names may remain in the journal of %s : %s")
+MESSAGE(IDS_JOURNAL_KEPT, "", "you chose to keep it")
+MESSAGE(IDS_JOURNAL_NO_ONLINE_ERASE, "", "xfs cannot erase its log while it is mounted")
+MESSAGE(IDS_JOURNAL_DISMISSED, "", "the authorization was cancelled")
+MESSAGE(IDS_JOURNAL_NOT_AUTHORISED, "", "no authorization was given (no authentication agent, or not allowed)")
+MESSAGE(IDS_JOURNAL_NO_PKEXEC, "", "pkexec is not installed")
+MESSAGE(IDS_JOURNAL_UNSUPPORTED, "", "this kernel cannot erase it (Linux 5.14 or later is needed)")
+MESSAGE(IDS_JOURNAL_FAILED, "", "erasing it failed")
+MESSAGE(IDS_CL_WRITE_ERROR, "%s: the system's own word for the failure", "purgix: write error: %s")
+// More reasons of the storage warning: files with holes the file system
+// does not tell, and files whose passes need more room than is free.
+MESSAGE(IDS_STORAGE_HOLES_UNSEEN, "%ld: the number of files",
+        "%ld file(s) with holes on a file system that does not tell where their data lies : every pass "
+        "writes their whole length and fills the holes, which takes room on the disk.")
+MESSAGE(IDS_STORAGE_SHORT_OF_ROOM, "%ld: the number of files",
+        "%ld file(s) need more room than is free on their disk : a pass may fail for want of room, and then "
+        "the file stays on the disk.")
+// In the storage warning: the files whose blocks another copy shares.
+PLURAL(IDS_STORAGE_SHARED, "%ld: the number of files",
+       "%ld file shares its blocks with another copy (a reflink copy or a snapshot), which keeps its "
+       "old data :",
+       "%ld files share their blocks with another copy (a reflink copy or a snapshot), which keeps their "
+       "old data :")
+// The desktop notification of a job that ended out of sight.
+MESSAGE(IDS_NOTICE_FINISHED, "", "Purgix : shredding finished")
+MESSAGE(IDS_NOTICE_STOPPED, "", "Purgix : shredding stopped")
+MESSAGE(IDS_NOTICE_COUNTS, "%ld: the files destroyed; %ld: the files left",
+        "Files destroyed : %ld\n"
+        "Files left on the disk : %ld")
+// After the summary: the device told that the destroyed files' blocks are
+// free, or why it was not (with the journal's reasons where they are the same).
+MESSAGE(IDS_TRIM_TOLD, "%s: the file system (IDS_JOURNAL_PLACE)",
+        "The device of %s was told that the destroyed files' blocks are free : most flash memory then reads "
+        "them as zeros, but none promises to erase them.")
+MESSAGE(IDS_TRIM_LEFT, "%s: the file system (IDS_JOURNAL_PLACE); %s: why (IDS_TRIM_..., IDS_JOURNAL_...)",
+        "The device of %s was not told that the destroyed files' blocks are free : %s")
+MESSAGE(IDS_TRIM_UNSUPPORTED, "", "the device or the file system does not take it")
+MESSAGE(IDS_TRIM_FAILED, "", "telling it failed")
+MESSAGE(IDS_TRIM_KEPT, "", "you chose to keep the journals, so no administrator was asked")
+// Beside the files: the FAT folders whose deleted entries were written over.
+PLURAL(IDS_ELSEWHERE_FAT, "%ld: the number of folders",
+       "the old names in %ld FAT folder",
+       "the old names in %ld FAT folders")
+// The refusal of --trash given with files or folders.
+MESSAGE(IDS_CL_TRASH_WITH_PATHS, "",
+        "purgix: --trash shreds the trash alone : give the other files or the folder in a run of their own")
+// The refusal of a pass count that is not an unsigned number. It keeps
+// its historical id and exists in French only.
+FRENCH_ONLY(AFX_IDP_PARSE_UINT, 61719, "Veuillez entrer un entier positif.")
+// clang-format on
+
+#undef NUMBERED
+#undef MESSAGE
+#undef PLURAL
+#undef FRENCH_ONLY
