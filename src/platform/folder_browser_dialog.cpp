@@ -18,6 +18,7 @@
 #include "res/dialog_template.h"
 #include "res/language.h"
 #include "res/translations.h"
+#include "res/window_texts.h"
 
 namespace purgix {
 namespace {
@@ -31,8 +32,10 @@ struct BrowserTexts {
 
 // Translated from po/<language>.po under "IDD_BROWSE".
 BrowserTexts TextsFor(Language language) {
-    const auto text = [&](const char* english) { return std::string(Translated(language, "IDD_BROWSE", english)); };
-    return {text("Browse for Folder"), text("OK"), text("Cancel"), text("Folders")};
+    const auto text = [&](std::string_view english) {
+        return std::string(Translated(language, kBrowseContext, english));
+    };
+    return {text(kBrowseTexts.caption), text(kBrowseTexts.ok), text(kBrowseTexts.cancel), text(kBrowseTexts.tree)};
 }
 
 // `path` cut before its first hidden component below `root`, so that hiding

@@ -14,6 +14,7 @@
 #include "res/dialog_template.h"
 #include "res/language.h"
 #include "res/translations.h"
+#include "res/window_texts.h"
 
 namespace purgix {
 namespace {
@@ -37,14 +38,14 @@ std::vector<ShownMessage>& Shown() {
 struct ButtonText {
     QMessageBox::StandardButton button;
     MessageAnswer answer;
-    const char* english;
+    std::string_view english;
 };
 
 constexpr ButtonText kButtons[] = {
-    {QMessageBox::Ok, MessageAnswer::Ok, "OK"},
-    {QMessageBox::Cancel, MessageAnswer::Cancel, "Cancel"},
-    {QMessageBox::Yes, MessageAnswer::Yes, "&Yes"},
-    {QMessageBox::No, MessageAnswer::No, "&No"},
+    {QMessageBox::Ok, MessageAnswer::Ok, kButtonTexts.ok},
+    {QMessageBox::Cancel, MessageAnswer::Cancel, kButtonTexts.cancel},
+    {QMessageBox::Yes, MessageAnswer::Yes, kButtonTexts.yes},
+    {QMessageBox::No, MessageAnswer::No, kButtonTexts.no},
 };
 
 QMessageBox::StandardButtons StandardButtons(MessageButtons buttons) {
@@ -84,7 +85,7 @@ CheckedAnswer RunBox(QWidget* owner, const QString& text, MessageButtons buttons
     const Language language = InterfaceLanguage();
     for (const ButtonText& b : kButtons)
         if (QAbstractButton* button = box.button(b.button)) {
-            button->setText(ToQt(Translated(language, "BUTTONS", b.english)));
+            button->setText(ToQt(Translated(language, kButtonsContext, b.english)));
             button->setIcon(QIcon());  // plain buttons, like every other window of the program
         }
     if (buttons == MessageButtons::OkCancel) box.setEscapeButton(QMessageBox::Cancel);

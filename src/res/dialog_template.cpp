@@ -7,7 +7,8 @@ namespace purgix {
 DialogTemplate InLanguage(DialogTemplate layout, Language language, std::string_view context) {
     layout.caption = Translated(language, context, layout.caption);
     for (ControlTemplate& control : layout.controls)
-        if (!control.text.empty()) control.text = Translated(language, context, control.text);
+        if (!control.text.empty() && !(control.style & kVerbatim))
+            control.text = Translated(language, context, control.text);
     return layout;
 }
 

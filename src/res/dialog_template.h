@@ -36,6 +36,7 @@ enum ControlStyle : unsigned {
     kNoPrefix = 1u << 8,       // SS_NOPREFIX: '&' is shown, not an access key
     kSunken = 1u << 9,         // WS_EX_DLGMODALFRAME / client edge
     kPathEllipsis = 1u << 10,  // SS_PATHELLIPSIS: a long path loses its middle, not its file name
+    kVerbatim = 1u << 11,      // the text is no words (a version, a figure): it is never translated
 };
 
 inline constexpr int kNoControlId = -1;

@@ -175,6 +175,12 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
     return out;
 }
 
+bool HasConversion(std::string_view format) {
+    for (std::size_t at = format.find('%'); at != std::string_view::npos; at = format.find('%', at + 2))
+        if (at + 1 < format.size() && format[at + 1] != '%') return true;
+    return false;
+}
+
 std::string Format(unsigned id, std::initializer_list<FormatArg> args) {
     return FormatText(MessageText(id, InterfaceLanguage()), args);
 }

@@ -47,6 +47,9 @@ private:
 // inside a %s argument is shown as is. Missing arguments print nothing.
 std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args);
 
+// Whether `format` has a conversion: a '%' that is not "%%".
+bool HasConversion(std::string_view format);
+
 // Format by id: the text of `id` in the interface language, formatted.
 std::string Format(unsigned id, std::initializer_list<FormatArg> args);
 

@@ -18,8 +18,8 @@ DialogTemplate Layout() {
             false,
             {
                 {IDCANCEL, ControlKind::PushButton, "Cancel", 134, 70, 50, 14, kTabStop | kDefaultButton},
-                {IDC_BAR, ControlKind::ProgressBar, "Progress1", 14, 50, 290, 13, kBorder},
-                {IDC_PERCENT, ControlKind::StaticText, " 0 %", 149, 35, 18, 8, kGroup},
+                {IDC_BAR, ControlKind::ProgressBar, "Progress1", 14, 50, 290, 13, kBorder | kVerbatim},
+                {IDC_PERCENT, ControlKind::StaticText, " 0 %", 149, 35, 18, 8, kGroup | kVerbatim},
                 {IDC_FILE_LINE, ControlKind::StaticText, "", 15, 7, 285, 8, kGroup | kPathEllipsis},
                 {IDC_PASS_LINE, ControlKind::StaticText, "", 16, 20, 285, 8, kGroup},
             }};

@@ -13,6 +13,7 @@
 #include "res/dialog_template.h"
 #include "res/file_filter.h"
 #include "res/translations.h"
+#include "res/window_texts.h"
 #include "support/scoped_environment.h"
 
 namespace purgix {
@@ -27,7 +28,8 @@ std::size_t Characters(std::string_view utf8) {
 
 // Every message, in every language Purgix speaks: a text, translated but
 // for the message that stays French; and every translation of a language
-// belongs to a message or a window whose source it still matches.
+// belongs to a message or a window whose source it still matches, and
+// every window text is translated.
 TEST(Catalogue, EveryLanguageHasEveryMessage) {
     const std::vector<CatalogueMessage> messages = CatalogueMessages();
     ASSERT_GT(messages.size(), 50u);
@@ -36,18 +38,14 @@ TEST(Catalogue, EveryLanguageHasEveryMessage) {
         EXPECT_TRUE(byName.emplace(message.name, &message).second) << message.name;
         EXPECT_FALSE(message.source.empty()) << message.name;
     }
-    std::set<std::string_view> windowTexts;
-    for (int id : {IDD_MAIN, IDD_ABOUT, IDD_PROGRESS}) {
-        const DialogTemplate* layout = FindDialogTemplate(id, Language::English);
-        ASSERT_NE(layout, nullptr);
-        windowTexts.insert(layout->caption);
-        for (const ControlTemplate& control : layout->controls) windowTexts.insert(control.text);
-    }
+    std::set<std::pair<std::string_view, std::string_view>> windowTexts;
+    for (const WindowText& text : WindowTexts()) windowTexts.emplace(text.context, text.source);
     const std::vector<Language> languages = SpokenLanguages();
     ASSERT_GE(languages.size(), 3u) << "US English, French and German";
     for (const Language language : languages) {
         if (language == Language::English) continue;
         std::set<std::string_view> translated;
+        std::set<std::pair<std::string_view, std::string_view>> translatedWindowTexts;
         for (const TranslatedText& text : TranslatedTexts(language.code())) {
             EXPECT_FALSE(text.translation.empty()) << language.code() << " " << text.context;
             if (text.context.starts_with("IDS_") || text.context.starts_with("AFX_")) {
@@ -60,17 +58,16 @@ TEST(Catalogue, EveryLanguageHasEveryMessage) {
                 EXPECT_EQ(text.forms.size(), found->second->plural.empty() ? 1u : PluralFormCount(language.code()))
                     << language.code() << ": " << text.context;
                 translated.insert(text.context);
-            } else if (text.context.starts_with("IDD_MAIN") || text.context.starts_with("IDD_ABOUT") ||
-                       text.context.starts_with("IDD_PROGRESS")) {
-                EXPECT_TRUE(windowTexts.contains(text.source)) << language.code() << ": " << text.source;
-            } else {
-                // The folder browser, the message boxes' buttons, and without
-                // a context the desktop entry, the file managers' actions
-                // and the metainfo (checked where they are made).
-                EXPECT_TRUE(text.context == "IDD_BROWSE" || text.context == "BUTTONS" || text.context.empty())
-                    << text.context;
+            } else if (!text.context.empty()) {
+                // The windows' texts; without a context, the desktop entry,
+                // the file managers' actions and the metainfo (checked where
+                // they are made).
+                EXPECT_TRUE(windowTexts.contains({text.context, text.source}))
+                    << language.code() << ": " << text.context << " " << text.source;
+                translatedWindowTexts.emplace(text.context, text.source);
             }
         }
+        EXPECT_EQ(translatedWindowTexts, windowTexts) << language.code() << " lacks window texts";
         for (const CatalogueMessage& message : messages) {
             const std::string_view text = MessageText(message.id, language);
             if (message.frenchOnly) {
@@ -82,13 +79,6 @@ TEST(Catalogue, EveryLanguageHasEveryMessage) {
             EXPECT_FALSE(text.empty()) << language.code() << ": " << message.name;
         }
     }
-}
-
-// Whether a text has a printf conversion (a '%' that is not "%%").
-bool HasConversion(std::string_view text) {
-    for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 2))
-        if (at + 1 < text.size() && text[at + 1] != '%') return true;
-    return false;
 }
 
 // A message with arguments tells the translators what each one is, a message
