@@ -12,6 +12,10 @@ namespace {
 struct LanguageCase {
     std::map<std::string, std::string> env;
     Language expected;
+    friend void PrintTo(const LanguageCase& c, std::ostream* os) {
+        for (const auto& [name, value] : c.env) *os << name << "=" << value << " ";
+        *os << "-> " << c.expected.code();
+    }
 };
 
 class LanguageChoice : public testing::TestWithParam<LanguageCase> {};
@@ -35,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LanguageCase{{{"LANG", "fr_CA.UTF-8"}}, Fr}, LanguageCase{{{"LANG", "fr_BE@euro"}}, Fr},
                     LanguageCase{{{"LANG", "fr"}}, Fr}, LanguageCase{{{"LANG", "en_US.UTF-8"}}, En},
                     LanguageCase{{{"LANG", "de_DE.UTF-8"}}, De}, LanguageCase{{{"LANG", "de_AT"}}, De},
-                    LanguageCase{{{"LANG", "it_IT.UTF-8"}}, En}, LanguageCase{{{"LANG", "fy_NL"}}, En},
-                    LanguageCase{{{"LANG", "frr_DE"}}, En},
+                    LanguageCase{{{"LANG", "xx_XX.UTF-8"}}, En}, LanguageCase{{{"LANG", "fx_FR"}}, En},
+                    LanguageCase{{{"LANG", "frx_DE"}}, En},
                     // LC_ALL beats LC_MESSAGES beats LANG; empty values do not count
                     LanguageCase{{{"LC_ALL", "en_US.UTF-8"}, {"LANG", "fr_FR.UTF-8"}}, En},
                     LanguageCase{{{"LC_MESSAGES", "fr_FR.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Fr},
@@ -46,12 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
                     LanguageCase{{{"LANGUAGE", "en:fr"}, {"LANG", "fr_FR.UTF-8"}}, En},
                     LanguageCase{{{"LANGUAGE", ":fr_CA"}, {"LANG", "en_US.UTF-8"}}, Fr},
                     // entries in languages Purgix does not have are passed over
-                    LanguageCase{{{"LANGUAGE", "it:fr"}, {"LANG", "en_US.UTF-8"}}, Fr},
-                    LanguageCase{{{"LANGUAGE", "it_CH:es::en_GB:fr"}, {"LANG", "fr_FR.UTF-8"}}, En},
-                    LanguageCase{{{"LANGUAGE", "it:nl"}, {"LANG", "fr_FR.UTF-8"}}, Fr},
-                    LanguageCase{{{"LANGUAGE", "it:de_CH:fr"}, {"LANG", "en_US.UTF-8"}}, De},
+                    // (xx, yy and zz are the codes of no language, fx and frx of none
+                    // Purgix has, beginning as fr does)
+                    LanguageCase{{{"LANGUAGE", "xx:fr"}, {"LANG", "en_US.UTF-8"}}, Fr},
+                    LanguageCase{{{"LANGUAGE", "xx_CH:yy::en_GB:fr"}, {"LANG", "fr_FR.UTF-8"}}, En},
+                    LanguageCase{{{"LANGUAGE", "xx:zz"}, {"LANG", "fr_FR.UTF-8"}}, Fr},
+                    LanguageCase{{{"LANGUAGE", "xx:de_CH:fr"}, {"LANG", "en_US.UTF-8"}}, De},
                     LanguageCase{{{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}}, En},
-                    LanguageCase{{{"LANGUAGE", "frr:fr_BE"}, {"LANG", "en_US.UTF-8"}}, Fr},
+                    LanguageCase{{{"LANGUAGE", "frx:fr_BE"}, {"LANG", "en_US.UTF-8"}}, Fr},
                     LanguageCase{{{"LANGUAGE", ""}, {"LANG", "fr_FR.UTF-8"}}, Fr},
                     LanguageCase{{{"LANGUAGE", "fr"}, {"LC_ALL", "C"}}, En},
                     LanguageCase{{{"LANGUAGE", "fr"}, {"LANG", "C.UTF-8"}}, En},

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "res/language.h"
 
@@ -71,6 +72,14 @@ private:
 
 inline ScopedLocale English() { return ScopedLocale(Language::English); }
 inline ScopedLocale French() { return ScopedLocale(Language::French); }
+// The code of every language Purgix speaks, US English first, then those of
+// po/LINGUAS: the languages a suite of every language runs in.
+inline std::vector<std::string> SpokenLanguageCodes() {
+    std::vector<std::string> codes;
+    for (const Language language : SpokenLanguages()) codes.emplace_back(language.code());
+    return codes;
+}
+
 // The locale of a language by its code ("en", "fr", "de").
 inline ScopedLocale LocaleOf(const std::string& code) {
     if (code == "en") return English();

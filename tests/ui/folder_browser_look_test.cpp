@@ -1,6 +1,6 @@
-// The folder browser as the folder job shows it, in both languages: the
+// The folder browser as the folder job shows it, in every language: the
 // parts stand in order and in the window. With PURGIX_SCREENSHOT_DIR set,
-// the window is also saved there as folder-browser-<en|fr>.png, e.g. under
+// the window is also saved there as folder-browser-<code>.png, e.g. under
 // Xvfb: DISPLAY=:74 QT_QPA_PLATFORM=xcb TMPDIR=/srv PURGIX_SCREENSHOT_DIR=docs/screenshots
 //   build/purgix_ui_tests --gtest_filter='*FolderBrowserLook*'
 #include <gtest/gtest.h>
@@ -23,14 +23,7 @@ using test::ScopedEnvironment;
 using test::TempFolder;
 using test::WhenBrowserOpens;
 
-struct Look {
-    const char* label;
-    const char* code;
-    const char* title;
-    friend void PrintTo(const Look& l, std::ostream* os) { *os << l.label; }
-};
-
-class FolderBrowserLook : public testing::TestWithParam<Look> {};
+class FolderBrowserLook : public testing::TestWithParam<std::string> {};
 
 TEST_P(FolderBrowserLook, TitleTreeStatusAndButtonsStandInOrder) {
     TempFolder tree;
@@ -38,7 +31,7 @@ TEST_P(FolderBrowserLook, TitleTreeStatusAndButtonsStandInOrder) {
     for (const char* folder : {"Documents/Old letters", "Documents/Taxes 2019", "Music", "Pictures", ".cache"})
         tree.Folder(std::string("home/alice/") + folder);
     const std::string chosen = (tree / "home/alice/Documents/Old letters");
-    auto language = test::LocaleOf(GetParam().code);
+    auto language = test::LocaleOf(GetParam());
 
     QWidget owner;
     CStatusFolderPicker picker(&owner, IDS_FOLDER_PROMPT);
@@ -46,7 +39,7 @@ TEST_P(FolderBrowserLook, TitleTreeStatusAndButtonsStandInOrder) {
     WhenBrowserOpens([&](FolderBrowser& browser) {
         BrowserSetSelection(&browser, chosen);  // as if the user had clicked it
         EXPECT_EQ(browser.StatusText().toStdString(), chosen);
-        EXPECT_EQ(browser.TitleText().toStdString(), GetParam().title);
+        EXPECT_EQ(browser.TitleText().toStdString(), MessageText(IDS_FOLDER_PROMPT, Language(GetParam())));
 
         const QRect title = browser.findChild<QLabel*>("browser_title")->geometry();
         const QRect tree = browser.Tree()->geometry();
@@ -63,8 +56,9 @@ TEST_P(FolderBrowserLook, TitleTreeStatusAndButtonsStandInOrder) {
         EXPECT_TRUE(browser.Tree()->viewport()->rect().contains(current));  // scrolled to it
 
         if (const char* dir = std::getenv("PURGIX_SCREENSHOT_DIR")) {
-            const QString file = QDir(QString::fromLocal8Bit(dir))
-                                     .filePath(QStringLiteral("folder-browser-%1.png").arg(GetParam().code));
+            const QString file =
+                QDir(QString::fromLocal8Bit(dir))
+                    .filePath(QStringLiteral("folder-browser-%1.png").arg(QString::fromStdString(GetParam())));
             EXPECT_TRUE(browser.grab().save(file)) << file.toStdString();
         }
         OkButton(browser)->click();
@@ -73,11 +67,8 @@ TEST_P(FolderBrowserLook, TitleTreeStatusAndButtonsStandInOrder) {
     EXPECT_EQ(picker.GetFolderPath(), chosen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, FolderBrowserLook,
-                         testing::Values(Look{"English", "en", "Please, select the directory to erase :"},
-                                         Look{"French", "fr", "Choisisez le r\xc3\xa9pertoire \xc3\xa0 effacer :"},
-                                         Look{"German", "de", "W\xc3\xa4hlen Sie den zu l\xc3\xb6schenden Ordner:"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Languages, FolderBrowserLook, testing::ValuesIn(test::SpokenLanguageCodes()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace purgix

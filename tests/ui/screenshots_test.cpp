@@ -1,4 +1,5 @@
-// Pictures of the program as a user sees it, in every language: the main
+// Pictures of the program as a user sees it, in every language of
+// po/LINGUAS and US English: the main
 // window, the About box, and a whole file job (the confirmation, the progress
 // window part-way, the summary). Runs only with PURGIX_SCREENSHOT_DIR set,
 // under a real X server (scripts/screenshots).
@@ -75,12 +76,12 @@ private:
     QTranslator translator_;
 };
 
-class WindowScreenshots : public testing::TestWithParam<const char*> {};
+class WindowScreenshots : public testing::TestWithParam<std::string> {};
 
 TEST_P(WindowScreenshots, MainWindowAndAboutBox) {
     const QString dir = PictureFolder();
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
-    const QString lang = GetParam();
+    const QString lang = QString::fromStdString(GetParam());
     auto env = test::LocaleOf(lang.toStdString());
     const QtTexts qtTexts(lang);
 
@@ -106,7 +107,7 @@ TEST_P(WindowScreenshots, MainWindowAndAboutBox) {
 TEST_P(WindowScreenshots, MirroredUnderReverse) {
     const QString dir = PictureFolder();
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
-    const QString lang = GetParam();
+    const QString lang = QString::fromStdString(GetParam());
     auto env = test::LocaleOf(lang.toStdString());
     QApplication::setLayoutDirection(Qt::RightToLeft);
     {
@@ -125,14 +126,15 @@ TEST_P(WindowScreenshots, MirroredUnderReverse) {
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WindowScreenshots, testing::Values("en", "fr", "de"));
+INSTANTIATE_TEST_SUITE_P(Languages, WindowScreenshots, testing::ValuesIn(test::SpokenLanguageCodes()),
+                         [](const auto& info) { return info.param; });
 
-class JobScreenshots : public testing::TestWithParam<const char*> {};
+class JobScreenshots : public testing::TestWithParam<std::string> {};
 
 TEST_P(JobScreenshots, ConfirmationProgressAndSummary) {
     const QString dir = PictureFolder();
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
-    const QString lang = GetParam();
+    const QString lang = QString::fromStdString(GetParam());
     auto env = test::LocaleOf(lang.toStdString());
     const QtTexts qtTexts(lang);
     const QString out = dir + "/job-%1-" + lang + ".png";
@@ -181,7 +183,7 @@ TEST_P(JobScreenshots, ConfirmationProgressAndSummary) {
 TEST_P(JobScreenshots, ProgressWindowOverALongPath) {
     const QString dir = PictureFolder();
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
-    const QString lang = GetParam();
+    const QString lang = QString::fromStdString(GetParam());
     auto env = test::LocaleOf(lang.toStdString());
     const QtTexts qtTexts(lang);
     const std::string path = "/" + std::string(60, 'a') + "/" + std::string(60, 'b') + "/" + std::string(60, 'c') +
@@ -196,14 +198,15 @@ TEST_P(JobScreenshots, ProgressWindowOverALongPath) {
     SaveWindow(progress, dir + "/job-long-path-" + lang + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, JobScreenshots, testing::Values("en", "fr", "de"));
+INSTANTIATE_TEST_SUITE_P(Languages, JobScreenshots, testing::ValuesIn(test::SpokenLanguageCodes()),
+                         [](const auto& info) { return info.param; });
 
 // `purgix FILE FILE FILE`: the confirmation that comes up over the main
 // window as the program starts (answered Cancel: nothing is touched).
 TEST_P(JobScreenshots, ConfirmationOfFilesGivenOnTheCommandLine) {
     const QString dir = PictureFolder();
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
-    const QString lang = GetParam();
+    const QString lang = QString::fromStdString(GetParam());
     auto env = test::LocaleOf(lang.toStdString());
     const QtTexts qtTexts(lang);
     QTemporaryDir files;
@@ -234,7 +237,7 @@ TEST_P(JobScreenshots, ConfirmationOfFilesGivenOnTheCommandLine) {
 TEST_P(JobScreenshots, StorageWarningAndWhatWasLeft) {
     const QString dir = PictureFolder();
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
-    const QString lang = GetParam();
+    const QString lang = QString::fromStdString(GetParam());
     auto env = test::LocaleOf(lang.toStdString());
     const QtTexts qtTexts(lang);
     QTemporaryDir memory(QStringLiteral("/dev/shm/purgix-pictures-XXXXXX"));
@@ -275,7 +278,7 @@ TEST_P(JobScreenshots, TheJournalQuestionAndWhatWentBesideTheFiles) {
     if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
     test::MountedFolder disk;
     if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
-    const QString lang = GetParam();
+    const QString lang = QString::fromStdString(GetParam());
     auto env = test::LocaleOf(lang.toStdString());
     const QtTexts qtTexts(lang);
     const std::string home = disk.path();
@@ -304,8 +307,9 @@ TEST_P(JobScreenshots, TheJournalQuestionAndWhatWentBesideTheFiles) {
     });
     dlg.RunHandler([&] { dlg.ShredFileList({photo}); });
     EXPECT_TRUE(script.Finished());
-    const char* thumbnails = lang == "fr" ? "2 vignettes" : lang == "de" ? "2 Vorschaubilder" : "2 thumbnails";
-    EXPECT_NE(beside.indexOf(thumbnails), -1) << beside.toStdString();
+    const std::string thumbnails =
+        FormatText(MessageText(IDS_ELSEWHERE_THUMBNAILS, Language(GetParam()), 2), {2});  // "2 thumbnails"
+    EXPECT_NE(beside.indexOf(ToQt(thumbnails)), -1) << beside.toStdString();
     SetApplicationMainWindow(nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/dialog_builder.h"
 #include "res/dialog_template.h"
 #include "res/language.h"
+#include "support/scoped_environment.h"
 
 namespace purgix {
 namespace {
@@ -47,11 +48,7 @@ TEST_P(WindowWords, FitTheirControls) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WindowWords, testing::ValuesIn([] {
-                             std::vector<std::string> codes;
-                             for (const Language language : SpokenLanguages()) codes.emplace_back(language.code());
-                             return codes;
-                         }()),
+INSTANTIATE_TEST_SUITE_P(Languages, WindowWords, testing::ValuesIn(test::SpokenLanguageCodes()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
