@@ -228,7 +228,8 @@ TEST_P(JobScreenshots, ConfirmationOfFilesGivenOnTheCommandLine) {
     app.InitInstance();
     EXPECT_TRUE(script.Finished());
     // Where the files are, a blank line, then the count.
-    EXPECT_TRUE(confirmation.contains(files.path() + "\n\n3 ")) << confirmation.toStdString();
+    EXPECT_TRUE(confirmation.contains(files.path() + "\n\n" + ToQt(Format(IDS_CONFIRM_COUNT, {3}))))
+        << confirmation.toStdString();
 }
 
 // The boxes that tell what overwriting cannot reach and what is left alone:
