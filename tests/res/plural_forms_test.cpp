@@ -100,7 +100,7 @@ struct CountedText {
 class CountedTexts : public testing::TestWithParam<CountedText> {};
 
 // Each language's catalogue, built in, takes its own rule: French puts 0 in
-// the singular, German does not, US English is in the list.
+// the singular, German and Spanish do not, US English is in the list.
 TEST_P(CountedTexts, TakeTheFormOfTheirLanguage) {
     const CountedText& c = GetParam();
     EXPECT_EQ(FormatText(MessageText(IDS_ELSEWHERE_THUMBNAILS, Language(c.language), c.count), {c.count}), c.text);
@@ -117,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(Thumbnails, CountedTexts, testing::Values(
     CountedText{"fr", 0, "0 vignette"}, CountedText{"fr", 1, "1 vignette"}, CountedText{"fr", 2, "2 vignettes"},
     CountedText{"fr", 21, "21 vignettes"},
     CountedText{"de", 0, "0 Vorschaubilder"}, CountedText{"de", 1, "1 Vorschaubild"},
-    CountedText{"de", 2, "2 Vorschaubilder"}, CountedText{"de", 21, "21 Vorschaubilder"}),
+    CountedText{"de", 2, "2 Vorschaubilder"}, CountedText{"de", 21, "21 Vorschaubilder"},
+    CountedText{"es", 0, "0 miniaturas"}, CountedText{"es", 1, "1 miniatura"}, CountedText{"es", 2, "2 miniaturas"},
+    CountedText{"es", 21, "21 miniaturas"}),
     CountedTextName);
 // clang-format on
 
