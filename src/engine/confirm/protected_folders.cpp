@@ -8,9 +8,9 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string_view>
+
+#include "engine/sys/mount_table.h"
 
 namespace purgix {
 namespace {
@@ -30,35 +30,12 @@ UniqueFd HoldFolder(const std::string& path) {
     return UniqueFd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-// A field of /proc/self/mountinfo, whose spaces, tabs, newlines and
-// backslashes are written as three octal digits after a backslash.
-std::string Unescaped(std::string_view field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const std::string_view digits = field.substr(i + 1, 3);
-            if (digits.find_first_not_of("01234567") == std::string_view::npos) {
-                out += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
-                i += 3;
-                continue;
-            }
-        }
-        out += field[i];
-    }
-    return out;
-}
-
 // The root inside its file system and the mount point of mount `mountId`.
 bool FindMount(std::uint64_t mountId, std::string& root, std::string& mountPoint) {
-    std::ifstream mounts("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(mounts, line)) {
-        std::istringstream fields(line);
-        std::uint64_t id = 0, parent = 0;
-        std::string device, rootField, pointField;
-        if (!(fields >> id >> parent >> device >> rootField >> pointField) || id != mountId) continue;
-        root = Unescaped(rootField);
-        mountPoint = Unescaped(pointField);
+    for (MountEntry& mount : ReadMountTable()) {
+        if (mount.id != mountId) continue;
+        root = std::move(mount.root);
+        mountPoint = std::move(mount.point);
         return true;
     }
     return false;

@@ -7,63 +7,30 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string_view>
 
+#include "engine/sys/file_system_kinds.h"
+#include "engine/sys/mount_table.h"
 #include "posix/directory_reader.h"
 
 namespace purgix {
 namespace {
 
-struct KnownFileSystem {
-    std::string_view name;
-    std::uint32_t magic;  // 0: known by its name only
-    StorageKind kind;
-};
-
-// By the name the system gives, and by the magic number for when the name
-// cannot be read. Children of fuse ("fuse.sshfs") are matched by prefix.
-constexpr KnownFileSystem kKnown[] = {
-    {"btrfs", 0x9123683E, StorageKind::CopyOnWrite},
-    {"zfs", 0x2FC12FC1, StorageKind::CopyOnWrite},
-    {"bcachefs", 0xCA451A4E, StorageKind::CopyOnWrite},
-    {"f2fs", 0xF2F52010, StorageKind::CopyOnWrite},
-    {"nilfs2", 0x3434, StorageKind::CopyOnWrite},
-    {"nfs", 0x6969, StorageKind::NetworkOrUserSpace},
-    {"nfs4", 0, StorageKind::NetworkOrUserSpace},
-    {"cifs", 0xFF534D42, StorageKind::NetworkOrUserSpace},
-    {"smb2", 0xFE534D42, StorageKind::NetworkOrUserSpace},
-    {"smb3", 0, StorageKind::NetworkOrUserSpace},
-    {"smbfs", 0x517B, StorageKind::NetworkOrUserSpace},
-    {"fuse", 0x65735546, StorageKind::NetworkOrUserSpace},
-    {"fuseblk", 0, StorageKind::NetworkOrUserSpace},
-    {"virtiofs", 0, StorageKind::NetworkOrUserSpace},
-    {"9p", 0x01021997, StorageKind::NetworkOrUserSpace},
-    {"ceph", 0x00C36400, StorageKind::NetworkOrUserSpace},
-    {"glusterfs", 0, StorageKind::NetworkOrUserSpace},
-    {"afs", 0x6B414653, StorageKind::NetworkOrUserSpace},
-    {"coda", 0x73757245, StorageKind::NetworkOrUserSpace},
-    {"lustre", 0x0BD00BD0, StorageKind::NetworkOrUserSpace},
-    {"orangefs", 0x20030528, StorageKind::NetworkOrUserSpace},
-    {"overlay", 0x794C7630, StorageKind::Overlay},
-    {"tmpfs", 0x01021994, StorageKind::Memory},
-    {"ramfs", 0x858458F6, StorageKind::Memory},
-};
-
 // Deep enough for any real stack of partitions, device mappers and loop
 // devices; a loop device backed, in the end, by a file on itself stops here.
 constexpr int kMaxDeviceDepth = 16;
 
+// By the name the system gives (a FUSE server's "fuse.sshfs" included), and
+// by the magic number where the name says nothing.
 std::optional<StorageFinding> Classify(const FileSystemIdentity& fs) {
-    for (const KnownFileSystem& known : kKnown)
-        if (fs.typeName == known.name) return StorageFinding{known.kind, fs.typeName};
-    if (fs.typeName.starts_with("fuse.")) return StorageFinding{StorageKind::NetworkOrUserSpace, fs.typeName};
-    for (const KnownFileSystem& known : kKnown)
-        if (known.magic != 0 && fs.magic == known.magic)
-            return StorageFinding{known.kind, fs.typeName.empty() ? std::string(known.name) : fs.typeName};
+    if (const FileSystemKind* named = FileSystemKindByName(fs.typeName); named != nullptr && named->storage)
+        return StorageFinding{*named->storage, fs.typeName};
+    if (const FileSystemKind* known = FileSystemKindByMagic(fs.magic); known != nullptr && known->storage)
+        return StorageFinding{*known->storage, fs.typeName.empty() ? std::string(known->name) : fs.typeName};
     return std::nullopt;
 }
 
@@ -151,13 +118,24 @@ private:
     std::map<std::uint64_t, bool> walked_;  // false while a device is being walked
 };
 
+// The system's calls, made again when a signal interrupted them.
+template <class Call>
+int Retried(Call call) {
+    int result = 0;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
 class RealProbe final : public StorageProbe {
 public:
     std::optional<FileSystemIdentity> IdentifyDescriptor(int fd) override {
         struct statfs fs {};
         struct statx sx {};
-        if (::fstatfs(fd, &fs) != 0) return std::nullopt;
-        if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &sx) != 0) return std::nullopt;
+        if (Retried([&] { return ::fstatfs(fd, &fs); }) != 0) return std::nullopt;
+        if (Retried([&] { return ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &sx); }) != 0)
+            return std::nullopt;
         FileSystemIdentity identity;
         identity.magic = static_cast<std::uint32_t>(fs.f_type);
         identity.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
@@ -166,7 +144,7 @@ public:
     }
 
     std::optional<FileSystemIdentity> IdentifyFile(const std::string& path) override {
-        const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+        const int fd = Retried([&] { return ::open(path.c_str(), O_PATH | O_CLOEXEC); });
         if (fd < 0) return std::nullopt;
         std::optional<FileSystemIdentity> identity = IdentifyDescriptor(fd);
         ::close(fd);
@@ -191,41 +169,22 @@ public:
 
 private:
     // The type of the mount with id `mountId`, or, when the system gave no
-    // id, of the first mount of `device`. A line of /proc/self/mountinfo:
-    //   36 35 98:0 /root /mnt rw,noatime master:1 - ext4 /dev/sda1 rw
+    // id, of the first mount of `device`.
     static std::string MountType(bool haveId, std::uint64_t mountId, std::uint64_t device) {
-        std::ifstream in("/proc/self/mountinfo");
-        const std::string id = std::to_string(mountId);
         const std::string deviceName = DeviceName(device);
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream fields(line);
-            std::string lineId, parent, lineDevice;
-            fields >> lineId >> parent >> lineDevice;
-            if (haveId ? lineId != id : lineDevice != deviceName) continue;
-            const std::size_t dash = line.find(" - ");
-            if (dash == std::string::npos) return {};
-            std::istringstream rest(line.substr(dash + 3));
-            std::string type;
-            rest >> type;
-            return type;
-        }
+        for (const MountEntry& mount : ReadMountTable())
+            if (haveId ? mount.id == mountId : mount.device == deviceName) return mount.type;
         return {};
     }
 };
 
-constexpr std::uint32_t kMsdosMagic = 0x4D44;
-constexpr std::uint32_t kExfatMagic = 0x2011BAB0;
-constexpr std::uint32_t kFuseMagic = 0x65735546;
-
 }  // namespace
 
 bool RenumbersInodes(const FileSystemIdentity& fs) {
-    const std::string_view type = fs.typeName;
-    if (type.empty()) return fs.magic == kMsdosMagic || fs.magic == kExfatMagic || fs.magic == kFuseMagic;
-    if (type == "msdos" || type == "vfat" || type == "exfat") return true;
     // The FUSE kernel forgets a file's inode when memory runs short, and a
     // server that numbers files itself numbers it anew when asked again.
-    return type == "fuse" || type == "fuseblk" || type.starts_with("fuse.") || type.starts_with("fuseblk.");
+    const FileSystemKind* kind = FileSystemKindOf(fs);
+    return kind != nullptr && kind->renumbersInodes;
 }
 
 StorageProbe& RealStorageProbe() {
