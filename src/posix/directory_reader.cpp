@@ -29,17 +29,25 @@ EntryKind KindOf(DIR* dir, const dirent& entry) {
         default: return EntryKind::Other;
     }
     struct stat st {};
-    if (::fstatat(::dirfd(dir), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Other;
+    int result = 0;
+    do {
+        result = ::fstatat(::dirfd(dir), entry.d_name, &st, AT_SYMLINK_NOFOLLOW);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) return EntryKind::Other;
     return KindOfMode(st.st_mode);
 }
 
-// Reads `dir` to its end and closes it.
-SysError ReadAll(DIR* dir, std::vector<DirectoryEntry>& entries) {
+// Reads `dir` to its end and closes it. A read that failed leaves the
+// listing where it was, so an interrupted one is simply made again.
+SysError ReadAll(DIR* dir, std::vector<DirectoryEntry>& entries, const std::function<bool()>& interrupted) {
     entries.clear();
     SysError error = 0;
     for (;;) {
         errno = 0;
-        const dirent* entry = ::readdir(dir);
+        const dirent* entry = nullptr;
+        if (interrupted && interrupted()) errno = EINTR;
+        else entry = ::readdir(dir);
+        if (entry == nullptr && errno == EINTR) continue;
         if (entry == nullptr) {
             error = errno;  // 0 at the end of the listing
             break;
@@ -54,12 +62,15 @@ SysError ReadAll(DIR* dir, std::vector<DirectoryEntry>& entries) {
 
 SysError ReadDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
     entries.clear();
-    DIR* dir = ::opendir(path.c_str());
+    DIR* dir = nullptr;
+    do {
+        dir = ::opendir(path.c_str());
+    } while (dir == nullptr && errno == EINTR);
     if (dir == nullptr) return errno;
-    return ReadAll(dir, entries);
+    return ReadAll(dir, entries, {});
 }
 
-SysError ReadDirectory(int folderFd, std::vector<DirectoryEntry>& entries) {
+SysError ReadDirectory(int folderFd, std::vector<DirectoryEntry>& entries, const std::function<bool()>& interrupted) {
     entries.clear();
     const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return errno;
@@ -71,7 +82,7 @@ SysError ReadDirectory(int folderFd, std::vector<DirectoryEntry>& entries) {
     }
     // A duplicate shares the position of the original: start from the top.
     ::rewinddir(dir);
-    return ReadAll(dir, entries);
+    return ReadAll(dir, entries, interrupted);
 }
 
 }  // namespace purgix

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,15 @@ struct DirectoryEntry {
 
 // Every entry of the folder at `path`, "." and ".." included, in directory
 // order. Returns 0, or the errno of the open or of a read that failed part
-// way (then `entries` holds what was read before).
+// way (then `entries` holds what was read before). A read a signal
+// interrupted (EINTR) is made again.
 SysError ReadDirectory(const std::string& path, std::vector<DirectoryEntry>& entries);
 
 // The same for a folder held open as `folderFd`, which stays open and whose
 // own position is not moved: the listing reads through a duplicate, from
-// the first entry.
-SysError ReadDirectory(int folderFd, std::vector<DirectoryEntry>& entries);
+// the first entry. `interrupted`, asked before each read, makes it answer
+// EINTR without reading, as a signal would (tests only).
+SysError ReadDirectory(int folderFd, std::vector<DirectoryEntry>& entries,
+                       const std::function<bool()>& interrupted = {});
 
 }  // namespace purgix

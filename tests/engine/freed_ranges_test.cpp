@@ -35,7 +35,7 @@ std::string ContentOf(int file, std::size_t length) {
 
 std::vector<ByteRange> ExtentsOfPath(const std::string& path) {
     const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    return file.valid() ? DeviceExtentsOf(file.get()) : std::vector<ByteRange>{};
+    return file.valid() ? DeviceExtentsOf(RealFileSystem(), file.get()) : std::vector<ByteRange>{};
 }
 
 std::string ImageBytes(const std::string& image, const std::vector<ByteRange>& ranges) {

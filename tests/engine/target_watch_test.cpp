@@ -87,7 +87,7 @@ TEST_F(TargetWatchTest, HearsEveryChangeOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TargetWatch watch({folder});
+        TargetWatch watch(RealFileSystem(), {folder});
         EXPECT_EQ(watch.WatchFailure(0), 0);
         EXPECT_FALSE(watch.Changed(0, "f"));
         c.change(dir / "f");
@@ -103,7 +103,7 @@ TEST_F(TargetWatchTest, HearsEveryChangeOnce) {
 TEST_F(TargetWatchTest, HearsNothingOfTheJobsOwnSteps) {
     const int writable = ::open((dir / "f").c_str(), O_RDWR);
     ASSERT_GE(writable, 0);
-    TargetWatch watch({folder});
+    TargetWatch watch(RealFileSystem(), {folder});
     char buffer[10];
     ASSERT_EQ(::pread(writable, buffer, sizeof buffer, 0), 10);
     const int readable = ::open((dir / "f").c_str(), O_RDONLY);
@@ -119,7 +119,7 @@ TEST_F(TargetWatchTest, HearsNothingOfTheJobsOwnSteps) {
 // Two held folders that are one folder both hear what is done in it.
 TEST_F(TargetWatchTest, OneFolderHeldTwiceHearsForBoth) {
     const int again = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    TargetWatch watch({folder, again});
+    TargetWatch watch(RealFileSystem(), {folder, again});
     ASSERT_EQ(::chmod((dir / "f").c_str(), 0600), 0);
     EXPECT_TRUE(watch.Changed(1, "f"));
     EXPECT_TRUE(watch.Changed(0, "f"));
@@ -141,7 +141,7 @@ TEST_F(TargetWatchTest, AnOverflowedQueueCountsEveryNameAsChanged) {
     };
     for (const bool listening : {true, false}) {
         SCOPED_TRACE(listening ? "listening between" : "not listening");
-        TargetWatch watch({folder});
+        TargetWatch watch(RealFileSystem(), {folder});
         for (int round = 0; round < 3; ++round) {
             changeModes(queued / 2);
             if (listening) watch.Listen();
@@ -154,7 +154,7 @@ TEST_F(TargetWatchTest, AnOverflowedQueueCountsEveryNameAsChanged) {
 // Once stopped (every target deleted or left), the watch holds nothing of
 // the folder, and a name asked about all the same counts as changed.
 TEST_F(TargetWatchTest, StoppedHoldsNoWatchAndHearsEveryNameAsChanged) {
-    TargetWatch watch({folder});
+    TargetWatch watch(RealFileSystem(), {folder});
     EXPECT_FALSE(watch.Changed(0, "f"));
     watch.Stop();
     std::ifstream fdinfo("/proc/self/fdinfo/" + std::to_string(watch.descriptor()));

@@ -1,6 +1,7 @@
 // A file system for tests: forwards every call to another one, counts the
-// calls of each kind, and fails the ones a test chose. Safe to call from
-// several threads at once, as the job's writers do.
+// calls of each kind, and fails, delays (onCall may wait) or interrupts the
+// ones a test chose. Safe to call from several threads at once, as the job's
+// writers do.
 #pragma once
 
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "engine/sys/file_system.h"
+#include "engine/sys/interrupted_calls.h"
 
 namespace purgix::test {
 
@@ -42,21 +45,78 @@ enum class FsCall {
     DataRanges,
     PunchHole,
     StatOpen,
+    // What holds the files, the file system's controls and the watches.
+    Duplicate,
+    IdentifyFileSystem,
+    MountOf,
+    Extents,
+    EraseJournal,
+    Trim,
+    OpenWatch,
+    AddWatch,
+    ReadWatch,
 };
-inline constexpr std::size_t kFsCallKinds = 17;
+inline constexpr std::size_t kFsCallKinds = 26;
+
+// A function that several threads read while a test may set it: each call
+// takes a copy under the lock, so that setting it (or clearing it, also from
+// inside the call) never races with a call that runs it.
+template <class... Args>
+class GuardedHook {
+public:
+    GuardedHook& operator=(std::function<void(Args...)> hook) {
+        std::lock_guard lock(mutex_);
+        hook_ = std::move(hook);
+        return *this;
+    }
+    GuardedHook& operator=(std::nullptr_t) { return *this = std::function<void(Args...)>(); }
+    void operator()(Args... args) const {
+        std::function<void(Args...)> hook;
+        {
+            std::lock_guard lock(mutex_);
+            hook = hook_;
+        }
+        if (hook) hook(args...);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::function<void(Args...)> hook_;
+};
 
 class FaultyFileSystem final : public FileSystem {
 public:
-    explicit FaultyFileSystem(FileSystem& inner = RealFileSystem()) : inner_(inner) {}
+    // Over the real file system, whose system calls Interrupt reaches.
+    FaultyFileSystem()
+        : own_(InterruptiblePosixFileSystem([this](SystemCall call) { return Interrupting(call); })), inner_(*own_) {}
+    // Over `inner`, which Interrupt does not reach.
+    explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+
+    // The `nth` system call of `kind` (counted from 1) made by the real file
+    // system below answers EINTR, as if a signal came, before or after it
+    // did its work; with `andLater`, every later one too. Only over the
+    // real file system of the default constructor.
+    void Interrupt(SystemCall kind, int nth, Interruption how, bool andLater = false) {
+        std::lock_guard lock(mutex_);
+        interruptions_[kind] = Interrupted{nth, how, andLater};
+    }
+    int SystemCalls(SystemCall kind) const {
+        std::lock_guard lock(mutex_);
+        return systemCalls_[static_cast<std::size_t>(kind)];
+    }
 
     // The `nth` call of `kind` (counted from 1) fails with `error`; with
     // `andLater`, every later one too. The failed call is not forwarded.
     void Fail(FsCall kind, int nth, SysError error, bool andLater = false) {
+        std::lock_guard lock(mutex_);
         faults_[kind] = Fault{nth, error, andLater};
     }
     // Every call of `kind` about `path` (the full path of the name, or of a
     // folder; for writes and commits, of the file opened) fails with `error`.
-    void FailFor(FsCall kind, const std::string& path, SysError error) { pathFaults_[{kind, path}] = error; }
+    void FailFor(FsCall kind, const std::string& path, SysError error) {
+        std::lock_guard lock(mutex_);
+        pathFaults_[{kind, path}] = error;
+    }
     // Every look at the open file of `path` fails with `error`.
     void FailLooksAt(const std::string& path, SysError error) {
         std::lock_guard lock(mutex_);
@@ -65,7 +125,10 @@ public:
     // Files opened from now on report `length`, wholly allocated, and take
     // writes without writing anything: a cheap way through lengths no test
     // disk can hold.
-    void PretendLength(std::uint64_t length) { pretendLength_ = length; }
+    void PretendLength(std::uint64_t length) {
+        std::lock_guard lock(mutex_);
+        pretendLength_ = length;
+    }
     // Writes to the file at `path` report every byte accepted and write
     // nothing: the file keeps its old bytes, as on a device that loses
     // writes. Its length grows as the writes say (with zeros), as the file
@@ -79,10 +142,11 @@ public:
     // the real one does; set before the job starts.
     std::optional<CommitScope> scope;
 
-    // Told of every call, before it is forwarded or failed.
-    std::function<void(FsCall)> onCall;
+    // Told of every call, before it is forwarded or failed; a test delays
+    // the call by waiting in it.
+    GuardedHook<FsCall> onCall;
     // Told once each read has returned (after onCall(FsCall::Read)).
-    std::function<void()> afterRead;
+    GuardedHook<> afterRead;
 
     int Calls(FsCall kind) const {
         std::lock_guard lock(mutex_);
@@ -168,7 +232,7 @@ public:
         read = 0;
         if (SysError e = Injected(FsCall::Read, OpenedPath(fd))) return e;
         const SysError e = inner_.ReadAt(fd, data, size, offset, read);
-        if (afterRead) afterRead();
+        afterRead();
         return e;
     }
     SysError SetDirectReads(int fd, bool direct) override {
@@ -222,6 +286,50 @@ public:
         return inner_.SyncFolder(folder);
     }
 
+    // What holds the files, the file system's controls and the watches:
+    // counted and failed by the held folder's path (the file's, for an
+    // extent map).
+    SysError Duplicate(int fd, UniqueFd& copy) override {
+        if (SysError e = Injected(FsCall::Duplicate, PathOf(fd))) return e;
+        return inner_.Duplicate(fd, copy);
+    }
+    SysError IdentifyFileSystem(int fd, FileSystemIdentity& identity) override {
+        if (SysError e = Injected(FsCall::IdentifyFileSystem, PathOf(fd))) return e;
+        return inner_.IdentifyFileSystem(fd, identity);
+    }
+    SysError MountOf(int fd, MountEntry& mount) override {
+        if (SysError e = Injected(FsCall::MountOf, PathOf(fd))) return e;
+        return inner_.MountOf(fd, mount);
+    }
+    SysError ForEachExtent(int fd, std::uint32_t flags,
+                           const std::function<bool(const fiemap_extent&)>& each) override {
+        if (SysError e = Injected(FsCall::Extents, PathOf(fd))) return e;
+        return inner_.ForEachExtent(fd, flags, each);
+    }
+    SysError EraseJournal(int folder) override {
+        if (SysError e = Injected(FsCall::EraseJournal, PathOf(folder))) return e;
+        return inner_.EraseJournal(folder);
+    }
+    SysError TrimRange(int folder, const ByteRange& range) override {
+        if (SysError e = Injected(FsCall::Trim, PathOf(folder))) return e;
+        return inner_.TrimRange(folder, range);
+    }
+    SysError OpenWatch(UniqueFd& watch) override {
+        if (SysError e = Injected(FsCall::OpenWatch, {})) return e;
+        return inner_.OpenWatch(watch);
+    }
+    SysError AddWatch(int watch, int folder, std::uint32_t events, int& id) override {
+        if (SysError e = Injected(FsCall::AddWatch, PathOf(folder))) return e;
+        return inner_.AddWatch(watch, folder, events, id);
+    }
+    SysError ReadWatch(int watch, char* buffer, std::size_t size, std::size_t& read) override {
+        read = 0;
+        if (SysError e = Injected(FsCall::ReadWatch, {})) return e;
+        return inner_.ReadWatch(watch, buffer, size, read);
+    }
+    // Nothing to fail: forwarded, not counted.
+    void RemoveWatch(int watch, int id) override { inner_.RemoveWatch(watch, id); }
+
     // The path a held folder has now, and a name in it.
     static std::string PathOf(int folder, const std::string& name = {}) {
         std::string link = "/proc/self/fd/" + std::to_string(folder);
@@ -267,8 +375,17 @@ private:
         return it == opened_.end() ? std::string() : it->second;
     }
 
+    Interruption Interrupting(SystemCall call) {
+        std::lock_guard lock(mutex_);
+        const int n = ++systemCalls_[static_cast<std::size_t>(call)];
+        const auto it = interruptions_.find(call);
+        if (it == interruptions_.end()) return Interruption::None;
+        const Interrupted& i = it->second;
+        return (n == i.nth || (i.andLater && n > i.nth)) ? i.how : Interruption::None;
+    }
+
     SysError Injected(FsCall kind, const std::string& path) {
-        if (onCall) onCall(kind);
+        onCall(kind);
         std::lock_guard lock(mutex_);
         const int n = ++calls_[Index(kind)];
         if (!path.empty()) {
@@ -281,8 +398,17 @@ private:
         return (n == f.nth || (f.andLater && n > f.nth)) ? f.error : 0;
     }
 
+    struct Interrupted {
+        int nth;
+        Interruption how;
+        bool andLater;
+    };
+
+    std::unique_ptr<FileSystem> own_;  // the real one, interruptible, unless another was given
     FileSystem& inner_;
     mutable std::mutex mutex_;  // guards everything below
+    std::array<int, kSystemCallKinds> systemCalls_{};
+    std::map<SystemCall, Interrupted> interruptions_;
     std::array<int, kFsCallKinds> calls_{};
     std::map<int, std::string> opened_;  // the path each descriptor was opened by
     std::map<std::string, SysError> lookFaults_;

@@ -80,6 +80,21 @@ public:
     SysError HoldForRemoval(int, const std::string&, UniqueFd&) override { return ENOSYS; }
     SysError Unlink(int, const std::string&) override { return ENOSYS; }
     SysError SyncFolder(int) override { return ENOSYS; }
+    SysError Duplicate(int, UniqueFd&) override { return ENOSYS; }
+    SysError IdentifyFileSystem(int, FileSystemIdentity&) override { return ENOSYS; }
+    SysError MountOf(int, MountEntry&) override { return ENOSYS; }
+    SysError ForEachExtent(int, std::uint32_t, const std::function<bool(const fiemap_extent&)>&) override {
+        return ENOSYS;
+    }
+    SysError EraseJournal(int) override { return ENOSYS; }
+    SysError TrimRange(int, const ByteRange&) override { return ENOSYS; }
+    SysError OpenWatch(UniqueFd&) override { return ENOSYS; }
+    SysError AddWatch(int, int, std::uint32_t, int&) override { return ENOSYS; }
+    SysError ReadWatch(int, char*, std::size_t, std::size_t& read) override {
+        read = 0;
+        return ENOSYS;
+    }
+    void RemoveWatch(int, int) override {}
 
     static constexpr std::uint64_t kDevice = 77;
 

@@ -1,9 +1,5 @@
 #include "engine/beyond/trim.h"
 
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -18,9 +14,9 @@
 namespace purgix {
 namespace {
 
-JournalPlace PlaceOf(int folder) {
+JournalPlace PlaceOf(FileSystem& fs, int folder) {
     JournalPlace place;
-    if (const std::optional<MountEntry> mount = MountOf(folder)) place = {mount->source, mount->point, mount->type};
+    if (MountEntry mount; fs.MountOf(folder, mount) == 0) place = {mount.source, mount.point, mount.type};
     return place;
 }
 
@@ -41,12 +37,12 @@ TrimOutcome OutcomeOfHelper(int status) {
 }
 
 // FITRIM over each range, in this process.
-std::optional<TrimOutcome> TrimHere(int folder, const std::vector<ByteRange>& ranges) {
+std::optional<TrimOutcome> TrimHere(FileSystem& fs, int folder, const std::vector<ByteRange>& ranges) {
     for (const ByteRange& range : ranges) {
-        fstrim_range trim{range.begin, range.size(), 0};
-        if (::ioctl(folder, FITRIM, &trim) == 0) continue;
-        if (errno == EPERM) return std::nullopt;  // for the helper
-        return errno == EOPNOTSUPP || errno == ENOTTY ? TrimOutcome::Unsupported : TrimOutcome::Failed;
+        const SysError error = fs.TrimRange(folder, range);
+        if (error == 0) continue;
+        if (error == EPERM) return std::nullopt;  // for the helper
+        return error == EOPNOTSUPP || error == ENOTTY ? TrimOutcome::Unsupported : TrimOutcome::Failed;
     }
     return TrimOutcome::Told;
 }
@@ -61,7 +57,7 @@ TrimOutcome TrimThroughHelper(int folder, const std::vector<ByteRange>& ranges, 
 
 }  // namespace
 
-void TrimFreedRanges(FreedRanges& freed, const JobOptions& options, const JobHooks& hooks,
+void TrimFreedRanges(FileSystem& fs, FreedRanges& freed, const JobOptions& options, const JobHooks& hooks,
                      const std::function<void()>& serve, JobReport& report) {
     // One authorisation for the whole job: where the journal's, or an
     // earlier trim's, was not given, the helper is not started again; and
@@ -82,9 +78,9 @@ void TrimFreedRanges(FreedRanges& freed, const JobOptions& options, const JobHoo
             [&] {
                 // The blocks the deletions freed are free to the file system
                 // once its transaction is committed.
-                (void)::syncfs(folder);
+                (void)fs.SyncFileSystem(folder);
                 std::optional<TrimOutcome> here;
-                if (options.trimHere) here = TrimHere(folder, ranges);
+                if (options.trimHere) here = TrimHere(fs, folder, ranges);
                 if (here) outcome = *here;
                 else if (refused) outcome = *refused;
                 else outcome = TrimThroughHelper(folder, ranges, hooks);
@@ -93,7 +89,7 @@ void TrimFreedRanges(FreedRanges& freed, const JobOptions& options, const JobHoo
         if (outcome == TrimOutcome::Dismissed || outcome == TrimOutcome::NotAuthorised ||
             outcome == TrimOutcome::NoPkexec)
             refused = outcome;
-        const JournalPlace place = PlaceOf(folder);
+        const JournalPlace place = PlaceOf(fs, folder);
         if (outcome == TrimOutcome::Failed) LogFailure("tell the device of", place.mountPoint, "failed");
         report.trims.push_back({place, outcome});
     }

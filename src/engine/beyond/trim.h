@@ -16,7 +16,7 @@ namespace purgix {
 // Tells the devices that the freed ranges are free, and puts each file
 // system's outcome in the report. `serve` keeps the windows served while the
 // helper waits for the authorisation.
-void TrimFreedRanges(FreedRanges& freed, const JobOptions& options, const JobHooks& hooks,
+void TrimFreedRanges(FileSystem& fs, FreedRanges& freed, const JobOptions& options, const JobHooks& hooks,
                      const std::function<void()>& serve, JobReport& report);
 
 }  // namespace purgix

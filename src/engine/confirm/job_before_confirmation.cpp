@@ -20,11 +20,11 @@ StorageSummary CheckTargetsStorage(const JobContext& job, const CountedSet& set)
         const Target& target = set.targets[i];
         if (!checked[target.folder]) {
             findings[target.folder] = CheckFolderStorage(job.FolderOf(target), probe);
-            sharing[target.folder] = MayShareExtents(job.FolderOf(target));
+            sharing[target.folder] = MayShareExtents(job.fs, job.FolderOf(target));
             checked[target.folder] = true;
         }
         // A reflink copy or a snapshot keeps the old bytes: named by name.
-        if (sharing[target.folder] && HasSharedExtents(job.FolderOf(target), target.name))
+        if (sharing[target.folder] && HasSharedExtents(job.fs, job.FolderOf(target), target.name))
             summary.AddShared(set.PathOf(target));
         // Its other names chosen in this job are removed with it: only the
         // names nobody chose stay behind, holding the overwritten data.

@@ -7,13 +7,15 @@
 
 #include <string>
 
+#include "engine/sys/file_system.h"
+
 namespace purgix {
 
 // Whether the file system holding the open folder `folder` can share extents.
-bool MayShareExtents(int folder);
+bool MayShareExtents(FileSystem& fs, int folder);
 
 // Whether regular file `name` of `folder` has a shared extent (false when it
 // cannot be looked at).
-bool HasSharedExtents(int folder, const std::string& name);
+bool HasSharedExtents(FileSystem& fs, int folder, const std::string& name);
 
 }  // namespace purgix

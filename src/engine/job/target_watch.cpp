@@ -1,7 +1,6 @@
 #include "engine/job/target_watch.h"
 
 #include <sys/inotify.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,19 +16,20 @@ constexpr std::uint32_t kHeard = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_EXC
 
 }  // namespace
 
-TargetWatch::TargetWatch(const std::vector<int>& folders)
-    : inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
-      watches_(folders.size(), -1),
-      failures_(folders.size(), inotify_.valid() ? 0 : errno),
-      deaf_(folders.size(), false) {
-    if (!inotify_.valid()) return;
+TargetWatch::TargetWatch(FileSystem& fs, const std::vector<int>& folders)
+    : fs_(fs), watches_(folders.size(), -1), failures_(folders.size(), 0), deaf_(folders.size(), false) {
+    if (const SysError e = fs_.OpenWatch(inotify_)) {
+        std::fill(failures_.begin(), failures_.end(), e);
+        return;
+    }
     for (std::size_t i = 0; i < folders.size(); ++i) {
-        // The folder as held, whatever became of its path.
-        const std::string path = "/proc/self/fd/" + std::to_string(folders[i]);
-        watches_[i] = ::inotify_add_watch(inotify_.get(), path.c_str(), kHeard);
-        if (watches_[i] < 0) failures_[i] = errno;
-        // Two held folders may be one folder, reached by two paths: one watch.
-        else folderOf_[watches_[i]].push_back(i);
+        if (const SysError e = fs_.AddWatch(inotify_.get(), folders[i], kHeard, watches_[i])) {
+            watches_[i] = -1;
+            failures_[i] = e;
+        } else {
+            // Two held folders may be one folder, reached by two paths: one watch.
+            folderOf_[watches_[i]].push_back(i);
+        }
     }
 }
 
@@ -38,12 +38,11 @@ void TargetWatch::Listen() {
     const std::lock_guard lock(mutex_);
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
-        const ssize_t n = ::read(inotify_.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // EAGAIN: nothing more waits
-        for (ssize_t at = 0; at < n;) {
+        std::size_t n = 0;
+        if (fs_.ReadWatch(inotify_.get(), buffer, sizeof buffer, n) != 0 || n == 0) return;  // 0: nothing more waits
+        for (std::size_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            at += sizeof(inotify_event) + event->len;
             if (event->mask & IN_Q_OVERFLOW) {
                 std::fill(deaf_.begin(), deaf_.end(), true);
                 continue;
@@ -73,7 +72,7 @@ void TargetWatch::Forget(std::size_t folder, const std::string& name) {
 
 void TargetWatch::Stop() {
     const std::lock_guard lock(mutex_);
-    for (const auto& [watch, folders] : folderOf_) ::inotify_rm_watch(inotify_.get(), watch);
+    for (const auto& [watch, folders] : folderOf_) fs_.RemoveWatch(inotify_.get(), watch);
     folderOf_.clear();
     std::fill(watches_.begin(), watches_.end(), -1);
     std::fill(deaf_.begin(), deaf_.end(), true);

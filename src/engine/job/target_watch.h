@@ -35,7 +35,7 @@ public:
     // index). Once the system says it lost events, or stopped watching a
     // folder, every name of it counts as changed: nothing unheard is taken
     // for unchanged.
-    explicit TargetWatch(const std::vector<int>& folders);
+    TargetWatch(FileSystem& fs, const std::vector<int>& folders);
     // Why folder `folder` could not be watched (the limits of inotify), 0
     // when it is: there only the look before the rename protects its targets.
     SysError WatchFailure(std::size_t folder) const { return failures_[folder]; }
@@ -69,6 +69,7 @@ public:
     int descriptor() const { return inotify_.get(); }
 
 private:
+    FileSystem& fs_;
     UniqueFd inotify_;
     std::vector<int> watches_;                                    // by folder; -1 where the folder is not watched
     std::unordered_map<int, std::vector<std::size_t>> folderOf_;  // the folders of each watch

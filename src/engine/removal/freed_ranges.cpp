@@ -1,22 +1,17 @@
 #include "engine/removal/freed_ranges.h"
 
-#include <fcntl.h>
 #include <linux/fiemap.h>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/vfs.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <charconv>
 #include <optional>
 #include <string>
 
-#include "engine/sys/extent_map.h"
+#include "engine/sys/file_system_kinds.h"
 #include "engine/sys/mount_entry.h"
-#include "posix/helper_protocol.h"
 
 namespace purgix {
 namespace {
@@ -27,19 +22,22 @@ constexpr __u32 kNotOnTheDevice = FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC
                                   FIEMAP_EXTENT_DATA_TAIL | FIEMAP_EXTENT_SHARED;
 
 // The discard limit of block device `device`; a partition's is its disk's.
-std::uint64_t DiscardMaxBytes(dev_t device) {
+std::uint64_t DiscardMaxBytes(std::uint64_t device) {
     const std::string block = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    const bool partition = ::access((block + "/partition").c_str(), F_OK) == 0;
-    std::ifstream limit(block + (partition ? "/../queue/discard_max_bytes" : "/queue/discard_max_bytes"));
+    StorageProbe& system = RealStorageProbe();
+    const bool partition = system.ReadSysFile(block + "/partition").has_value();
+    const std::optional<std::string> limit =
+        system.ReadSysFile(block + (partition ? "/../queue/discard_max_bytes" : "/queue/discard_max_bytes"));
     std::uint64_t bytes = 0;
-    return limit >> bytes ? bytes : 0;
+    if (limit) std::from_chars(limit->data(), limit->data() + limit->size(), bytes);
+    return bytes;
 }
 
 }  // namespace
 
-std::vector<ByteRange> DeviceExtentsOf(int file) {
+std::vector<ByteRange> DeviceExtentsOf(FileSystem& fs, int file) {
     std::vector<ByteRange> extents;
-    ForEachExtent(file, FIEMAP_FLAG_SYNC, [&extents](const fiemap_extent& extent) {
+    (void)fs.ForEachExtent(file, FIEMAP_FLAG_SYNC, [&extents](const fiemap_extent& extent) {
         if (!(extent.fe_flags & kNotOnTheDevice) && extent.fe_length > 0)
             extents.push_back({extent.fe_physical, extent.fe_physical + extent.fe_length});
         return true;
@@ -70,32 +68,35 @@ std::vector<ByteRange> MergedRanges(std::vector<ByteRange> ranges, std::size_t m
     return join(merged, gaps[joins - 1]);
 }
 
-bool TrimIsDue(int folder) {
-    struct statfs fileSystem {};
-    struct stat status {};
-    if (::fstatfs(folder, &fileSystem) != 0 || ::fstat(folder, &status) != 0) return false;
-    const long type = static_cast<long>(fileSystem.f_type);
-    if (type != kExt4Magic && type != kXfsMagic) return false;
-    const std::optional<MountEntry> mount = MountOf(folder);
-    if (!mount || mount->HasOption("discard")) return false;
-    return DiscardMaxBytes(status.st_dev) > 0;
+bool TrimIsDue(FileSystem& fs, int folder) {
+    FileSystemIdentity fileSystem;
+    if (fs.IdentifyFileSystem(folder, fileSystem) != 0) return false;
+    const FileSystemKind* kind = FileSystemKindOf(fileSystem);
+    if (kind == nullptr || !kind->trimsFreedRanges) return false;
+    MountEntry mount;
+    if (fs.MountOf(folder, mount) != 0 || mount.HasOption("discard")) return false;
+    return DiscardMaxBytes(fileSystem.device) > 0;
 }
 
-void FreedRanges::Note(std::size_t index, int folder, int file) {
+void FreedRanges::Note(FileSystem& fs, std::size_t index, int folder, int file) {
     auto known = fileSystemOfFolder_.find(folder);
     if (known == fileSystemOfFolder_.end()) {
         int fileSystem = -1;
-        struct stat status {};
-        if (TrimIsDue(folder) && ::fstat(folder, &status) == 0) {
+        FileStatus status;
+        if (TrimIsDue(fs, folder) && fs.StatOpen(folder, status) == 0) {
             const auto [device, added] =
-                fileSystemOfDevice_.try_emplace(status.st_dev, static_cast<int>(fileSystems_.size()));
-            if (added) fileSystems_.push_back({UniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 3)), {}});
+                fileSystemOfDevice_.try_emplace(status.id.device, static_cast<int>(fileSystems_.size()));
+            if (added) {
+                UniqueFd held;
+                (void)fs.Duplicate(folder, held);
+                fileSystems_.push_back({std::move(held), {}});
+            }
             fileSystem = device->second;
         }
         known = fileSystemOfFolder_.emplace(folder, fileSystem).first;
     }
     if (known->second < 0 || file < 0) return;
-    std::vector<ByteRange> extents = DeviceExtentsOf(file);
+    std::vector<ByteRange> extents = DeviceExtentsOf(fs, file);
     if (!extents.empty()) noted_[index] = {known->second, std::move(extents)};
 }
 

@@ -14,9 +14,8 @@
 // the end; vfat's FITRIM counts clusters, not the device's bytes.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -28,7 +27,7 @@ namespace purgix {
 // The extents of open file `file` that lie wholly on the device at known
 // places (unknown, delayed, encoded, inline and shared ones are left out),
 // in the file system's own addresses, in the order of the file.
-std::vector<ByteRange> DeviceExtentsOf(int file);
+std::vector<ByteRange> DeviceExtentsOf(FileSystem& fs, int file);
 
 // `ranges` sorted and merged where they touch or overlap; where more than
 // `most` remain, the nearest are joined across their gaps (FITRIM discards
@@ -38,14 +37,14 @@ std::vector<ByteRange> MergedRanges(std::vector<ByteRange> ranges, std::size_t m
 // Whether the file system holding open folder `folder` wants its freed
 // blocks told: ext4 or xfs, not mounted with `discard`, on a device that
 // discards.
-bool TrimIsDue(int folder);
+bool TrimIsDue(FileSystem& fs, int folder);
 
 // The ranges a job's destroyed targets freed, by file system.
 class FreedRanges {
 public:
     // Records the extents of target `index`, open as `file` in open folder
     // `folder`, where a trim is due on that file system (one look per folder).
-    void Note(std::size_t index, int folder, int file);
+    void Note(FileSystem& fs, std::size_t index, int folder, int file);
     // Target `index` was destroyed: its recorded extents are free.
     void Freed(std::size_t index);
     // A removal ended: what it noted of targets not destroyed is dropped, and
@@ -61,7 +60,7 @@ public:
 
 private:
     std::unordered_map<int, int> fileSystemOfFolder_;  // -1: no trim due there
-    std::unordered_map<dev_t, int> fileSystemOfDevice_;
+    std::unordered_map<std::uint64_t, int> fileSystemOfDevice_;
     std::vector<OnFileSystem> fileSystems_;
     struct Noted {
         int fileSystem;

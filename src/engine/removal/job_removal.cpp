@@ -195,7 +195,7 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
     if (job_.freed != nullptr) {
         // Folders side by side note their targets into one record.
         const std::lock_guard lock(freedMutex_);
-        job_.freed->Note(index, folder, handle.get());
+        job_.freed->Note(job_.fs, index, folder, handle.get());
     }
     SysError error = fs.RenameNoReplace(folder, target.name, kScratchName);
     if (error == 0) {

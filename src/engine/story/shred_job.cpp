@@ -117,7 +117,7 @@ private:
                     [&window] { window.ServeWhileRemoving(); }, report_);
             if (freedInto_ == nullptr)
                 TrimFreedRanges(
-                    freed_, job_.options, job_.hooks, [&window] { window.ServeWhileRemoving(); }, report_);
+                    job_.fs, freed_, job_.options, job_.hooks, [&window] { window.ServeWhileRemoving(); }, report_);
             WriteOverFatNames(
                 set_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
         }
@@ -174,7 +174,7 @@ private:
         reached_ = passes.WhereTheyEnded();
         if (ending != Ending::Completed) return ending;
         // From here on, what another program does to a target is heard.
-        TargetWatch watch(WatchedFolders());
+        TargetWatch watch(job_.fs, WatchedFolders());
         for (std::size_t i = 0; i < set_.folders.size(); ++i)
             if (const SysError e = watch.WatchFailure(i)) LogFailure("watch", set_.FolderPath(i), e);
         if (job_.options.readBack) {

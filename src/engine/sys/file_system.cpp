@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <stdio.h>        // renameat2, RENAME_NOREPLACE
+#include <linux/fs.h>     // FITRIM, FS_IOC_FIEMAP
 #include <linux/magic.h>  // XFS_SUPER_MAGIC
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>  // fstatfs
 #include <sys/sysmacros.h>
@@ -11,9 +14,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
+#include "engine/sys/extent_map.h"
+#include "engine/sys/interrupted_calls.h"
 #include "engine/sys/storage_check.h"
+#include "posix/helper_protocol.h"
 
 namespace purgix {
 
@@ -51,16 +58,6 @@ namespace {
 
 SysError ErrnoOf(int result) { return result == 0 ? 0 : errno; }
 
-// Calls that a signal may interrupt are simply made again.
-template <class Call>
-auto Retried(Call call) {
-    decltype(call()) result;
-    do {
-        result = call();
-    } while (result < 0 && errno == EINTR);
-    return result;
-}
-
 FileStatus StatusOf(const struct stat& st) {
     FileStatus status;
     status.kind = KindOfMode(st.st_mode);
@@ -89,63 +86,34 @@ FileStatus StatusOf(const struct statx& sx) {
     return status;
 }
 
-// Whether `name` of `folder`, looked at as `sx`, is a mount point: the
-// system says so, or, where it cannot, the name's mount is not the folder's.
-bool IsMountRoot(int folder, const struct statx& sx) {
-    if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-    if (!(sx.stx_mask & STATX_MNT_ID)) return false;
-    struct statx own {};
-    return ::statx(folder, "", AT_EMPTY_PATH, STATX_MNT_ID, &own) == 0 && (own.stx_mask & STATX_MNT_ID) &&
-           own.stx_mnt_id != sx.stx_mnt_id;
-}
-
 SysError KindError(FileKind kind) { return kind == FileKind::Link ? ELOOP : EINVAL; }
-
-// Opens `name` of `folder` as a regular file with `flags`, checking that the
-// file opened is the one looked at: a name swapped in between is refused.
-SysError OpenChecked(int folder, const std::string& name, int flags, UniqueFd& fd, FileStatus& status) {
-    struct stat before {};
-    if (::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    if (!S_ISREG(before.st_mode)) return KindError(KindOfMode(before.st_mode));
-    UniqueFd opened(Retried(
-        [&] { return ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
-    if (!opened.valid()) return errno;
-    struct stat st {};
-    if (::fstat(opened.get(), &st) != 0) return errno;
-    if (!S_ISREG(st.st_mode)) return EINVAL;
-    if (st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
-        // Where inode numbers do not last, the file may have been numbered
-        // anew in between; the open descriptor keeps its number now, so the
-        // name must show it, else the name changed.
-        struct stat again {};
-        if (::fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 || again.st_dev != st.st_dev ||
-            again.st_ino != st.st_ino)
-            return EINVAL;
-    }
-    status = StatusOf(st);
-    fd = std::move(opened);
-    return 0;
-}
 
 class PosixFileSystem final : public FileSystem {
 public:
+    explicit PosixFileSystem(InterruptionOf interruption = {}) : interruption_(std::move(interruption)) {}
+
     SysError OpenFolder(const std::string& path, UniqueFd& folder) override {
-        UniqueFd opened(Retried([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+        UniqueFd opened(
+            Retried(SystemCall::Open, [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
         if (!opened.valid()) return errno;
         folder = std::move(opened);
         return 0;
     }
 
     SysError ListFolder(int folder, std::vector<FolderEntry>& entries) override {
-        return ReadDirectory(folder, entries);
+        if (!interruption_) return ReadDirectory(folder, entries);
+        return ReadDirectory(folder, entries,
+                             [this] { return interruption_(SystemCall::ListRead) != Interruption::None; });
     }
 
     SysError StatAt(int folder, const std::string& name, FileStatus& status) override {
         struct statx sx {};
         // Asked of the server itself on FUSE and network file systems, not
         // of what this machine cached (local file systems ignore the flag).
-        if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_FORCE_SYNC, kStatxWanted,
-                    &sx) != 0)
+        if (Retried(SystemCall::Look, [&] {
+                return ::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_FORCE_SYNC,
+                               kStatxWanted, &sx);
+            }) != 0)
             return errno;
         status = StatusOf(sx);
         status.mountRoot = IsMountRoot(folder, sx);
@@ -154,7 +122,7 @@ public:
 
     SysError StatOpen(int fd, FileStatus& status) override {
         struct stat st {};
-        if (::fstat(fd, &st) != 0) return errno;
+        if (Retried(SystemCall::Look, [&] { return ::fstat(fd, &st); }) != 0) return errno;
         status = StatusOf(st);
         return 0;
     }
@@ -181,24 +149,26 @@ public:
         if (!(status.id == expected)) return ESTALE;
         if (status.ownerWritable) return 0;
         struct stat st {};
-        if (::fstat(fd.get(), &st) != 0) return errno;
-        return ErrnoOf(::fchmod(fd.get(), (st.st_mode & 07777) | S_IWUSR));
+        if (Retried(SystemCall::Look, [&] { return ::fstat(fd.get(), &st); }) != 0) return errno;
+        return ErrnoOf(Retried(SystemCall::Mode, [&] { return ::fchmod(fd.get(), (st.st_mode & 07777) | S_IWUSR); }));
     }
 
     SysError WriteAt(int fd, const char* data, std::size_t size, std::uint64_t offset, std::size_t& written) override {
         written = 0;
-        const ssize_t n = Retried([&] { return ::pwrite(fd, data, size, static_cast<off_t>(offset)); });
+        const ssize_t n =
+            Retried(SystemCall::Write, [&] { return ::pwrite(fd, data, size, static_cast<off_t>(offset)); });
         if (n < 0) return errno;
         written = static_cast<std::size_t>(n);
         return 0;
     }
 
     SysError StartWriteBack(int fd) override {
-        return ErrnoOf(Retried([&] { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }));
+        return ErrnoOf(Retried(SystemCall::Commit, [&] { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }));
     }
     SysError ReadAt(int fd, char* data, std::size_t size, std::uint64_t offset, std::size_t& read) override {
         read = 0;
-        const ssize_t n = Retried([&] { return ::pread(fd, data, size, static_cast<off_t>(offset)); });
+        const ssize_t n =
+            Retried(SystemCall::Read, [&] { return ::pread(fd, data, size, static_cast<off_t>(offset)); });
         if (n < 0) return errno;
         read = static_cast<std::size_t>(n);
         return 0;
@@ -239,7 +209,7 @@ public:
 
     SysError PunchHole(int fd, const ByteRange& range) override {
         if (range.size() == 0) return 0;
-        return ErrnoOf(Retried([&] {
+        return ErrnoOf(Retried(SystemCall::Space, [&] {
             return ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(range.begin),
                                static_cast<off_t>(range.size()));
         }));
@@ -247,7 +217,7 @@ public:
 
     SysError FreeSpace(int fd, std::uint64_t& bytes, std::uint64_t& blockSize) override {
         struct statfs where {};
-        if (::fstatfs(fd, &where) != 0) return errno;
+        if (Retried(SystemCall::Space, [&] { return ::fstatfs(fd, &where); }) != 0) return errno;
         blockSize = static_cast<std::uint64_t>(where.f_bsize);
         bytes = static_cast<std::uint64_t>(where.f_bavail) *
                 static_cast<std::uint64_t>(where.f_frsize ? where.f_frsize : where.f_bsize);
@@ -255,10 +225,10 @@ public:
     }
 
     SysError SyncData(int fd) override {
-        return ErrnoOf(Retried([&] { return ::fdatasync(fd); }));
+        return ErrnoOf(Retried(SystemCall::Commit, [&] { return ::fdatasync(fd); }));
     }
     SysError SyncFileSystem(int fd) override {
-        return ErrnoOf(Retried([&] { return ::syncfs(fd); }));
+        return ErrnoOf(Retried(SystemCall::Commit, [&] { return ::syncfs(fd); }));
     }
     CommitScope CommitScopeOf(int fd) override {
         const std::optional<FileSystemIdentity> fs = RealStorageProbe().IdentifyDescriptor(fd);
@@ -266,45 +236,229 @@ public:
     }
 
     SysError RenameNoReplace(int folder, const std::string& from, const std::string& to) override {
-        if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+        int result = Once(SystemCall::Rename,
+                          [&] { return ::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE); });
+        while (result != 0 && errno == EINTR) {
+            // The interrupted rename may have been made: then `from` is gone
+            // and `to` holds it, and a second one would answer ENOENT. The
+            // held folder tells, not the answer.
+            if (Look(folder, from) == ENOENT) return Look(folder, to) == 0 ? 0 : ENOENT;
+            result = Once(SystemCall::Rename,
+                          [&] { return ::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE); });
+        }
+        if (result == 0) return 0;
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
         // The file system cannot rename without replacing. A hard link fails
         // when the new name exists, so link-then-unlink never replaces.
-        if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
-            if (::unlinkat(folder, from.c_str(), 0) == 0) return 0;
-            const SysError error = errno;
-            ::unlinkat(folder, to.c_str(), 0);
+        if (const SysError linked = LinkNoReplace(folder, from, to); linked == 0) {
+            const SysError error = Unlink(folder, from);
+            if (error == 0) return 0;
+            (void)Unlink(folder, to);
             return error;
+        } else if (linked == EEXIST) {
+            return EEXIST;
         }
-        if (errno == EEXIST) return EEXIST;
         // No hard links either: look first, then rename.
-        struct stat st {};
-        if (::fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-        if (errno != ENOENT) return errno;
-        return ErrnoOf(::renameat(folder, from.c_str(), folder, to.c_str()));
+        if (const SysError e = Look(folder, to); e != ENOENT) return e == 0 ? EEXIST : e;
+        result = Once(SystemCall::Rename, [&] { return ::renameat(folder, from.c_str(), folder, to.c_str()); });
+        while (result != 0 && errno == EINTR) {
+            if (Look(folder, from) == ENOENT) return Look(folder, to) == 0 ? 0 : ENOENT;
+            result = Once(SystemCall::Rename, [&] { return ::renameat(folder, from.c_str(), folder, to.c_str()); });
+        }
+        return ErrnoOf(result);
     }
 
     SysError HoldForRemoval(int folder, const std::string& name, UniqueFd& handle) override {
-        UniqueFd opened(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        UniqueFd opened(
+            Retried(SystemCall::Open, [&] { return ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
         if (!opened.valid()) return errno;
         handle = std::move(opened);
         return 0;
     }
 
     SysError Unlink(int folder, const std::string& name) override {
-        return ErrnoOf(::unlinkat(folder, name.c_str(), 0));
+        int result = Once(SystemCall::Unlink, [&] { return ::unlinkat(folder, name.c_str(), 0); });
+        while (result != 0 && errno == EINTR) {
+            // The interrupted unlink may have been made: a second one would
+            // answer ENOENT. The held folder tells, not the answer.
+            if (Look(folder, name) == ENOENT) return 0;
+            result = Once(SystemCall::Unlink, [&] { return ::unlinkat(folder, name.c_str(), 0); });
+        }
+        return ErrnoOf(result);
     }
 
     SysError SyncFolder(int folder) override {
-        if (const SysError e = ErrnoOf(Retried([&] { return ::fsync(folder); }))) return e;
+        if (const SysError e = ErrnoOf(Retried(SystemCall::Commit, [&] { return ::fsync(folder); }))) return e;
         // A shut-down xfs says a folder's commit succeeded with its changes
         // never written; the commit of the whole file system says it failed.
         // Elsewhere (ext4 refuses the folder's commit itself) it is not made:
         // it would wait for every other program's unwritten data too.
         struct statfs where {};
-        if (::fstatfs(folder, &where) == 0 && where.f_type != XFS_SUPER_MAGIC) return 0;
-        return ErrnoOf(Retried([&] { return ::syncfs(folder); }));
+        if (Retried(SystemCall::Space, [&] { return ::fstatfs(folder, &where); }) == 0 &&
+            where.f_type != XFS_SUPER_MAGIC)
+            return 0;
+        return ErrnoOf(Retried(SystemCall::Commit, [&] { return ::syncfs(folder); }));
     }
+
+    SysError Duplicate(int fd, UniqueFd& copy) override {
+        UniqueFd opened(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+        if (!opened.valid()) return errno;
+        copy = std::move(opened);
+        return 0;
+    }
+
+    SysError IdentifyFileSystem(int fd, FileSystemIdentity& identity) override {
+        const std::optional<FileSystemIdentity> fs = RealStorageProbe().IdentifyDescriptor(fd);
+        if (!fs) return errno != 0 ? errno : EIO;
+        identity = *fs;
+        return 0;
+    }
+
+    SysError MountOf(int fd, MountEntry& mount) override {
+        std::optional<MountEntry> found = purgix::MountOf(fd);
+        if (!found) return ENOENT;
+        mount = std::move(*found);
+        return 0;
+    }
+
+    SysError ForEachExtent(int fd, std::uint32_t flags,
+                           const std::function<bool(const fiemap_extent&)>& each) override {
+        return purgix::ForEachExtent(fd, flags, each, [this](int file, fiemap* map) {
+            return Retried(SystemCall::Control, [&] { return ::ioctl(file, FS_IOC_FIEMAP, map); });
+        });
+    }
+
+    SysError EraseJournal(int folder) override {
+        __u32 flags = kExt4CheckpointZeroOut;
+        return ErrnoOf(Retried(SystemCall::Control, [&] { return ::ioctl(folder, kExt4IocCheckpoint, &flags); }));
+    }
+
+    SysError TrimRange(int folder, const ByteRange& range) override {
+        fstrim_range trim{range.begin, range.size(), 0};
+        return ErrnoOf(Retried(SystemCall::Control, [&] { return ::ioctl(folder, FITRIM, &trim); }));
+    }
+
+    SysError OpenWatch(UniqueFd& watch) override {
+        UniqueFd opened(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+        if (!opened.valid()) return errno;
+        watch = std::move(opened);
+        return 0;
+    }
+
+    SysError AddWatch(int watch, int folder, std::uint32_t events, int& id) override {
+        // The folder as held, whatever became of its path.
+        const std::string path = "/proc/self/fd/" + std::to_string(folder);
+        id = ::inotify_add_watch(watch, path.c_str(), events);
+        return id < 0 ? errno : 0;
+    }
+
+    SysError ReadWatch(int watch, char* buffer, std::size_t size, std::size_t& read) override {
+        read = 0;
+        const ssize_t n = Retried(SystemCall::Watch, [&] { return ::read(watch, buffer, size); });
+        if (n < 0) return errno == EAGAIN ? 0 : errno;  // EAGAIN: nothing waits
+        read = static_cast<std::size_t>(n);
+        return 0;
+    }
+
+    void RemoveWatch(int watch, int id) override { (void)::inotify_rm_watch(watch, id); }
+
+private:
+    // One call of `kind`, as interrupted as the hook says: -1 with EINTR
+    // when it is, the call made or not.
+    template <class Call>
+    std::invoke_result_t<Call&> Once(SystemCall kind, Call call) const {
+        const Interruption interruption = interruption_ ? interruption_(kind) : Interruption::None;
+        decltype(call()) result = -1;
+        switch (interruption) {
+            case Interruption::None: return call();
+            case Interruption::BeforeTheCall: break;
+            case Interruption::AfterTheCall:
+                result = call();
+                // A descriptor opened is closed, as an interrupted open holds none.
+                if (kind == SystemCall::Open && result >= 0) ::close(static_cast<int>(result));
+                break;
+        }
+        errno = EINTR;
+        return decltype(result){-1};
+    }
+
+    // Calls that a signal may interrupt, and that do the same when made
+    // again, are simply made again.
+    template <class Call>
+    std::invoke_result_t<Call&> Retried(SystemCall kind, Call call) const {
+        decltype(call()) result;
+        do {
+            result = Once(kind, call);
+        } while (result < 0 && errno == EINTR);
+        return result;
+    }
+
+    // 0 when `name` of `folder` exists (a link is looked at itself), else the errno.
+    SysError Look(int folder, const std::string& name) const {
+        struct stat st {};
+        return ErrnoOf(
+            Retried(SystemCall::Look, [&] { return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }));
+    }
+
+    // Links `to` to the file `from` names, never replacing.
+    SysError LinkNoReplace(int folder, const std::string& from, const std::string& to) const {
+        int result = Once(SystemCall::Rename, [&] { return ::linkat(folder, from.c_str(), folder, to.c_str(), 0); });
+        while (result != 0 && errno == EINTR) {
+            // Made when `to` is the very file `from` is.
+            struct stat source {
+            }, link{};
+            if (Retried(SystemCall::Look,
+                        [&] { return ::fstatat(folder, from.c_str(), &source, AT_SYMLINK_NOFOLLOW); }) == 0 &&
+                Retried(SystemCall::Look, [&] { return ::fstatat(folder, to.c_str(), &link, AT_SYMLINK_NOFOLLOW); }) ==
+                    0 &&
+                source.st_dev == link.st_dev && source.st_ino == link.st_ino)
+                return 0;
+            result = Once(SystemCall::Rename, [&] { return ::linkat(folder, from.c_str(), folder, to.c_str(), 0); });
+        }
+        return ErrnoOf(result);
+    }
+
+    // Whether `name` of `folder`, looked at as `sx`, is a mount point: the
+    // system says so, or, where it cannot, the name's mount is not the folder's.
+    bool IsMountRoot(int folder, const struct statx& sx) const {
+        if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+        if (!(sx.stx_mask & STATX_MNT_ID)) return false;
+        struct statx own {};
+        return Retried(SystemCall::Look, [&] { return ::statx(folder, "", AT_EMPTY_PATH, STATX_MNT_ID, &own); }) == 0 &&
+               (own.stx_mask & STATX_MNT_ID) && own.stx_mnt_id != sx.stx_mnt_id;
+    }
+
+    // Opens `name` of `folder` as a regular file with `flags`, checking that the
+    // file opened is the one looked at: a name swapped in between is refused.
+    SysError OpenChecked(int folder, const std::string& name, int flags, UniqueFd& fd, FileStatus& status) const {
+        struct stat before {};
+        if (Retried(SystemCall::Look, [&] { return ::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW); }) !=
+            0)
+            return errno;
+        if (!S_ISREG(before.st_mode)) return KindError(KindOfMode(before.st_mode));
+        UniqueFd opened(Retried(SystemCall::Open, [&] {
+            return ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        }));
+        if (!opened.valid()) return errno;
+        struct stat st {};
+        if (Retried(SystemCall::Look, [&] { return ::fstat(opened.get(), &st); }) != 0) return errno;
+        if (!S_ISREG(st.st_mode)) return EINVAL;
+        if (st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
+            // Where inode numbers do not last, the file may have been numbered
+            // anew in between; the open descriptor keeps its number now, so the
+            // name must show it, else the name changed.
+            struct stat again {};
+            if (Retried(SystemCall::Look,
+                        [&] { return ::fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW); }) != 0 ||
+                again.st_dev != st.st_dev || again.st_ino != st.st_ino)
+                return EINVAL;
+        }
+        status = StatusOf(st);
+        fd = std::move(opened);
+        return 0;
+    }
+
+    InterruptionOf interruption_;  // none: no call is interrupted but by the system
 };
 
 }  // namespace
@@ -312,6 +466,10 @@ public:
 FileSystem& RealFileSystem() {
     static PosixFileSystem instance;
     return instance;
+}
+
+std::unique_ptr<FileSystem> InterruptiblePosixFileSystem(InterruptionOf interruption) {
+    return std::make_unique<PosixFileSystem>(std::move(interruption));
 }
 
 }  // namespace purgix

@@ -1,21 +1,30 @@
 // The file system as the shredding engine sees it.
 //
 // Every call the engine makes on files and folders goes through FileSystem,
-// so that a test can wrap the real one and fail one chosen call. Results are
+// and so do its looks at what holds them (the file system, its mount), its
+// controls (FIEMAP, FITRIM, the journal's checkpoint) and its watches
+// (inotify), so that a test can wrap the real one and fail, delay or
+// interrupt one chosen call. The real one makes again every call a signal
+// interrupted (EINTR). Results are
 // errno values: 0 for success, never an exception. Files are reached by name
 // relative to a folder the job holds open, so nothing that happens to the
 // folder's path afterwards can redirect the job; nothing here follows a
 // symbolic link to act on what it points at.
 #pragma once
 
+#include <linux/fiemap.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/sys/byte_range.h"
 #include "engine/sys/commit_scope.h"
+#include "engine/sys/mount_entry.h"
+#include "engine/sys/storage_check.h"
 #include "posix/directory_reader.h"
 
 namespace purgix {
@@ -161,6 +170,41 @@ public:
     // Commits the held folder's entries, so that renames and deletions last;
     // an error when they may not have reached the disk.
     [[nodiscard]] virtual SysError SyncFolder(int folder) = 0;
+
+    // What holds the files, and the file system's own controls: for the
+    // checks before the confirmation, the freed ranges, the journal's erase
+    // and the trim once the deletions are committed.
+    //
+    // A second descriptor of `fd` (above the standard ones, closed on exec).
+    [[nodiscard]] virtual SysError Duplicate(int fd, UniqueFd& copy) = 0;
+    // The file system that holds `fd`: its magic number, its mount's type
+    // and its device.
+    [[nodiscard]] virtual SysError IdentifyFileSystem(int fd, FileSystemIdentity& identity) = 0;
+    // The mount `fd` lies on, found by its mount id; ENOENT where the mount
+    // table does not show it.
+    [[nodiscard]] virtual SysError MountOf(int fd, MountEntry& mount) = 0;
+    // Calls `each` with every extent of the open file `fd` in order (FIEMAP,
+    // asked with `flags`) until `each` returns false or the last is seen.
+    [[nodiscard]] virtual SysError ForEachExtent(int fd, std::uint32_t flags,
+                                                 const std::function<bool(const fiemap_extent&)>& each) = 0;
+    // Commits the journal of the ext4 file system holding `folder` and
+    // zeroes it (EXT4_IOC_CHECKPOINT); EPERM without CAP_SYS_ADMIN.
+    [[nodiscard]] virtual SysError EraseJournal(int folder) = 0;
+    // Tells the device of the file system holding `folder` that the free
+    // blocks of `range` (in the file system's addresses) are free (FITRIM);
+    // EPERM without CAP_SYS_ADMIN.
+    [[nodiscard]] virtual SysError TrimRange(int folder, const ByteRange& range) = 0;
+
+    // Watches of held folders (inotify), for the target watch.
+    //
+    // A new set of watches, read without blocking.
+    [[nodiscard]] virtual SysError OpenWatch(UniqueFd& watch) = 0;
+    // Watches the held `folder` for `events` (IN_* bits); `id` names the
+    // watch in the events read (one folder held twice has one id).
+    [[nodiscard]] virtual SysError AddWatch(int watch, int folder, std::uint32_t events, int& id) = 0;
+    // The events waiting, up to `size` bytes; `read` 0 when none waits.
+    [[nodiscard]] virtual SysError ReadWatch(int watch, char* buffer, std::size_t size, std::size_t& read) = 0;
+    virtual void RemoveWatch(int watch, int id) = 0;
 };
 
 // The file system of the machine, through POSIX calls.
