@@ -55,8 +55,9 @@ enum class FsCall {
     OpenWatch,
     AddWatch,
     ReadWatch,
+    MayRun,
 };
-inline constexpr std::size_t kFsCallKinds = 26;
+inline constexpr std::size_t kFsCallKinds = 27;
 
 // A function that several threads read while a test may set it: each call
 // takes a copy under the lock, so that setting it (or clearing it, also from
@@ -329,6 +330,10 @@ public:
     }
     // Nothing to fail: forwarded, not counted.
     void RemoveWatch(int watch, int id) override { inner_.RemoveWatch(watch, id); }
+    SysError MayRun(const std::string& path) override {
+        if (SysError e = Injected(FsCall::MayRun, path)) return e;
+        return inner_.MayRun(path);
+    }
 
     // The path a held folder has now, and a name in it.
     static std::string PathOf(int folder, const std::string& name = {}) {

@@ -95,6 +95,7 @@ public:
         return ENOSYS;
     }
     void RemoveWatch(int, int) override {}
+    SysError MayRun(const std::string&) override { return ENOSYS; }
 
     static constexpr std::uint64_t kDevice = 77;
 

@@ -15,18 +15,20 @@ extern char** environ;
 namespace purgix {
 namespace {
 
-bool OnPath(const std::string& program) {
-    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+bool OnPath(FileSystem& fs, const std::string& program) {
+    if (program.find('/') != std::string::npos) return fs.MayRun(program) == 0;
     const char* path = std::getenv("PATH");
     std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
     for (std::string folder; std::getline(folders, folder, ':');)
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+        if (!folder.empty() && fs.MayRun(folder + "/" + program) == 0) return true;
     return false;
 }
 
 }  // namespace
 
-bool ElevatorMissing(const JobHooks& hooks) { return !hooks.elevator.empty() && !OnPath(hooks.elevator); }
+bool ElevatorMissing(FileSystem& fs, const JobHooks& hooks) {
+    return !hooks.elevator.empty() && !OnPath(fs, hooks.elevator);
+}
 
 int RunHelper(int folder, const std::vector<std::string>& arguments, const JobHooks& hooks) {
     const std::string helper = hooks.helper.empty() ? PURGIX_HELPER_PATH : hooks.helper;

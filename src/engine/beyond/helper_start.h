@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "engine/job/job_hooks.h"
+#include "engine/sys/file_system.h"
 
 namespace purgix {
 
 // Whether the elevator is missing (pkexec not installed).
-bool ElevatorMissing(const JobHooks& hooks);
+bool ElevatorMissing(FileSystem& fs, const JobHooks& hooks);
 
 // Runs the helper with `arguments` on `folder`; its exit status (pkexec's
 // own where it did not start the helper).

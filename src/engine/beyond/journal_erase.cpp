@@ -1,13 +1,5 @@
 #include "engine/beyond/journal_erase.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/vfs.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <optional>
@@ -15,6 +7,7 @@
 
 #include "engine/util/failure_log.h"
 #include "engine/beyond/helper_start.h"
+#include "engine/sys/file_system_kinds.h"
 #include "engine/sys/mount_entry.h"
 #include "engine/util/served_wait.h"
 #include "posix/helper_protocol.h"
@@ -23,33 +16,15 @@ namespace purgix {
 namespace {
 
 // The device and mount point of the mount `folder` lies on.
-JournalPlace PlaceOf(int folder, const std::string& type) {
+JournalPlace PlaceOf(FileSystem& fs, int folder, const std::string& type) {
     JournalPlace place;
     place.type = type;
-    if (const std::optional<MountEntry> mount = MountOf(folder)) {
-        place.device = mount->source;
-        place.mountPoint = mount->point;
-        if (!mount->type.empty()) place.type = mount->type;
+    if (MountEntry mount; fs.MountOf(folder, mount) == 0) {
+        place.device = mount.source;
+        place.mountPoint = mount.point;
+        if (!mount.type.empty()) place.type = mount.type;
     }
     return place;
-}
-
-// Whether jbd2 journals the block device `device`: it lists each journal
-// it runs as /proc/fs/jbd2/NAME-INODE.
-bool HasJournal(dev_t device) {
-    char target[4096];
-    const std::string link = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-    if (length <= 0) return false;
-    const std::string path(target, static_cast<std::size_t>(length));
-    const std::string name = path.substr(path.rfind('/') + 1) + "-";
-    DIR* journals = ::opendir("/proc/fs/jbd2");
-    if (journals == nullptr) return false;
-    bool found = false;
-    while (const dirent* entry = ::readdir(journals))
-        if (std::string(entry->d_name).starts_with(name)) found = true;
-    ::closedir(journals);
-    return found;
 }
 
 JournalOutcome OutcomeOfErrno(int error) {
@@ -64,31 +39,39 @@ JournalOutcome OutcomeOfErrno(int error) {
 
 }  // namespace
 
-std::vector<ChangedJournal> ChangedJournals(const std::vector<int>& folders) {
+std::vector<ChangedJournal> ChangedJournals(FileSystem& fs, const std::vector<int>& folders) {
     std::vector<ChangedJournal> journals;
-    std::vector<dev_t> seen;
+    std::vector<std::uint64_t> seen;
     for (const int folder : folders) {
-        struct stat status {};
-        struct statfs fileSystem {};
-        if (::fstat(folder, &status) != 0 || ::fstatfs(folder, &fileSystem) != 0) continue;
-        if (std::find(seen.begin(), seen.end(), status.st_dev) != seen.end()) continue;
-        seen.push_back(status.st_dev);
-        const bool ext4 = fileSystem.f_type == kExt4Magic && HasJournal(status.st_dev);
-        if (!ext4 && fileSystem.f_type != kXfsMagic) continue;
-        UniqueFd held(::fcntl(folder, F_DUPFD_CLOEXEC, 3));
-        if (!held.valid()) continue;
-        journals.push_back({PlaceOf(folder, ext4 ? "ext4" : "xfs"), std::move(held), ext4});
+        FileSystemIdentity fileSystem;
+        if (fs.IdentifyFileSystem(folder, fileSystem) != 0) continue;
+        if (std::find(seen.begin(), seen.end(), fileSystem.device) != seen.end()) continue;
+        seen.push_back(fileSystem.device);
+        const FileSystemKind* kind = FileSystemKindOf(fileSystem);
+        if (kind == nullptr) continue;
+        bool ext4 = false;
+        switch (kind->journal) {
+            case JournalErase::None: continue;
+            case JournalErase::WhereJournaled:
+                if (!RunsJournal(fileSystem.device)) continue;
+                ext4 = true;
+                break;
+            case JournalErase::NotOnline: break;
+        }
+        UniqueFd held;
+        if (fs.Duplicate(folder, held) != 0) continue;
+        journals.push_back({PlaceOf(fs, folder, ext4 ? "ext4" : "xfs"), std::move(held), ext4});
     }
     return journals;
 }
 
-JournalOutcome EraseJournal(int folder, const JobOptions& options, const JobHooks& hooks) {
+JournalOutcome EraseJournal(FileSystem& fs, int folder, const JobOptions& options, const JobHooks& hooks) {
     if (options.journalEraseHere) {
-        __u32 flags = kExt4CheckpointZeroOut;
-        if (::ioctl(folder, kExt4IocCheckpoint, &flags) == 0) return JournalOutcome::Erased;
-        if (errno != EPERM) return OutcomeOfErrno(errno);
+        const SysError error = fs.EraseJournal(folder);
+        if (error == 0) return JournalOutcome::Erased;
+        if (error != EPERM) return OutcomeOfErrno(error);
     }
-    if (ElevatorMissing(hooks)) return JournalOutcome::NoPkexec;
+    if (ElevatorMissing(fs, hooks)) return JournalOutcome::NoPkexec;
     switch (static_cast<HelperExit>(RunHelper(folder, {kHelperEraseJournal}, hooks))) {
         case HelperExit::Done: return JournalOutcome::Erased;
         case HelperExit::AuthorisationDismissed: return JournalOutcome::Dismissed;
@@ -104,7 +87,7 @@ JournalOutcome EraseJournal(int folder, const JobOptions& options, const JobHook
     return JournalOutcome::Failed;
 }
 
-void EraseJournals(JobHost& host, std::vector<ChangedJournal> journals, const JobOptions& options,
+void EraseJournals(JobHost& host, FileSystem& fs, std::vector<ChangedJournal> journals, const JobOptions& options,
                    const JobHooks& hooks, const std::function<void()>& serve, JobReport& report) {
     std::vector<JournalPlace> erasable;
     for (const ChangedJournal& journal : journals)
@@ -118,7 +101,7 @@ void EraseJournals(JobHost& host, std::vector<ChangedJournal> journals, const Jo
         if (!journal.erasable) continue;
         JournalOutcome outcome = refused;
         if (refused == JournalOutcome::Erased)
-            WaitServing([&] { outcome = EraseJournal(journal.folder.get(), options, hooks); }, serve,
+            WaitServing([&] { outcome = EraseJournal(fs, journal.folder.get(), options, hooks); }, serve,
                         options.drainInterval);
         if (outcome == JournalOutcome::Dismissed || outcome == JournalOutcome::NotAuthorised ||
             outcome == JournalOutcome::NoPkexec)

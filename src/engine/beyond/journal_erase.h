@@ -28,15 +28,15 @@ struct ChangedJournal {
 
 // The file systems that hold `folders` (open folders, one per file system
 // is kept) and journal the names of folder entries.
-std::vector<ChangedJournal> ChangedJournals(const std::vector<int>& folders);
+std::vector<ChangedJournal> ChangedJournals(FileSystem& fs, const std::vector<int>& folders);
 
 // Erases the journal of the file system that holds `folder`; Erased, or why not.
-JournalOutcome EraseJournal(int folder, const JobOptions& options, const JobHooks& hooks);
+JournalOutcome EraseJournal(FileSystem& fs, int folder, const JobOptions& options, const JobHooks& hooks);
 
 // Asks the person once about the erasable journals, erases them, and puts
 // what was done, and where the names may remain, in the report. `serve`
 // keeps the windows served while the helper waits for the authorisation.
-void EraseJournals(JobHost& host, std::vector<ChangedJournal> journals, const JobOptions& options,
+void EraseJournals(JobHost& host, FileSystem& fs, std::vector<ChangedJournal> journals, const JobOptions& options,
                    const JobHooks& hooks, const std::function<void()>& serve, JobReport& report);
 
 }  // namespace purgix

@@ -47,8 +47,8 @@ std::optional<TrimOutcome> TrimHere(FileSystem& fs, int folder, const std::vecto
     return TrimOutcome::Told;
 }
 
-TrimOutcome TrimThroughHelper(int folder, const std::vector<ByteRange>& ranges, const JobHooks& hooks) {
-    if (ElevatorMissing(hooks)) return TrimOutcome::NoPkexec;
+TrimOutcome TrimThroughHelper(FileSystem& fs, int folder, const std::vector<ByteRange>& ranges, const JobHooks& hooks) {
+    if (ElevatorMissing(fs, hooks)) return TrimOutcome::NoPkexec;
     std::vector<std::string> arguments{kHelperTrim};
     for (const ByteRange& range : ranges)
         arguments.push_back(std::to_string(range.begin) + "+" + std::to_string(range.size()));
@@ -83,7 +83,7 @@ void TrimFreedRanges(FileSystem& fs, FreedRanges& freed, const JobOptions& optio
                 if (options.trimHere) here = TrimHere(fs, folder, ranges);
                 if (here) outcome = *here;
                 else if (refused) outcome = *refused;
-                else outcome = TrimThroughHelper(folder, ranges, hooks);
+                else outcome = TrimThroughHelper(fs, folder, ranges, hooks);
             },
             serve, options.drainInterval);
         if (outcome == TrimOutcome::Dismissed || outcome == TrimOutcome::NotAuthorised ||

@@ -113,7 +113,7 @@ private:
                                  freedInto_ != nullptr ? *freedInto_ : freed_, report_);
             if (job_.options.journals)
                 EraseJournals(
-                    host, ChangedJournals(ChangedFolders(others)), job_.options, job_.hooks,
+                    host, job_.fs, ChangedJournals(job_.fs, ChangedFolders(others)), job_.options, job_.hooks,
                     [&window] { window.ServeWhileRemoving(); }, report_);
             if (freedInto_ == nullptr)
                 TrimFreedRanges(

@@ -362,6 +362,10 @@ public:
 
     void RemoveWatch(int watch, int id) override { (void)::inotify_rm_watch(watch, id); }
 
+    SysError MayRun(const std::string& path) override {
+        return ErrnoOf(Retried(SystemCall::Look, [&] { return ::access(path.c_str(), X_OK); }));
+    }
+
 private:
     // One call of `kind`, as interrupted as the hook says: -1 with EINTR
     // when it is, the call made or not.

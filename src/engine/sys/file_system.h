@@ -205,6 +205,11 @@ public:
     // The events waiting, up to `size` bytes; `read` 0 when none waits.
     [[nodiscard]] virtual SysError ReadWatch(int watch, char* buffer, std::size_t size, std::size_t& read) = 0;
     virtual void RemoveWatch(int watch, int id) = 0;
+
+    // The programs the job starts (the elevator before the helper).
+    //
+    // 0 when this process may run the file at `path` (access X_OK).
+    [[nodiscard]] virtual SysError MayRun(const std::string& path) = 0;
 };
 
 // The file system of the machine, through POSIX calls.
