@@ -78,6 +78,7 @@ struct TrimCase {
     bool erase;             // the person's answer to the journals' question
     bool asked;             // a trim is due at all
     TrimOutcome outcome;    // when asked
+    SysError injected = 0;  // the failure of FITRIM in the job's process
     friend void PrintTo(const TrimCase& c, std::ostream* os) { *os << c.label; }
 };
 
@@ -115,8 +116,10 @@ TEST_P(TrimOfAJob, DestroyedFilesBlocksReadZerosOnlyWhereTheDeviceWasTold) {
     options.trimHere = c.here;
     hooks.elevator = c.elevator;
     hooks.helper = kHelper;
+    if (c.injected != 0) fs.Fail(FsCall::Trim, 1, c.injected);
     const JobReport report = RunFiles(paths);
     EXPECT_EQ(report.filesDestroyed, 4u) << "the job's own result, whatever became of the trim";
+    EXPECT_EQ(fs.Calls(FsCall::Trim) > 0, c.asked && c.here);
     if (!c.asked) {
         EXPECT_TRUE(report.trims.empty());
     } else {
@@ -145,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimOfAJob, ::testing::Values(
     TrimCase{"journals kept: no administrator asked", "mkfs.ext4 -q", "ext4", "128M", true, "", false, "", false, true, TrimOutcome::Kept},
     TrimCase{"no pkexec", "mkfs.ext4 -q", "ext4", "128M", true, "", false, "/nonexistent/pkexec", true, true, TrimOutcome::NoPkexec},
     TrimCase{"mounted with discard", "mkfs.ext4 -q", "ext4", "128M", true, "discard", true, "", false, false, TrimOutcome::Told},
-    TrimCase{"a device that does not discard", "mkfs.ext4 -q", "ext4", "128M", false, "", true, "", false, false, TrimOutcome::Told}), purgix::test::CaseName{});
+    TrimCase{"a device that does not discard", "mkfs.ext4 -q", "ext4", "128M", false, "", true, "", false, false, TrimOutcome::Told},
+    TrimCase{"failing here", "mkfs.ext4 -q", "ext4", "128M", true, "", true, "", false, true, TrimOutcome::Failed, EIO}), purgix::test::CaseName{});
 // clang-format on
 
 using TrimWithTheLeftovers = JobTest;

@@ -31,6 +31,7 @@ struct EraseCase {
     bool here;               // in the job's own process first
     const char* elevator;    // "" runs the helper directly
     JournalOutcome outcome;  // Erased, or why the journal was left
+    SysError injected = 0;   // the failure of the erase in the job's process
     friend void PrintTo(const EraseCase& c, std::ostream* os) { *os << c.label; }
 };
 
@@ -51,8 +52,10 @@ TEST_P(JournalOfAJob, OldNamesLeaveTheImageOnlyWhereTheJournalWasErased) {
     options.journalEraseHere = c.here;
     hooks.elevator = c.elevator;
     hooks.helper = kHelper;
+    if (c.injected != 0) fs.Fail(FsCall::EraseJournal, 1, c.injected);
     const JobReport report = RunFiles(paths);
     EXPECT_EQ(report.filesDestroyed, 8u) << "the job's own result, whatever became of the journal";
+    EXPECT_EQ(fs.Calls(FsCall::EraseJournal), c.here && c.answer ? 1 : 0);
     ASSERT_EQ(host.journalPlaces.size(), 1u);
     EXPECT_EQ(host.journalPlaces[0].mountPoint, disk.path());
     EXPECT_EQ(host.journalPlaces[0].type, "ext4");
@@ -75,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, JournalOfAJob, ::testing::Values(
     EraseCase{"here", true, true, "", JournalOutcome::Erased},
     EraseCase{"through the helper", true, false, "", JournalOutcome::Erased},
     EraseCase{"kept", false, true, "", JournalOutcome::Kept},
-    EraseCase{"no pkexec", true, false, "/nonexistent/pkexec", JournalOutcome::NoPkexec}), purgix::test::CaseName{});
+    EraseCase{"no pkexec", true, false, "/nonexistent/pkexec", JournalOutcome::NoPkexec},
+    EraseCase{"failing here", true, true, "", JournalOutcome::Failed, EIO}), purgix::test::CaseName{});
 // clang-format on
 
 // The helper's answer to `operation` on `input` (opened read-only as its

@@ -105,6 +105,11 @@ public:
         std::lock_guard lock(mutex_);
         return systemCalls_[static_cast<std::size_t>(kind)];
     }
+    // How many system calls were interrupted.
+    int InterruptionsMade() const {
+        std::lock_guard lock(mutex_);
+        return interruptionsMade_;
+    }
 
     // The `nth` call of `kind` (counted from 1) fails with `error`; with
     // `andLater`, every later one too. The failed call is not forwarded.
@@ -386,7 +391,9 @@ private:
         const auto it = interruptions_.find(call);
         if (it == interruptions_.end()) return Interruption::None;
         const Interrupted& i = it->second;
-        return (n == i.nth || (i.andLater && n > i.nth)) ? i.how : Interruption::None;
+        if (n != i.nth && !(i.andLater && n > i.nth)) return Interruption::None;
+        if (i.how != Interruption::None) ++interruptionsMade_;
+        return i.how;
     }
 
     SysError Injected(FsCall kind, const std::string& path) {
@@ -414,6 +421,7 @@ private:
     mutable std::mutex mutex_;  // guards everything below
     std::array<int, kSystemCallKinds> systemCalls_{};
     std::map<SystemCall, Interrupted> interruptions_;
+    int interruptionsMade_ = 0;
     std::array<int, kFsCallKinds> calls_{};
     std::map<int, std::string> opened_;  // the path each descriptor was opened by
     std::map<std::string, SysError> lookFaults_;
