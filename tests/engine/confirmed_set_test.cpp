@@ -566,7 +566,8 @@ TEST_F(LargeCount, EveryEntryOfAFolderIsLookedAtOnce) {
     const auto looked =
         std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e.kind != FileKind::Directory; });
     EXPECT_EQ(fs.Calls(FsCall::StatAt), looked);
-    EXPECT_EQ(fs.Calls(FsCall::List), 1);
+    // The folder's listing, and the root's, for the folders no one shreds whole.
+    EXPECT_EQ(fs.Calls(FsCall::List), 2);
     EXPECT_EQ(fs.Calls(FsCall::Open), 0);
     ExpectConfirmationOfEveryFile(report);
 }

@@ -55,9 +55,11 @@ enum class FsCall {
     OpenWatch,
     AddWatch,
     ReadWatch,
+    HoldFolder,
+    ShownPath,
     MayRun,
 };
-inline constexpr std::size_t kFsCallKinds = 27;
+inline constexpr std::size_t kFsCallKinds = 29;
 
 // A function that several threads read while a test may set it: each call
 // takes a copy under the lock, so that setting it (or clearing it, also from
@@ -335,6 +337,14 @@ public:
     }
     // Nothing to fail: forwarded, not counted.
     void RemoveWatch(int watch, int id) override { inner_.RemoveWatch(watch, id); }
+    SysError HoldFolder(int at, const std::string& path, UniqueFd& folder, FileStatus& status) override {
+        if (SysError e = Injected(FsCall::HoldFolder, at < 0 ? path : PathOf(at, path))) return e;
+        return inner_.HoldFolder(at, path, folder, status);
+    }
+    SysError ShownPath(int fd, std::string& path) override {
+        if (SysError e = Injected(FsCall::ShownPath, PathOf(fd))) return e;
+        return inner_.ShownPath(fd, path);
+    }
     SysError MayRun(const std::string& path) override {
         if (SysError e = Injected(FsCall::MayRun, path)) return e;
         return inner_.MayRun(path);

@@ -95,6 +95,8 @@ public:
         return ENOSYS;
     }
     void RemoveWatch(int, int) override {}
+    SysError HoldFolder(int, const std::string&, UniqueFd&, FileStatus&) override { return ENOSYS; }
+    SysError ShownPath(int, std::string&) override { return ENOSYS; }
     SysError MayRun(const std::string&) override { return ENOSYS; }
 
     static constexpr std::uint64_t kDevice = 77;

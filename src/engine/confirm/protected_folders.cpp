@@ -1,16 +1,11 @@
 #include "engine/confirm/protected_folders.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <string_view>
-
-#include "engine/sys/mount_table.h"
 
 namespace purgix {
 namespace {
@@ -21,70 +16,57 @@ constexpr std::array<const char*, 16> kTopLevel = {"/bin", "/boot", "/dev",  "/e
                                                    "/srv", "/sys",  "/usr",  "/var"};
 constexpr std::array<const char*, 3> kTrees = {"/usr", "/etc", "/boot"};
 
-FileId IdOf(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-// The folder `path` names, links followed, held without being readable.
-UniqueFd HoldFolder(const std::string& path) {
-    return UniqueFd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-}
-
-// The root inside its file system and the mount point of mount `mountId`.
-bool FindMount(std::uint64_t mountId, std::string& root, std::string& mountPoint) {
-    for (MountEntry& mount : ReadMountTable()) {
-        if (mount.id != mountId) continue;
-        root = std::move(mount.root);
-        mountPoint = std::move(mount.point);
-        return true;
-    }
-    return false;
+// The folder `path` names (relative to `at`, or to the working folder),
+// links followed, held without being readable, and what it is.
+UniqueFd HoldFolder(FileSystem& fs, int at, const std::string& path, FileStatus& status) {
+    UniqueFd folder;
+    if (fs.HoldFolder(at, path, folder, status) != 0) folder.Reset();
+    return folder;
 }
 
 }  // namespace
 
-ProtectedFolders::ProtectedFolders(const std::vector<std::string>& whole, const std::vector<std::string>& trees) {
-    for (const std::string& path : whole) {
-        struct stat st {};
-        if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) whole_.push_back(IdOf(st));
-    }
+ProtectedFolders::ProtectedFolders(const std::vector<std::string>& whole, const std::vector<std::string>& trees,
+                                   FileSystem& fs)
+    : fs_(&fs) {
+    FileStatus status;
+    for (const std::string& path : whole)
+        if (!path.empty() && HoldFolder(fs, -1, path, status).valid()) whole_.push_back(status.id);
     for (const std::string& path : trees)
-        if (const UniqueFd folder = HoldFolder(path); folder.valid()) trees_.push_back(PlaceOf(folder.get()));
+        if (const UniqueFd folder = HoldFolder(fs, -1, path, status); folder.valid())
+            trees_.push_back(PlaceOf(folder.get()));
 }
 
-ProtectedFolders ProtectedFolders::OfThisSystem() {
+ProtectedFolders ProtectedFolders::OfThisSystem(FileSystem& fs) {
     std::vector<std::string> whole{"/"};
     whole.insert(whole.end(), kTopLevel.begin(), kTopLevel.end());
-    if (DIR* root = ::opendir("/")) {
-        while (const dirent* entry = ::readdir(root))
-            if (std::string_view(entry->d_name).starts_with("lib")) whole.push_back(std::string("/") + entry->d_name);
-        ::closedir(root);
-    }
+    std::vector<FolderEntry> entries;
+    if (UniqueFd root; fs.OpenFolder("/", root) == 0 && fs.ListFolder(root.get(), entries) == 0)
+        for (const FolderEntry& entry : entries)
+            if (std::string_view(entry.name).starts_with("lib")) whole.push_back("/" + entry.name);
     // Only an absolute $HOME names a folder whatever the working folder is.
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') whole.emplace_back(home);
     if (const passwd* account = ::getpwuid(::getuid()); account != nullptr && account->pw_dir != nullptr)
         whole.emplace_back(account->pw_dir);
-    return ProtectedFolders(whole, {kTrees.begin(), kTrees.end()});
+    return ProtectedFolders(whole, {kTrees.begin(), kTrees.end()}, fs);
 }
 
-ProtectedFolders::Place ProtectedFolders::PlaceOf(int folder) {
+ProtectedFolders::Place ProtectedFolders::PlaceOf(int folder) const {
     Place place;
-    struct stat st {};
-    if (::fstat(folder, &st) != 0) return place;
-    place.id = IdOf(st);
+    FileStatus status;
+    if (!HoldFolder(*fs_, folder, ".", status).valid()) return place;
+    place.id = status.id;
     // The path the kernel shows for the descriptor lies under the mount the
     // folder was reached through; that mount's root says where in the file
     // system it begins (a bind mount of /usr/share begins at /usr/share).
-    struct statx sx {};
-    if (::statx(folder, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID)) return place;
-    char shown[4096];
-    const std::string link = "/proc/self/fd/" + std::to_string(folder);
-    const ssize_t length = ::readlink(link.c_str(), shown, sizeof shown);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof shown || shown[0] != '/') return place;
-    const std::string path(shown, static_cast<std::size_t>(length));
+    MountEntry mount;
+    const SysError unmounted = fs_->MountOf(folder, mount);
+    std::string path;
+    if (fs_->ShownPath(folder, path) != 0 || path.empty() || path[0] != '/') return place;
     place.shown = path;
-    std::string root, mountPoint;
-    if (!FindMount(sx.stx_mnt_id, root, mountPoint)) return place;
+    if (unmounted != 0) return place;
+    const std::string& root = mount.root;
+    const std::string& mountPoint = mount.point;
     std::string inMount;
     if (mountPoint == "/") inMount = path;
     else if (path == mountPoint) inMount = "";
@@ -131,13 +113,13 @@ bool ProtectedFolders::Protects(int folder) const {
             return true;
     }
     // Up through the parents as well, in case the mounts could not be read.
-    UniqueFd current(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    FileStatus status;
+    UniqueFd current = HoldFolder(*fs_, folder, ".", status);
     FileId id = held.id;
     for (int depth = 0; current.valid() && depth < 4096; ++depth) {
-        UniqueFd parent(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        struct stat st {};
-        if (!parent.valid() || ::fstat(parent.get(), &st) != 0 || IdOf(st) == id) break;
-        id = IdOf(st);
+        UniqueFd parent = HoldFolder(*fs_, current.get(), "..", status);
+        if (!parent.valid() || status.id == id) break;
+        id = status.id;
         for (const Place& tree : trees_)
             if (tree.id == id) return true;
         current = std::move(parent);

@@ -19,12 +19,13 @@ namespace purgix {
 class ProtectedFolders {
 public:
     // `whole` are refused themselves, `trees` with every folder under them.
-    // Paths that name no folder are left out.
-    ProtectedFolders(const std::vector<std::string>& whole, const std::vector<std::string>& trees);
+    // Paths that name no folder are left out. Looked at through `fs`.
+    ProtectedFolders(const std::vector<std::string>& whole, const std::vector<std::string>& trees,
+                     FileSystem& fs = RealFileSystem());
 
     // This system's: "/", its top-level folders, the trees /usr, /etc and
     // /boot, and the home folder of the password database and of $HOME.
-    static ProtectedFolders OfThisSystem();
+    static ProtectedFolders OfThisSystem(FileSystem& fs = RealFileSystem());
 
     // Whether the folder held open as `folder` is one of them.
     bool Protects(int folder) const;
@@ -40,8 +41,9 @@ private:
     // Whether `held`, whose place is known, may lie under `tree`, whose
     // mount the kernel does not show.
     static bool MayLieUnder(const Place& held, const Place& tree);
-    static Place PlaceOf(int folder);
+    Place PlaceOf(int folder) const;
 
+    FileSystem* fs_;
     std::vector<FileId> whole_;
     std::vector<Place> trees_;
 };

@@ -238,9 +238,9 @@ ShredJob::Count CountOfFileList(JobHost& host, FileSystem& fs, const std::vector
 }
 
 // Whether the held folder is one no one shreds whole.
-bool IsProtected(int folder, const JobOptions& options) {
+bool IsProtected(FileSystem& fs, int folder, const JobOptions& options) {
     if (options.protectedFolders != nullptr) return options.protectedFolders->Protects(folder);
-    return ProtectedFolders::OfThisSystem().Protects(folder);
+    return ProtectedFolders::OfThisSystem(fs).Protects(folder);
 }
 
 }  // namespace
@@ -274,7 +274,7 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
         std::vector<FolderEntry> entries;
         SysError error = fs.OpenFolder(folderPath, folder);
         // The folders no one shreds whole are refused before anything is counted.
-        if (error == 0 && options.preserveRoot && IsProtected(folder.get(), options)) {
+        if (error == 0 && options.preserveRoot && IsProtected(fs, folder.get(), options)) {
             host.TellProtectedFolder(folderPath);
             return false;
         }

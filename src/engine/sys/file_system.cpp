@@ -362,6 +362,28 @@ public:
 
     void RemoveWatch(int watch, int id) override { (void)::inotify_rm_watch(watch, id); }
 
+    SysError HoldFolder(int at, const std::string& path, UniqueFd& folder, FileStatus& status) override {
+        UniqueFd opened(Retried(SystemCall::Open, [&] {
+            return ::openat(at < 0 ? AT_FDCWD : at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }));
+        if (!opened.valid()) return errno;
+        struct stat st {};
+        if (Retried(SystemCall::Look, [&] { return ::fstat(opened.get(), &st); }) != 0) return errno;
+        status = StatusOf(st);
+        folder = std::move(opened);
+        return 0;
+    }
+
+    SysError ShownPath(int fd, std::string& path) override {
+        char shown[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t length = ::readlink(link.c_str(), shown, sizeof shown);
+        if (length < 0) return errno;
+        if (static_cast<std::size_t>(length) >= sizeof shown) return ENAMETOOLONG;
+        path.assign(shown, static_cast<std::size_t>(length));
+        return 0;
+    }
+
     SysError MayRun(const std::string& path) override {
         return ErrnoOf(Retried(SystemCall::Look, [&] { return ::access(path.c_str(), X_OK); }));
     }

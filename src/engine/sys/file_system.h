@@ -206,6 +206,17 @@ public:
     [[nodiscard]] virtual SysError ReadWatch(int watch, char* buffer, std::size_t size, std::size_t& read) = 0;
     virtual void RemoveWatch(int watch, int id) = 0;
 
+    // The folders no one shreds whole, known before anything is counted.
+    //
+    // Holds the folder `path` names, relative to the held folder `at` (or to
+    // the working folder where `at` is -1), links followed, without reading
+    // it (O_PATH): the looks at it need no permission to list it. `status`
+    // is what it is.
+    [[nodiscard]] virtual SysError HoldFolder(int at, const std::string& path, UniqueFd& folder,
+                                              FileStatus& status) = 0;
+    // The path the kernel shows for the held `fd` (/proc/self/fd).
+    [[nodiscard]] virtual SysError ShownPath(int fd, std::string& path) = 0;
+
     // The programs the job starts (the elevator before the helper).
     //
     // 0 when this process may run the file at `path` (access X_OK).
