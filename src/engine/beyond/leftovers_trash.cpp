@@ -8,10 +8,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "engine/beyond/leftovers.h"
+#include "engine/sys/mount_table.h"
 
 namespace purgix {
 namespace {
@@ -36,36 +35,6 @@ std::string ParentOf(const std::string& path) {
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// A mount point as /proc/self/mountinfo writes it, its octal escapes
-// (space, tab, line feed, backslash) undone.
-std::string Unescaped(const std::string& field) {
-    std::string text;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const std::string digits = field.substr(i + 1, 3);
-            if (digits.find_first_not_of("01234567") == std::string::npos && digits.size() == 3) {
-                text += static_cast<char>(std::stoi(digits, nullptr, 8));
-                i += 3;
-                continue;
-            }
-        }
-        text += field[i];
-    }
-    return text;
-}
-
-std::vector<std::string> MountPoints(const std::string& mountInfo) {
-    std::vector<std::string> points;
-    std::ifstream info(mountInfo);
-    std::string line;
-    while (std::getline(info, line)) {
-        std::istringstream fields(line);
-        std::string id, parent, device, root, point;
-        if (fields >> id >> parent >> device >> root >> point) points.push_back(Unescaped(point));
-    }
-    return points;
-}
-
 }  // namespace
 
 std::vector<std::string> TrashFolders(const LeftoverPlaces& places) {
@@ -81,7 +50,7 @@ std::vector<std::string> TrashFolders(const LeftoverPlaces& places) {
     };
     add(places.dataHome + "/Trash");
     const std::string uid = std::to_string(places.uid);
-    for (std::string point : MountPoints(places.mountInfo)) {
+    for (std::string point : MountPointsOf(places.mountInfo)) {
         if (point == "/") point.clear();
         // A shared .Trash counts only while it is a sticky folder, no link.
         struct stat shared {};
