@@ -15,6 +15,14 @@
 namespace purgix {
 namespace {
 
+// Writes the calendar time of `moment` in nanoseconds on standard error, at once.
+void Stamp(const char* moment) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::fprintf(stderr, "%s at %lld\n", moment,
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    std::fflush(stderr);
+}
+
 // The main window, with every box answered by its kind the moment it is
 // asked for, as the headless driver answers it: the window's own path up to
 // the box runs, the progress window brought up to date included, and the
@@ -44,12 +52,12 @@ public:
         return CShredDlg::GoOnWithout(path);
     }
     bool ConfirmStop() override {
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        std::fprintf(stderr, "stop question at %lld\n",
-                     static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-        std::fflush(stderr);
+        Stamp("stop question");
         QueueMessageBoxAnswers({++stops_ == yesAtStop_ ? MessageAnswer::Yes : MessageAnswer::No});
-        return CShredDlg::ConfirmStop();
+        const bool stop = CShredDlg::ConfirmStop();
+        if (stop) Stamp("stop confirmed");
+        stopped_ = stopped_ || stop;
+        return stop;
     }
     void TellCountFailure(CountFailure failure) override {
         QueueMessageBoxAnswers({MessageAnswer::Ok});
@@ -60,6 +68,7 @@ public:
         CShredDlg::TellWriteFailure(path);
     }
     void TellEnd(const JobReport& report) override {
+        if (stopped_) Stamp("job ended");
         if (report.started) {
             summaryAt = ShownMessages().size();
             QueueMessageBoxAnswers({MessageAnswer::Ok});
@@ -73,6 +82,7 @@ public:
 private:
     unsigned yesAtStop_;
     unsigned stops_ = 0;
+    bool stopped_ = false;  // Yes was given: the end is stamped too
 };
 
 // The toolkit's own notices would mix with the job's prompts on standard

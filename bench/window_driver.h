@@ -26,7 +26,9 @@ struct WindowRun {
 // the job reported. The moment each stop question is asked goes to standard
 // error ("stop question at" the calendar time in nanoseconds); it is answered
 // No, but Yes the `yesAtStop`th time (0: never), so that a harness clicking
-// Cancel can time the answer and end the job. Without `fileSystems`, the
+// Cancel can time the answer and end the job. Once Yes was given, that
+// moment ("stop confirmed at") and the moment the job ends ("job ended at",
+// before its boxes) follow, so that it can time the stop itself too. Without `fileSystems`, the
 // job acts on its files alone (see --files-only).
 WindowRun RunJobInWindow(int argc, char** argv, const std::string& folder, const std::vector<std::string>& files,
                          std::uint32_t passes, bool readBack, unsigned yesAtStop = 0, bool fileSystems = true);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/read_back/read_back.h"
+#include "engine/api/clock.h"
 #include "engine/api/shred_job.h"
 #include "support/faulty_file_system.h"
 #include "support/job_fixture.h"
@@ -258,6 +259,56 @@ TEST_F(ShredReadBackStop, StopBetweenTheBlocksOfALargeFile) {
             EXPECT_FALSE(Exists(a));
         }
     }
+}
+
+// A clock whose steady time a test moves from any thread.
+class MovedClock final : public Clock {
+public:
+    std::int64_t CalendarSeconds() const override { return SystemClock().CalendarSeconds(); }
+    WallTime WallNow() const override { return SystemClock().WallNow(); }
+    std::chrono::steady_clock::time_point SteadyNow() const override {
+        return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(nanoseconds.load()));
+    }
+    void Advance(std::chrono::nanoseconds by) { nanoseconds += by.count(); }
+
+private:
+    std::atomic<std::int64_t> nanoseconds = 0;
+};
+
+// A stop confirmed while a block is read, the windows just served for it,
+// ends the reading before the next block is taken: the reads go no further
+// than those already read ahead, and nothing is removed.
+TEST_F(ShredReadBackStop, AStopConfirmedWhileABlockIsReadEndsTheReadingThere) {
+    const std::string a = dir / "a";
+    // Its last pass is read in five blocks or more.
+    WriteFile(a, std::string(4 * kReadBackBlockSize, '.'));
+    MovedClock moved;
+    options.clock = &moved;
+    options.drainInterval = std::chrono::milliseconds(1);
+    // The first read moves the clock past the interval, so that the windows
+    // are served while it is under way, and is held until the stop was
+    // confirmed there; the clock then stands, the windows just served.
+    std::atomic<int> reads = 0;
+    std::atomic<bool> confirmed = false;
+    fs.onCall = [&](FsCall call) {
+        if (call != FsCall::Read || ++reads != 1) return;
+        moved.Advance(std::chrono::hours(1));
+        for (int i = 0; i < 1000 && !confirmed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    // The request is taken, and confirmed, as soon as this drain returns:
+    // before the job's thread looks for the block again.
+    host.onDrain = [&](int) {
+        if (reads == 0 || confirmed) return;
+        host.stopRequested = true;
+        confirmed = true;
+    };
+    host.stopAnswers = {true};
+    const JobReport report = Run({a});
+    fs.onCall = nullptr;
+    EXPECT_EQ(host.Kinds(), (std::vector{HostCall::Count, HostCall::Stop, HostCall::End}));
+    EXPECT_EQ(report.ending, JobReport::Ending::Stopped);
+    EXPECT_LE(reads.load(), static_cast<int>(kBlocksHeld)) << "blocks taken after the stop was confirmed";
+    EXPECT_EQ(ReadFile(a).size(), 4 * kReadBackBlockSize + 10);
 }
 
 // While a block is read, the windows are served and the stop question asked,

@@ -94,7 +94,12 @@ bool WindowPacing::StopConfirmedBeforeReading() {
     return StopConfirmed();
 }
 
-bool WindowPacing::ServeWhileReading() { return !Due() || !StopConfirmedBeforeReading(); }
+bool WindowPacing::ServeWhileReading() {
+    // A stop confirmed while the block was read (the windows served meanwhile)
+    // ends the reading here, however recently they were served.
+    if (StopWasConfirmed()) return false;
+    return !Due() || !StopConfirmedBeforeReading();
+}
 
 void WindowPacing::StartRemoval() { lastServed_ = clock_.SteadyNow(); }
 
