@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "engine/api/shred_job.h"
+#include "engine/job/target_checks.h"
+#include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/job_fixture.h"
 #include "support/temp_folder.h"
@@ -207,6 +209,59 @@ TEST_F(RewrittenTargetTest, IsLeftUnderItsNameAsChanged) {
         EXPECT_FALSE(Exists(other));
         EXPECT_FALSE(Exists(folder / "XXXXXXXX.XXX"));
     }
+}
+
+// The look just after the job's own rename takes a modification time in
+// FAT's 2 s step, within that step of the rename, for the rename's own (a
+// rename sets it so through fusefat), and nothing else: a time set anywhere
+// else, one off the step, another length or a file known by its state is a
+// change.
+TEST(LookAfterTheJobsRename, TakesOnlyATimeInTheStepOfTheRenameForItsOwn) {
+    TempFolder dir;
+    WriteFile(dir / "a", std::string(11, '.'));
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    constexpr std::int64_t kNow = 1'700'000'001;  // the clock just after the rename
+    constexpr std::int64_t kSecond = 1'000'000'000;
+    test::FakeClock clock;
+    clock.calendarSeconds = kNow;
+    struct Case {
+        const char* label;
+        std::int64_t modified;  // nanoseconds, set on the file after its last pass
+        std::uint64_t length;   // the file's length then
+        bool knownByState;
+        bool own;
+    };
+    const std::int64_t left = (kNow - 60) * kSecond;  // as the last pass left it
+    // clang-format off
+    const Case cases[] = {
+        {"unchanged", left, 11, false, true},
+        {"the rename's step", (kNow - 1) * kSecond, 11, false, true},
+        {"a step and a second before", (kNow - 3) * kSecond, 11, false, true},
+        {"two steps before", (kNow - 5) * kSecond, 11, false, false},
+        {"ten seconds before", (kNow - 11) * kSecond, 11, false, false},
+        {"after the clock", (kNow + 3) * kSecond, 11, false, false},
+        {"off the step", (kNow - 1) * kSecond + 1000, 11, false, false},
+        {"another length", (kNow - 1) * kSecond, 12, false, false},
+        {"known by its state", (kNow - 1) * kSecond, 11, true, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(::truncate((dir / "a").c_str(), static_cast<off_t>(c.length)), 0);
+        const timespec times[2] = {{0, UTIME_OMIT}, {c.modified / kSecond, c.modified % kSecond}};
+        ASSERT_EQ(::utimensat(folder, "a", times, 0), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "a").c_str(), &st), 0);
+        Target target;
+        target.name = "a";
+        target.id = {st.st_dev, st.st_ino};
+        target.expectedLength = 11;
+        target.expectedModified = left;
+        target.state = c.knownByState ? TargetState::ByState : TargetState::ByNumber;
+        EXPECT_EQ(StillAsExpectedAfterOwnRename(RealFileSystem(), folder, "a", target, clock), c.own);
+    }
+    ::close(folder);
 }
 
 }  // namespace

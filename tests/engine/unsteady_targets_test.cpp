@@ -17,8 +17,11 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "engine/api/clock.h"
 #include "engine/api/shred_job.h"
 #include "support/case_names.h"
 #include "support/fake_clock.h"
@@ -403,6 +406,68 @@ INSTANTIATE_TEST_SUITE_P(Jobs, OnExfat,
                                            ExfatCase{"FolderWith64Descriptors", true, 64},
                                            ExfatCase{"FileListWith64Descriptors", false, 64}), purgix::test::CaseName{});
 // clang-format on
+
+// On FAT through FUSE (fusefat) a rename sets the file's modification time
+// to its own moment, in FAT's 2 s step. A job whose renames come more than
+// 3 s after the last write (the first rename waits) takes that time for its
+// own and destroys every target; files another program writes just before
+// the first rename, in place and at the same length, are left alone, the
+// one being renamed as well as the others.
+TEST(OnFatThroughFuse, TheJobsOwnRenameIsNoChangeAndAnotherProgramsWriteIs) {
+    MountedFolder stick;
+    if (!stick.MountFatThroughFuse()) GTEST_SKIP() << stick.refusal();
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "written by another program" : "untouched");
+        const std::string folder = stick.path() + (written ? "/written" : "/untouched");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        std::vector<std::string> files;
+        for (int i = 0; i < 4; ++i) {
+            files.push_back(folder + "/f" + std::to_string(i));
+            WriteFile(files.back(), std::string(100 + static_cast<std::size_t>(i), '.'));
+        }
+        ScriptedHost host;
+        FaultyFileSystem fs;
+        JobOptions options;
+        options.clock = &SystemClock();  // fusefat dates by the machine's clock
+        options.journals = false;
+        options.tellFreedBlocks = false;
+        // fusefat answers a read through a descriptor that wrote the file
+        // with zeros (the image holds the letters): read back, every target
+        // would be left as one the device did not give back.
+        options.readBack = false;
+        bool waited = false;  // one folder: the renames are on the job's thread
+        fs.onCall = [&](FsCall call) {
+            if (call != FsCall::Rename || std::exchange(waited, true)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+            if (!written) return;
+            for (const std::string& file : files) {
+                struct stat st {};
+                ASSERT_EQ(::stat(file.c_str(), &st), 0);
+                WriteFile(file, std::string(static_cast<std::size_t>(st.st_size), 'o'));
+            }
+        };
+        std::uint32_t passes = 10;
+        const JobReport report = ShredFolder(host, fs, folder, passes, options);
+        fs.onCall = nullptr;
+        EXPECT_EQ(report.ending, JobReport::Ending::Completed);
+        EXPECT_TRUE(waited);
+        if (!written) {
+            EXPECT_EQ(report.filesDestroyed, 4u);
+            EXPECT_TRUE(report.leftAlone.empty());
+            for (const std::string& file : files) EXPECT_FALSE(Exists(file)) << file;
+            continue;
+        }
+        EXPECT_EQ(report.filesDestroyed, 0u);
+        std::vector<std::pair<std::string, LeftReason>> changed;
+        for (const std::string& file : files) {
+            changed.emplace_back(file, LeftReason::Changed);
+            EXPECT_EQ(ReadFile(file).find_first_not_of('o'), std::string::npos) << file;
+        }
+        std::vector<std::pair<std::string, LeftReason>> left = LeftOf(report);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, changed);
+    }
+}
 
 }  // namespace
 }  // namespace purgix

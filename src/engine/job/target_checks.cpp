@@ -22,6 +22,30 @@ bool StillAsExpected(FileSystem& fs, int folder, const std::string& name, const 
     return !compared || status.changed == target.expectedChanged;
 }
 
+namespace {
+
+constexpr std::int64_t kSecond = 1'000'000'000;
+// FAT keeps a modification time in steps of two seconds.
+constexpr std::int64_t kFatStep = 2 * kSecond;
+
+}  // namespace
+
+bool StillAsExpectedAfterOwnRename(FileSystem& fs, int folder, const std::string& name, const Target& target,
+                                   const Clock& clock) {
+    FileStatus status;
+    if (fs.StatAt(folder, name, status) != 0 || !(status.kind == FileKind::Regular && !status.mountRoot) ||
+        status.length != target.expectedLength)
+        return false;
+    if (status.modified == target.expectedModified) return IsTheTarget(status, target);
+    // A time another program set is rarely a whole step, and never one so
+    // near the rename without the watch hearing it.
+    if (target.IsKnownByState() || status.id != target.id || status.modified % kFatStep != 0) return false;
+    // The rename came before this reading, after the last look: its time,
+    // cut to the step, lies within a step and the second the clock cuts off.
+    const std::int64_t now = clock.CalendarSeconds() * kSecond;
+    return status.modified >= now - kFatStep - kSecond && status.modified <= now + kSecond;
+}
+
 void ExpectAfterPass(Target& target, std::uint64_t written, std::int64_t modified, std::int64_t changed) {
     target.length = std::max(target.length, written);
     target.expectedLength = target.length;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/api/clock.h"
 #include "engine/job/counted_set.h"
 #include "engine/sys/file_system.h"
 
@@ -25,6 +26,16 @@ enum class ChangeTime { Compared, NotCompared };
 // anew) the system may make it again from the modification time.
 bool StillAsExpected(FileSystem& fs, int folder, const std::string& name, const Target& target,
                      ChangeTime changeTime = ChangeTime::Compared);
+
+// The same just after the job's own rename of the target to `name`, the
+// job's clock at hand: on FAT through FUSE (fusefat) a rename sets the
+// file's modification time to its own moment, in FAT's 2 s step. A time
+// changed so, within that step of the clock read just after the look, is
+// the job's own where the file is known by its held inode and its length
+// is as left; what another program does to it through the mount is heard
+// by the watch, which the caller asks.
+bool StillAsExpectedAfterOwnRename(FileSystem& fs, int folder, const std::string& name, const Target& target,
+                                   const Clock& clock);
 
 // What a pass left of a target, written `written` characters over it, last
 // modified at `modified` and changed at `changed` (0 where it could not be

@@ -205,7 +205,7 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
         watch_.Listen();
         const bool writtenBefore = watch_.Heard(target.folder, target.name);
         const bool written = watch_.Heard(target.folder, kScratchName) || writtenBefore;
-        if (written || !StillAsExpected(fs, folder, kScratchName, target, ChangeTime::NotCompared)) {
+        if (written || !StillAsExpectedAfterOwnRename(fs, folder, kScratchName, target, *job_.options.clock)) {
             // Someone else's file took the scratch name in between, or
             // someone wrote the target: give it back, and leave the
             // target where it is.
