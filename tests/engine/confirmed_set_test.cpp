@@ -284,6 +284,33 @@ INSTANTIATE_TEST_SUITE_P(
                  1, 1, {{"pipe", LeftReason::NotRegular}}, {"pipe"}}), purgix::test::CaseName{});
 // clang-format on
 
+// A file that is there but cannot be looked at when it is counted is named
+// before the confirmation with the system's word, in a folder job as in a
+// file-list job, and left as it is; the others go.
+TEST_F(ShredNamesWhatItLeaves, AFileThatCannotBeLookedAtIsNamedInEitherJob) {
+    for (const bool folderJob : {true, false}) {
+        SCOPED_TRACE(folderJob ? "folder" : "file list");
+        host = ScriptedHost();
+        WriteFile(In("a"), kDots);
+        WriteFile(In("b"), kDots);
+        fs.FailFor(FsCall::StatAt, In("b"), EIO);
+        testing::internal::CaptureStderr();
+        const JobReport report = folderJob ? RunFolder() : RunFiles({In("a"), In("b")});
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(host.Kinds(), (std::vector{HostCall::NotTargets, HostCall::Count, HostCall::End}));
+        ASSERT_EQ(host.notTargets.size(), 1u);
+        EXPECT_EQ(host.notTargets[0].path, In("b"));
+        EXPECT_EQ(host.notTargets[0].reason, LeftReason::CouldNotOpen);
+        EXPECT_EQ(host.notTargets[0].error, EIO);
+        EXPECT_TRUE(host.targetsRemain);
+        EXPECT_NE(log.find("cannot look at " + In("b") + ": " + std::strerror(EIO)), std::string::npos) << log;
+        EXPECT_EQ(report.filesDestroyed, 1u);
+        EXPECT_FALSE(Exists(In("a")));
+        EXPECT_EQ(ReadFile(In("b")), kDots);
+        ASSERT_EQ(::unlink(In("b").c_str()), 0);
+    }
+}
+
 // A chosen folder that cannot be opened or read is said so, with its path,
 // instead of being taken as empty.
 TEST_F(ShredNamesWhatItLeaves, FolderThatCannotBeReadIsSaidSo) {

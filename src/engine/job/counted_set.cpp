@@ -74,7 +74,8 @@ constexpr std::size_t kLooksOnThreadsFrom = 1 << 12;
 
 struct Look {
     FileStatus status;
-    bool seen = false;  // the name was there, and `status` is what it is
+    SysError error = 0;  // why the name could not be looked at
+    bool seen = false;   // the name was there, and `status` is what it is
 };
 
 // Looks at every regular entry of `entries[begin, end)`, into `looks`.
@@ -83,8 +84,11 @@ void LookAt(FileSystem& fs, int folder, const std::vector<FolderEntry>& entries,
     looks.assign(end - begin, Look{});
     const auto part = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i)
-            if (entries[i].kind == FileKind::Regular)
-                looks[i - begin].seen = fs.StatAt(folder, entries[i].name, looks[i - begin].status) == 0;
+            if (entries[i].kind == FileKind::Regular) {
+                Look& look = looks[i - begin];
+                look.error = fs.StatAt(folder, entries[i].name, look.status);
+                look.seen = look.error == 0;
+            }
     };
     const std::size_t parts = end - begin >= kLooksOnThreadsFrom ? kLookThreads : 1;
     const std::size_t share = (end - begin + parts - 1) / parts;
@@ -159,6 +163,14 @@ CountedSet CountedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string
         LookAt(fs, fd, entries, begin, end, looks);
         for (std::size_t i = begin; i < end; ++i) {
             const Look& look = looks[i - begin];
+            // A name that is there but cannot be looked at is said so, as a
+            // chosen file's is.
+            if (look.error != 0 && look.error != ENOENT) {
+                const std::string path = folderPrefix + entries[i].name;
+                LogFailure("look at", path, look.error);
+                set.notTargets.push_back({path, LeftReason::CouldNotOpen, look.error});
+                continue;
+            }
             // Gone or changed since the listing: no target, nothing to report.
             // A mount point is no entry of the folder, as a subfolder is none.
             if (!look.seen || look.status.kind != FileKind::Regular || look.status.mountRoot) continue;

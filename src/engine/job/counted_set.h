@@ -125,7 +125,8 @@ struct CountedSet {
 // The regular files directly in the folder held as `folder` (opened from
 // `folderPrefix`, the chosen path followed by "/"), in listing order, each
 // looked at once; their names are taken from `entries`. Entries of any
-// other kind, and mount points, are neither targets nor reported. At most
+// other kind, and mount points, are neither targets nor reported; a file
+// that cannot be looked at (but is there) is kept in `notTargets`. At most
 // `pinRoom` targets are pinned.
 CountedSet CountedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
                               std::vector<FolderEntry> entries, std::size_t pinRoom = 0);
