@@ -59,5 +59,33 @@ TEST_F(FailureWords, TargetStuckUnderTheScratchNameIsNamedSo) {
     EXPECT_EQ(report.filesDestroyed, 1u);
 }
 
+// Where the look after the rename failed, the target is named with the
+// look's reason, under the name it has then: its own where it was given
+// back, otherwise the scratch name, its letters there.
+TEST_F(FailureWords, TargetWhoseLookAfterTheRenameFailedIsNamedWhereItIs) {
+    for (const bool givenBack : {true, false}) {
+        SCOPED_TRACE(givenBack ? "given its name back" : "not given its name back");
+        host = test::ScriptedHost();
+        const std::string a = dir.Folder(givenBack ? "back" : "stuck") + "/a";
+        const std::string scratch = a.substr(0, a.size() - 1) + kScratchName;
+        WriteFile(a, std::string(10, '.'));
+        fs.FailFor(FsCall::StatAt, scratch, EIO);
+        if (!givenBack) fs.FailFor(FsCall::Rename, scratch, EROFS);
+        ::testing::internal::CaptureStderr();
+        const JobReport report = RunFiles({a});
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("cannot look at " + scratch + ": " + std::strerror(EIO)), std::string::npos) << log;
+        const std::string where = givenBack ? a : scratch;
+        ASSERT_TRUE(host.end.has_value());
+        ASSERT_EQ(host.end->leftAlone.size(), 1u);
+        EXPECT_EQ(host.end->leftAlone[0].path, where);
+        EXPECT_EQ(host.end->leftAlone[0].reason, LeftReason::CouldNotDelete);
+        EXPECT_EQ(host.end->leftAlone[0].error, EIO);
+        EXPECT_EQ(ReadFile(where).size(), 20u);
+        EXPECT_EQ(Exists(a), givenBack);
+        EXPECT_EQ(report.filesDestroyed, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace purgix

@@ -259,7 +259,9 @@ TEST(LookAfterTheJobsRename, TakesOnlyATimeInTheStepOfTheRenameForItsOwn) {
         target.expectedLength = 11;
         target.expectedModified = left;
         target.state = c.knownByState ? TargetState::ByState : TargetState::ByNumber;
-        EXPECT_EQ(StillAsExpectedAfterOwnRename(RealFileSystem(), folder, "a", target, clock), c.own);
+        SysError lookError = -1;
+        EXPECT_EQ(StillAsExpectedAfterOwnRename(RealFileSystem(), folder, "a", target, clock, lookError), c.own);
+        EXPECT_EQ(lookError, 0);
     }
     ::close(folder);
 }

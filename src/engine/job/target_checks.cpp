@@ -31,9 +31,10 @@ constexpr std::int64_t kFatStep = 2 * kSecond;
 }  // namespace
 
 bool StillAsExpectedAfterOwnRename(FileSystem& fs, int folder, const std::string& name, const Target& target,
-                                   const Clock& clock) {
+                                   const Clock& clock, SysError& lookError) {
     FileStatus status;
-    if (fs.StatAt(folder, name, status) != 0 || !(status.kind == FileKind::Regular && !status.mountRoot) ||
+    lookError = fs.StatAt(folder, name, status);
+    if (lookError != 0 || !(status.kind == FileKind::Regular && !status.mountRoot) ||
         status.length != target.expectedLength)
         return false;
     if (status.modified == target.expectedModified) return IsTheTarget(status, target);

@@ -33,9 +33,10 @@ bool StillAsExpected(FileSystem& fs, int folder, const std::string& name, const 
 // changed so, within that step of the clock read just after the look, is
 // the job's own where the file is known by its held inode and its length
 // is as left; what another program does to it through the mount is heard
-// by the watch, which the caller asks.
+// by the watch, which the caller asks. Where the look itself fails,
+// `lookError` says why.
 bool StillAsExpectedAfterOwnRename(FileSystem& fs, int folder, const std::string& name, const Target& target,
-                                   const Clock& clock);
+                                   const Clock& clock, SysError& lookError);
 
 // What a pass left of a target, written `written` characters over it, last
 // modified at `modified` and changed at `changed` (0 where it could not be

@@ -3,6 +3,7 @@
 #include "engine/removal/freed_ranges.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -205,12 +206,18 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
         watch_.Listen();
         const bool writtenBefore = watch_.Heard(target.folder, target.name);
         const bool written = watch_.Heard(target.folder, kScratchName) || writtenBefore;
-        if (written || !StillAsExpectedAfterOwnRename(fs, folder, kScratchName, target, *job_.options.clock)) {
+        SysError lookError = 0;
+        if (written ||
+            !StillAsExpectedAfterOwnRename(fs, folder, kScratchName, target, *job_.options.clock, lookError)) {
             // Someone else's file took the scratch name in between, or
             // someone wrote the target: give it back, and leave the
-            // target where it is.
+            // target where it is. A look that failed tells nothing of the
+            // file: it is left as one that could not be deleted, and why.
+            const bool lookFailed = !written && lookError != 0 && lookError != ENOENT;
+            if (lookFailed) LogFailure("look at", set.folderPrefixes[target.folder] + kScratchName, lookError);
             GiveNameBack(target);
-            removed.outcome = Removed::Outcome::Changed;
+            removed.outcome = lookFailed ? Removed::Outcome::CouldNotDelete : Removed::Outcome::Changed;
+            removed.error = lookFailed ? lookError : 0;
             return removed;
         }
         error = fs.Unlink(folder, kScratchName);
