@@ -260,6 +260,8 @@ PLURAL(IDS_ELSEWHERE_FAT, "%ld: the number of folders",
 // The refusal of --trash given with files or folders.
 MESSAGE(IDS_CL_TRASH_WITH_PATHS, "",
         "purgix: --trash shreds the trash alone : give the other files or the folder in a run of their own")
+// A reason after the summary: a list beside the files could not be read.
+MESSAGE(IDS_REASON_READ, "", "could not be read")
 // The refusal of a pass count that is not an unsigned number. It keeps
 // its historical id and exists in French only.
 FRENCH_ONLY(AFX_IDP_PARSE_UINT, 61719, "Veuillez entrer un entier positif.")

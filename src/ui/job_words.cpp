@@ -33,6 +33,7 @@ unsigned LeftReasonId(LeftReason reason) {
         case LeftReason::NotCommitted: return IDS_REASON_NOT_COMMITTED;
         case LeftReason::ReadBack: return IDS_REASON_READ_BACK;
         case LeftReason::SymbolicLink: return IDS_REASON_SYMLINK;
+        case LeftReason::CouldNotRead: return IDS_REASON_READ;
     }
     return IDS_REASON_OPEN;
 }

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/util/file_uri.h"
@@ -198,6 +201,39 @@ TEST_F(LeftoversJob, ARecentListLosesOnlyTheDestroyedEntriesInItsOwnBlocks) {
     EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, rewritten in place";
     EXPECT_FALSE(Exists(recent + "/gone.txt.desktop"));
     EXPECT_TRUE(Exists(recent + "/kept.txt.desktop"));
+}
+
+// A list that could not be read when its entries were to go (another
+// program put a folder in its place while the thumbnail went) is named as
+// one that could not be read, with the system's word, not as a write that
+// failed.
+TEST_F(LeftoversJob, ARecentListThatCouldNotBeReadIsSaidSo) {
+    WriteFile(dir / "gone.txt", "letter");
+    Thumbnail("normal", dir / "gone.txt");
+    const std::string list = places.dataHome + "/recently-used.xbel";
+    WriteFile(list, "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n  <bookmark href=\"" + FileUri(dir / "gone.txt") +
+                        "\"/>\n</xbel>\n");
+    // The thumbnail's job opens it after the file's deletion.
+    bool deleted = false;
+    bool replaced = false;
+    fs.onCall = [&](FsCall call) {
+        if (call == FsCall::Unlink) deleted = true;
+        if (call != FsCall::Open || !deleted || std::exchange(replaced, true)) return;
+        ASSERT_EQ(::unlink(list.c_str()), 0);
+        ASSERT_EQ(::mkdir(list.c_str(), 0700), 0);
+    };
+    testing::internal::CaptureStderr();
+    const JobReport report = RunFiles({dir / "gone.txt"});
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(report.filesDestroyed, 1u);
+    EXPECT_EQ(report.elsewhere.thumbnails, 1u);
+    EXPECT_EQ(report.elsewhere.recentEntries, 0u);
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_EQ(report.leftAlone[0].path, list);
+    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::CouldNotRead);
+    EXPECT_EQ(report.leftAlone[0].error, EISDIR);
+    EXPECT_NE(log.find("cannot read " + list + ": " + std::strerror(EISDIR)), std::string::npos) << log;
+    ASSERT_EQ(::rmdir(list.c_str()), 0);
 }
 
 TEST_F(LeftoversJob, AFileFromTheTrashTakesItsInfoAndAFoldersInfoStays) {

@@ -26,6 +26,7 @@ enum class LeftReason {
     NotCommitted,    // deleted, but the folder's commit failed: the name may come back
     ReadBack,        // the device did not give the last pass back
     SymbolicLink,    // chosen by name, a link: neither it nor what it leads to is touched
+    CouldNotRead,    // a file beside the targets (a recent-file list) could not be read
 };
 
 // What keeps a count from taking in every chosen file.

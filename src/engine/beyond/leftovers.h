@@ -74,8 +74,9 @@ private:
 // writing the list again over its old bytes (padded with blanks to at least
 // its old length) and committing it, so that the removed paths are not left
 // in blocks a new copy would free. The entries removed, or -1 when the list
-// could not be rewritten (`error` says why). A missing list removes 0.
-int RemoveRecentEntries(const std::string& listPath, const std::set<std::string>& paths, SysError& error);
+// could not be read (`unread`) or rewritten (`error` says why). A missing
+// list removes 0.
+int RemoveRecentEntries(const std::string& listPath, const std::set<std::string>& paths, SysError& error, bool& unread);
 
 // What the list keeps: `text` without the bookmarks of `paths`, and how
 // many went.

@@ -129,12 +129,16 @@ std::vector<std::string> RecentEntryPaths(const std::string& text) {
     return paths;
 }
 
-int RemoveRecentEntries(const std::string& listPath, const std::set<std::string>& paths, SysError& error) {
+int RemoveRecentEntries(const std::string& listPath, const std::set<std::string>& paths, SysError& error,
+                        bool& unread) {
     error = 0;
+    unread = true;  // until the list was read whole
     UniqueFd list(::open(listPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!list.valid()) {
         if (errno == ENOENT) return 0;
         error = errno;
+        // Refused for writing only: the list itself is there to read.
+        unread = error != EACCES && error != EPERM && error != EROFS && error != ETXTBSY;
         return -1;
     }
     struct stat status {};
@@ -146,6 +150,7 @@ int RemoveRecentEntries(const std::string& listPath, const std::set<std::string>
     if ((error = WholeRange([&](char* at, std::size_t n, off_t from) { return ::pread(list.get(), at, n, from); },
                             text.data(), text.size())) != 0)
         return -1;
+    unread = false;
     int removed = 0;
     std::string kept = WithoutRecentEntries(text, paths, removed);
     if (removed == 0) return 0;

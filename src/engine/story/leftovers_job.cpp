@@ -103,11 +103,13 @@ std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const C
     }
     // GTK's list of recent files, once for the whole job.
     SysError error = 0;
-    const int removed = finder.RecentListHits().empty() ? 0 : RemoveRecentEntries(list, finder.RecentListHits(), error);
+    bool unread = false;
+    const int removed =
+        finder.RecentListHits().empty() ? 0 : RemoveRecentEntries(list, finder.RecentListHits(), error, unread);
     if (removed > 0) report.elsewhere.recentEntries += static_cast<std::uint64_t>(removed);
     if (removed < 0) {
-        LogFailure("rewrite", list, error);
-        report.leftAlone.push_back({list, LeftReason::WriteFailed, error});
+        LogFailure(unread ? "read" : "rewrite", list, error);
+        report.leftAlone.push_back({list, unread ? LeftReason::CouldNotRead : LeftReason::WriteFailed, error});
     }
     return changed;
 }
