@@ -262,6 +262,11 @@ MESSAGE(IDS_CL_TRASH_WITH_PATHS, "",
         "purgix: --trash shreds the trash alone : give the other files or the folder in a run of their own")
 // A reason after the summary: a list beside the files could not be read.
 MESSAGE(IDS_REASON_READ, "", "could not be read")
+// After the summary: the destroyed files whose blocks the device was not told of,
+// as where they lie could not be read.
+MESSAGE(IDS_TRIM_UNMAPPED, "%s: the file system (IDS_JOURNAL_PLACE); %s: the files, one a line",
+        "The device of %s was not told that the blocks of these destroyed files are free, as where they lie could not be read :\n"
+        "%s")
 // The refusal of a pass count that is not an unsigned number. It keeps
 // its historical id and exists in French only.
 FRENCH_ONLY(AFX_IDP_PARSE_UINT, 61719, "Veuillez entrer un entier positif.")

@@ -191,14 +191,23 @@ unsigned TrimLeftId(TrimOutcome outcome) {
         case TrimOutcome::NoPkexec: return IDS_JOURNAL_NO_PKEXEC;
         case TrimOutcome::Unsupported: return IDS_TRIM_UNSUPPORTED;
         case TrimOutcome::Told:
+        case TrimOutcome::NothingMapped:
         case TrimOutcome::Failed: return IDS_TRIM_FAILED;
     }
     return IDS_TRIM_FAILED;
 }
 
+// The outcome's line, then the files whose blocks the device was not told
+// of whatever the outcome, as their map could not be read.
 std::string TrimText(const TrimDone& trim) {
-    if (trim.outcome == TrimOutcome::Told) return Format(IDS_TRIM_TOLD, {PlaceText(trim.place)});
-    return Format(IDS_TRIM_LEFT, {PlaceText(trim.place), LoadString(TrimLeftId(trim.outcome))});
+    std::string text;
+    if (trim.outcome == TrimOutcome::Told) text = Format(IDS_TRIM_TOLD, {PlaceText(trim.place)});
+    else if (trim.outcome != TrimOutcome::NothingMapped)
+        text = Format(IDS_TRIM_LEFT, {PlaceText(trim.place), LoadString(TrimLeftId(trim.outcome))});
+    if (trim.unmappedCount == 0) return text;
+    return text + (text.empty() ? "" : "\n") +
+           Format(IDS_TRIM_UNMAPPED,
+                  {PlaceText(trim.place), PathLines(trim.unmapped, trim.unmappedCount - trim.unmapped.size())});
 }
 
 }  // namespace

@@ -199,6 +199,37 @@ TEST_F(TrimWithTheLeftovers, OneHelperStartTellsTheThumbnailsBlocksWithTheFiles)
         EXPECT_TRUE(ZerosOnceDone(disk.image(), range, true)) << "the thumbnail's";
 }
 
+// A destroyed file whose map cannot be read is named as one whose blocks
+// the device was not told of, beside the outcome for the others; where no
+// map could be read there is nothing to tell, and the files are named all
+// the same.
+TEST_F(TrimWithTheLeftovers, FilesWhoseMapCouldNotBeReadAreNamed) {
+    for (const bool everyMap : {false, true}) {
+        SCOPED_TRACE(everyMap ? "no map read" : "the second map not read");
+        MountedFolder disk;
+        if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
+        if (disk.DiscardMaxBytes() == 0) GTEST_SKIP() << "the disk under the image punches no holes";
+        constexpr std::size_t kLength = 96 * 1024;
+        const std::vector<std::string> paths = {disk.path() + "/a", disk.path() + "/b"};
+        for (std::size_t i = 0; i < paths.size(); ++i) WriteFile(paths[i], ContentOf(static_cast<int>(i), kLength));
+        ::sync();
+        const std::vector<ByteRange> first = ExtentsOfPath(paths[0]);
+        FaultyFileSystem faulty;
+        faulty.Fail(FsCall::Extents, everyMap ? 1 : 2, EIO, everyMap);
+        options.tellFreedBlocks = true;
+        options.trimHere = true;
+        const JobReport report = ShredFileList(host, faulty, paths, passes, options);
+        EXPECT_EQ(report.filesDestroyed, 2u);
+        ASSERT_EQ(report.trims.size(), 1u);
+        EXPECT_EQ(report.trims[0].place.mountPoint, disk.path());
+        EXPECT_EQ(report.trims[0].outcome, everyMap ? TrimOutcome::NothingMapped : TrimOutcome::Told);
+        EXPECT_EQ(report.trims[0].unmapped, everyMap ? paths : std::vector{paths[1]});
+        EXPECT_EQ(report.trims[0].unmappedCount, everyMap ? 2u : 1u);
+        if (everyMap) continue;
+        for (const ByteRange& range : first) EXPECT_TRUE(ZerosOnceDone(disk.image(), range, true)) << "a's";
+    }
+}
+
 TEST(MergedRanges, TouchingRangesJoinAndTheNearestJoinFirstBeyondTheLimit) {
     // clang-format off
     const struct { const char* label; std::vector<ByteRange> ranges; std::size_t most; std::vector<ByteRange> merged; } cases[] = {

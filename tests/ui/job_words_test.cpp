@@ -242,15 +242,23 @@ TEST(JobWords, DevicesToldTheBlocksAreFreeOrWhyNotOneLineEach) {
     const JournalPlace home{"/dev/sda2", "/home", "ext4"}, data{"/dev/sdb1", "/srv/data", "xfs"};
     JobReport report;
     report.journalsLeft = {{home, JournalOutcome::Kept}};
-    report.trims = {{home, TrimOutcome::Told}, {data, TrimOutcome::Dismissed}};
+    report.trims = {{home, TrimOutcome::Told, {"/home/a"}, 1}, {data, TrimOutcome::Dismissed, {}, 0}};
     {
         test::ScopedLocale language(Language::English);
         EXPECT_EQ(AfterSummaryText(report),
                   "The names may remain in the journal of /dev/sda2 (mounted on /home) : you chose to keep it\n\n"
                   "The device of /dev/sda2 (mounted on /home) was told that the destroyed files' blocks are free : "
                   "most flash memory then reads them as zeros, but none promises to erase them.\n"
+                  "The device of /dev/sda2 (mounted on /home) was not told that the blocks of these destroyed files "
+                  "are free, as where they lie could not be read :\n/home/a\n"
                   "The device of /dev/sdb1 (mounted on /srv/data) was not told that the destroyed files' blocks are "
                   "free : the authorization was cancelled");
+        // No map read on a file system: the files alone, the rest counted.
+        JobReport unmapped;
+        unmapped.trims = {{home, TrimOutcome::NothingMapped, {"/home/a", "/home/b"}, 5}};
+        EXPECT_EQ(AfterSummaryText(unmapped),
+                  "The device of /dev/sda2 (mounted on /home) was not told that the blocks of these destroyed files "
+                  "are free, as where they lie could not be read :\n/home/a\n/home/b\n... and 3 more.");
     }
     {
         test::ScopedLocale language(Language::French);
@@ -267,7 +275,7 @@ TEST(JobWords, DevicesToldTheBlocksAreFreeOrWhyNotOneLineEach) {
              {TrimOutcome::Told, TrimOutcome::Kept, TrimOutcome::Dismissed, TrimOutcome::NotAuthorised,
               TrimOutcome::NoPkexec, TrimOutcome::Unsupported, TrimOutcome::Failed}) {
             JobReport one;
-            one.trims = {{home, outcome}};
+            one.trims = {{home, outcome, {}, 0}};
             lines.insert(AfterSummaryText(one));
         }
         EXPECT_EQ(lines.size(), 7u) << locale;

@@ -78,11 +78,17 @@ enum class TrimOutcome {
     NoPkexec,       // pkexec is not installed
     Unsupported,    // the device or the file system did not take it
     Failed,         // the call, or the helper, failed
+    NothingMapped,  // no destroyed file's blocks could be found: nothing to tell
 };
 
 struct TrimDone {
     JournalPlace place;  // the file system whose device it was
     TrimOutcome outcome;
+    // The destroyed files whose blocks could not be found (their map could
+    // not be read), which the device was not told of, whatever the outcome:
+    // the first of them, and how many.
+    std::vector<std::string> unmapped;
+    std::uint64_t unmappedCount = 0;
     bool operator==(const TrimDone&) const = default;
 };
 

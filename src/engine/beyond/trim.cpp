@@ -70,8 +70,13 @@ void TrimFreedRanges(FileSystem& fs, FreedRanges& freed, const JobOptions& optio
         else if (left.outcome == JournalOutcome::NotAuthorised) refused = TrimOutcome::NotAuthorised;
         else if (left.outcome == JournalOutcome::NoPkexec) refused = TrimOutcome::NoPkexec;
     for (FreedRanges::OnFileSystem& fileSystem : freed.FileSystems()) {
-        if (fileSystem.ranges.empty() || !fileSystem.folder.valid()) continue;
+        if ((fileSystem.ranges.empty() && fileSystem.unmappedCount == 0) || !fileSystem.folder.valid()) continue;
         const int folder = fileSystem.folder.get();
+        if (fileSystem.ranges.empty()) {
+            report.trims.push_back(
+                {PlaceOf(fs, folder), TrimOutcome::NothingMapped, fileSystem.unmapped, fileSystem.unmappedCount});
+            continue;
+        }
         const std::vector<ByteRange> ranges = MergedRanges(std::move(fileSystem.ranges), kMaxTrimRanges);
         TrimOutcome outcome = TrimOutcome::Failed;
         WaitServing(
@@ -91,7 +96,7 @@ void TrimFreedRanges(FileSystem& fs, FreedRanges& freed, const JobOptions& optio
             refused = outcome;
         const JournalPlace place = PlaceOf(fs, folder);
         if (outcome == TrimOutcome::Failed) LogFailure("tell the device of", place.mountPoint, "failed");
-        report.trims.push_back({place, outcome});
+        report.trims.push_back({place, outcome, fileSystem.unmapped, fileSystem.unmappedCount});
     }
 }
 

@@ -35,13 +35,14 @@ std::uint64_t DiscardMaxBytes(std::uint64_t device) {
 
 }  // namespace
 
-std::vector<ByteRange> DeviceExtentsOf(FileSystem& fs, int file) {
+std::vector<ByteRange> DeviceExtentsOf(FileSystem& fs, int file, SysError* error) {
     std::vector<ByteRange> extents;
-    (void)fs.ForEachExtent(file, FIEMAP_FLAG_SYNC, [&extents](const fiemap_extent& extent) {
+    const SysError failed = fs.ForEachExtent(file, FIEMAP_FLAG_SYNC, [&extents](const fiemap_extent& extent) {
         if (!(extent.fe_flags & kNotOnTheDevice) && extent.fe_length > 0)
             extents.push_back({extent.fe_physical, extent.fe_physical + extent.fe_length});
         return true;
     });
+    if (error != nullptr) *error = failed;
     return extents;
 }
 
@@ -89,22 +90,29 @@ void FreedRanges::Note(FileSystem& fs, std::size_t index, int folder, int file) 
             if (added) {
                 UniqueFd held;
                 (void)fs.Duplicate(folder, held);
-                fileSystems_.push_back({std::move(held), {}});
+                fileSystems_.push_back({std::move(held), {}, {}, 0});
             }
             fileSystem = device->second;
         }
         known = fileSystemOfFolder_.emplace(folder, fileSystem).first;
     }
-    if (known->second < 0 || file < 0) return;
-    std::vector<ByteRange> extents = DeviceExtentsOf(fs, file);
-    if (!extents.empty()) noted_[index] = {known->second, std::move(extents)};
+    if (known->second < 0) return;
+    SysError error = 0;
+    std::vector<ByteRange> extents = DeviceExtentsOf(fs, file, &error);
+    // A file without a handle for its map is one whose blocks are not known either.
+    if (file < 0 || error != 0) noted_[index] = {known->second, {}, true};
+    else if (!extents.empty()) noted_[index] = {known->second, std::move(extents)};
 }
 
-void FreedRanges::Freed(std::size_t index) {
+void FreedRanges::Freed(std::size_t index, const std::string& path) {
     const auto noted = noted_.find(index);
     if (noted == noted_.end()) return;
-    std::vector<ByteRange>& ranges = fileSystems_[static_cast<std::size_t>(noted->second.fileSystem)].ranges;
-    ranges.insert(ranges.end(), noted->second.extents.begin(), noted->second.extents.end());
+    OnFileSystem& fileSystem = fileSystems_[static_cast<std::size_t>(noted->second.fileSystem)];
+    if (noted->second.unmapped) {
+        if (fileSystem.unmapped.size() < kUnmappedNamed) fileSystem.unmapped.push_back(path);
+        ++fileSystem.unmappedCount;
+    }
+    fileSystem.ranges.insert(fileSystem.ranges.end(), noted->second.extents.begin(), noted->second.extents.end());
     noted_.erase(noted);
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -26,8 +27,9 @@ namespace purgix {
 
 // The extents of open file `file` that lie wholly on the device at known
 // places (unknown, delayed, encoded, inline and shared ones are left out),
-// in the file system's own addresses, in the order of the file.
-std::vector<ByteRange> DeviceExtentsOf(FileSystem& fs, int file);
+// in the file system's own addresses, in the order of the file. Where the
+// map cannot be read, `error` (if given) says why.
+std::vector<ByteRange> DeviceExtentsOf(FileSystem& fs, int file, SysError* error = nullptr);
 
 // `ranges` sorted and merged where they touch or overlap; where more than
 // `most` remain, the nearest are joined across their gaps (FITRIM discards
@@ -43,19 +45,26 @@ bool TrimIsDue(FileSystem& fs, int folder);
 class FreedRanges {
 public:
     // Records the extents of target `index`, open as `file` in open folder
-    // `folder`, where a trim is due on that file system (one look per folder).
+    // `folder`, where a trim is due on that file system (one look per folder);
+    // where `fs` cannot map them, that the target's blocks are not known.
     void Note(FileSystem& fs, std::size_t index, int folder, int file);
-    // Target `index` was destroyed: its recorded extents are free.
-    void Freed(std::size_t index);
+    // Target `index`, at `path`, was destroyed: its recorded extents are
+    // free, or its path is kept as one whose blocks the device is not told of.
+    void Freed(std::size_t index, const std::string& path);
     // A removal ended: what it noted of targets not destroyed is dropped, and
     // its folders forgotten (the next job's are others, whatever their numbers).
     void EndOfRemoval();
 
     // A file system with freed ranges, and a folder on it held open.
+    // The destroyed files on it whose extents could not be mapped: the
+    // first kUnmappedNamed of them, and how many.
     struct OnFileSystem {
         UniqueFd folder;
         std::vector<ByteRange> ranges;
+        std::vector<std::string> unmapped;
+        std::uint64_t unmappedCount = 0;
     };
+    static constexpr std::size_t kUnmappedNamed = 20;
     std::vector<OnFileSystem>& FileSystems() { return fileSystems_; }
 
 private:
@@ -65,6 +74,7 @@ private:
     struct Noted {
         int fileSystem;
         std::vector<ByteRange> extents;
+        bool unmapped = false;  // the map could not be read
     };
     std::unordered_map<std::size_t, Noted> noted_;
 };

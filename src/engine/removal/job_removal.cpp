@@ -101,7 +101,7 @@ void JobRemoval::Run() {
         else {
             CountedSet::Destroy(target);
             ++job_.report.filesDestroyed;
-            if (job_.freed != nullptr) job_.freed->Freed(index);
+            if (job_.freed != nullptr) job_.freed->Freed(index, set.PathOf(target));
         }
     }
     if (job_.freed != nullptr) job_.freed->EndOfRemoval();
