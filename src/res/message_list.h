@@ -267,6 +267,8 @@ MESSAGE(IDS_REASON_READ, "", "could not be read")
 MESSAGE(IDS_TRIM_UNMAPPED, "%s: the file system (IDS_JOURNAL_PLACE); %s: the files, one a line",
         "The device of %s was not told that the blocks of these destroyed files are free, as where they lie could not be read :\n"
         "%s")
+// After the summary, once: the watch of the files' folders lost events.
+MESSAGE(IDS_CHANGES_UNHEARD, "", "Other programs changed so much in the folders of these files during the job that not every change could be noticed : the files whose state could not show that they were unchanged were left alone, as changed during the job.")
 // The refusal of a pass count that is not an unsigned number. It keeps
 // its historical id and exists in French only.
 FRENCH_ONLY(AFX_IDP_PARSE_UINT, 61719, "Veuillez entrer un entier positif.")

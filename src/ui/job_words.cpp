@@ -243,6 +243,8 @@ std::string AfterSummaryText(const JobReport& report) {
     std::string trims;
     for (const TrimDone& trim : report.trims) trims += (trims.empty() ? "" : "\n") + TrimText(trim);
     if (!trims.empty()) text += (text.empty() ? "" : "\n\n") + trims;
+    // Why many files may be left as changed, once, before they are named.
+    if (report.changesUnheard) text += (text.empty() ? "" : "\n\n") + LoadString(IDS_CHANGES_UNHEARD);
     if (!report.leftAlone.empty()) text += (text.empty() ? "" : "\n\n") + LeftAloneText(report.leftAlone);
     if (const std::string stopped = StopStatesText(report.stopStates); !stopped.empty())
         text += (text.empty() ? "" : "\n\n") + stopped;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/api/shred_job.h"
@@ -129,8 +130,9 @@ TEST_F(TargetWatchTest, OneFolderHeldTwiceHearsForBoth) {
 }
 
 // The system keeps a bounded queue of events: one that overflowed lost some,
-// and every name counts as changed from then on; taking the events in now
-// and then keeps it from overflowing.
+// and every name counts as changed from then on, but one whose state shows
+// it unchanged and that was not heard before; taking the events in now and
+// then keeps it from overflowing.
 TEST_F(TargetWatchTest, AnOverflowedQueueCountsEveryNameAsChanged) {
     std::size_t queued = 16384;
     std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
@@ -149,6 +151,8 @@ TEST_F(TargetWatchTest, AnOverflowedQueueCountsEveryNameAsChanged) {
             if (listening) watch.Listen();
         }
         EXPECT_EQ(watch.Changed(0, "unchanged"), !listening);
+        EXPECT_EQ(watch.LostEvents(), !listening);
+        EXPECT_FALSE(watch.Heard(0, "unchanged", true));
         EXPECT_TRUE(watch.Changed(0, "f"));
     }
 }
@@ -209,6 +213,43 @@ TEST_F(RewrittenTargetTest, IsLeftUnderItsNameAsChanged) {
         EXPECT_FALSE(Exists(other));
         EXPECT_FALSE(Exists(folder / "XXXXXXXX.XXX"));
     }
+}
+
+// Another program changes so much in the targets' folder during the
+// removal that the watch's queue overflows, and rewrites one target with
+// its old time put back: that one is left as changed, its change time shows
+// it; the others, whose change times show no change, go; the cause is told.
+TEST_F(RewrittenTargetTest, AnOverflowedWatchLeavesOnlyWhatTheStateShowsChanged) {
+    std::size_t queued = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
+    const std::string text(3000, '.');
+    for (const char* name : {"a", "b", "c"}) WriteFile(dir / name, text);
+    bool flooded = false;
+    fs.onCall = [&](FsCall call) {
+        if (call != FsCall::Rename || std::exchange(flooded, true)) return;
+        // Two files written in turn: no two events in a row are alike.
+        for (const char* name : {"busy-1", "busy-2"}) WriteFile(dir / name, "x");
+        for (std::size_t i = 0; i < queued + 100; ++i) {
+            const int fd = ::open((dir / (i % 2 ? "busy-1" : "busy-2")).c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::pwrite(fd, "y", 1, 0), 1);
+            ::close(fd);
+        }
+        RewriteKeepingTheTime(dir / "c", "rewritten ");
+    };
+    testing::internal::CaptureStderr();
+    const JobReport report = RunFiles({dir / "a", dir / "b", dir / "c"});
+    testing::internal::GetCapturedStderr();
+    fs.onCall = nullptr;
+    ASSERT_TRUE(flooded);
+    EXPECT_TRUE(report.changesUnheard);
+    EXPECT_EQ(report.filesDestroyed, 2u);
+    EXPECT_FALSE(Exists(dir / "a"));
+    EXPECT_FALSE(Exists(dir / "b"));
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_EQ(report.leftAlone[0].path, dir / "c");
+    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::Changed);
+    EXPECT_EQ(ReadFile(dir / "c").substr(0, 10), "rewritten ");
 }
 
 // The look just after the job's own rename takes a modification time in

@@ -282,6 +282,23 @@ TEST(JobWords, DevicesToldTheBlocksAreFreeOrWhyNotOneLineEach) {
     }
 }
 
+// Where the watch lost events, the cause is said once, before the files.
+TEST(JobWords, LostEventsAreSaidOnceBeforeTheFilesLeft) {
+    JobReport report;
+    report.changesUnheard = true;
+    for (int i = 0; i < 3; ++i) report.leftAlone.push_back({"/d/f" + std::to_string(i), LeftReason::Changed});
+    for (const Language lang : {Language::English, Language::French}) {
+        test::ScopedLocale language(lang);
+        const std::string text = AfterSummaryText(report);
+        const std::string cause = lang == Language::English ? "not every change could be noticed"
+                                                            : "tous les changements n'ont pas pu être remarqués";
+        const std::size_t at = text.find(cause);
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find(cause, at + 1), std::string::npos) << "once";
+        EXPECT_LT(at, text.find("/d/f0")) << text;
+    }
+}
+
 TEST(JobWords, LeftAloneNamesTwentyWithTheirReasonsAndCountsTheRest) {
     std::vector<LeftAlone> left = {{"/d/open", LeftReason::CouldNotOpen},     {"/d/write", LeftReason::WriteFailed},
                                    {"/d/delete", LeftReason::CouldNotDelete}, {"/d/changed", LeftReason::Changed},

@@ -127,6 +127,10 @@ struct JobReport {
     // that may still hold the names.
     std::uint64_t journalsErased = 0;
     std::vector<JournalLeft> journalsLeft;
+    // The system lost some of the events of the targets' folders during the
+    // job (another program changed too much there): the targets whose state
+    // could not show they were unchanged were left as changed. Said once.
+    bool changesUnheard = false;
     // After the summary too: each file system whose device was to be told
     // that the destroyed files' blocks are free, and how that went.
     std::vector<TrimDone> trims;

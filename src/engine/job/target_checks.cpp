@@ -18,9 +18,11 @@ bool StillAsExpected(FileSystem& fs, int folder, const std::string& name, const 
     if (fs.StatAt(folder, name, status) != 0 || !IsTheTarget(status, target) ||
         status.length != target.expectedLength || status.modified != target.expectedModified)
         return false;
-    const bool compared = changeTime == ChangeTime::Compared && target.expectedChanged != 0 && !target.IsKnownByState();
+    const bool compared = changeTime == ChangeTime::Compared && ChangeTimeCompared(target);
     return !compared || status.changed == target.expectedChanged;
 }
+
+bool ChangeTimeCompared(const Target& target) { return target.expectedChanged != 0 && !target.IsKnownByState(); }
 
 namespace {
 

@@ -20,6 +20,11 @@ bool IsTheTarget(const FileStatus& status, const Target& target);
 // which changes it.
 enum class ChangeTime { Compared, NotCompared };
 
+// Whether a look at the target compares its change time: where the last
+// pass looked at it, and the file is known by its inode (on a file known by
+// its state the system may make it again from the modification time).
+bool ChangeTimeCompared(const Target& target);
+
 // Whether `name` of `folder` still holds the target, as its last pass left
 // it. The change time is compared where it was looked at and lasts: on a
 // file known by its state (not held, on a file system that numbers files

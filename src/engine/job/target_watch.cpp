@@ -44,7 +44,7 @@ void TargetWatch::Listen() {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += sizeof(inotify_event) + event->len;
             if (event->mask & IN_Q_OVERFLOW) {
-                std::fill(deaf_.begin(), deaf_.end(), true);
+                lost_ = true;
                 continue;
             }
             const auto folders = folderOf_.find(event->wd);
@@ -59,10 +59,16 @@ void TargetWatch::Listen() {
     }
 }
 
-bool TargetWatch::Heard(std::size_t folder, const std::string& name) {
+bool TargetWatch::Heard(std::size_t folder, const std::string& name, bool stateShowsNoChange) {
     const std::lock_guard lock(mutex_);
     if (deaf_[folder]) return true;
-    return heard_.erase({folder, name}) != 0;
+    const bool heard = heard_.erase({folder, name}) != 0;
+    return heard || (lost_ && !stateShowsNoChange);
+}
+
+bool TargetWatch::LostEvents() {
+    const std::lock_guard lock(mutex_);
+    return lost_;
 }
 
 void TargetWatch::Forget(std::size_t folder, const std::string& name) {

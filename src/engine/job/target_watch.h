@@ -32,9 +32,10 @@ namespace purgix {
 class TargetWatch {
 public:
     // Watches the held folders `folders` (descriptors, by the job's folder
-    // index). Once the system says it lost events, or stopped watching a
-    // folder, every name of it counts as changed: nothing unheard is taken
-    // for unchanged.
+    // index). Once the system stopped watching a folder, every name of it
+    // counts as changed; once it says it lost events (its queue overflowed),
+    // a name counts as changed unless its own state shows it was not (see
+    // Heard): nothing unheard is taken for unchanged.
     TargetWatch(FileSystem& fs, const std::vector<int>& folders);
     // Why folder `folder` could not be watched (the limits of inotify), 0
     // when it is: there only the look before the rename protects its targets.
@@ -49,8 +50,13 @@ public:
     void Listen();
     // Whether `name` of folder `folder` was written or had its attributes
     // changed since the watch began, or since it was last asked about, as
-    // far as the events taken in tell.
-    bool Heard(std::size_t folder, const std::string& name);
+    // far as the events taken in tell. Where events were lost, true unless
+    // `stateShowsNoChange` (the caller compared a change time no program can
+    // set back, and found it as the last pass left it).
+    bool Heard(std::size_t folder, const std::string& name, bool stateShowsNoChange = false);
+    // Whether the system lost events of the watch: what the job then knows of
+    // its targets is their state alone.
+    bool LostEvents();
     // Listen, then Heard.
     bool Changed(std::size_t folder, const std::string& name) {
         Listen();
@@ -74,7 +80,8 @@ private:
     std::vector<int> watches_;                                    // by folder; -1 where the folder is not watched
     std::unordered_map<int, std::vector<std::size_t>> folderOf_;  // the folders of each watch
     std::vector<SysError> failures_;                              // by folder: why it is not watched
-    std::vector<bool> deaf_;                                      // by folder: events of it may have been lost
+    std::vector<bool> deaf_;                                      // by folder: no longer watched
+    bool lost_ = false;                                           // the system's queue overflowed
     std::mutex mutex_;                                            // over what was heard, and the reads that take it in
     std::set<std::pair<std::size_t, std::string>> heard_;
 };

@@ -181,7 +181,10 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
     // What the watch took in so far (at the target before, after its
     // rename) is enough here: whatever comes later is asked after this
     // target's own rename, before anything is deleted.
-    if (!look.stillAsExpected || watch_.Heard(target.folder, target.name)) {
+    // Where the watch lost events, a change time found as the last pass left
+    // it still shows that no program changed the file.
+    const bool stateShowsNoChange = ChangeTimeCompared(target);
+    if (!look.stillAsExpected || watch_.Heard(target.folder, target.name, stateShowsNoChange)) {
         removed.outcome = Removed::Outcome::Changed;
         return removed;
     }
@@ -204,8 +207,8 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
         // A write heard under either name came between the look and the
         // rename, or since; both are asked, so neither is heard later.
         watch_.Listen();
-        const bool writtenBefore = watch_.Heard(target.folder, target.name);
-        const bool written = watch_.Heard(target.folder, kScratchName) || writtenBefore;
+        const bool writtenBefore = watch_.Heard(target.folder, target.name, stateShowsNoChange);
+        const bool written = watch_.Heard(target.folder, kScratchName, stateShowsNoChange) || writtenBefore;
         SysError lookError = 0;
         if (written ||
             !StillAsExpectedAfterOwnRename(fs, folder, kScratchName, target, *job_.options.clock, lookError)) {

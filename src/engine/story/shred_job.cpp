@@ -184,6 +184,7 @@ private:
             report_.readBackSeconds = std::chrono::duration<double>(clock.SteadyNow() - start).count();
         }
         if (ending == Ending::Completed) JobRemoval(job_, window, descriptors.releaseRoom, watch).Run();
+        report_.changesUnheard = watch.LostEvents();
         return ending;
     }
 
