@@ -11,12 +11,28 @@
 #include <thread>
 #include <vector>
 
+#include "engine/removal/exfat_scratch.h"
 #include "support/job_fixture.h"
 
 namespace purgix::test {
 namespace {
 
 class JobRemovalTest : public JobTest {};
+
+// exFAT keeps 15 UTF-16 units a name entry: a name that needs one entry goes
+// straight to the scratch name, a longer one first through capitals that
+// fill as many entries, up to the longest name (17 entries, 255 units).
+TEST(ExfatScratchName, FillsAsManyEntriesAsTheName) {
+    // clang-format off
+    const struct { std::string name; std::size_t letters; } cases[] = {
+        {"XXXXXXXX.XXX", 0}, {std::string(15, 'a'), 0}, {std::string(16, 'a'), 30}, {std::string(30, 'a'), 30},
+        {std::string(31, 'a'), 45}, {std::string(255, 'a'), 255},
+        {"\xC3\xA9" + std::string(14, 'a'), 0},     // a two-byte character is one unit
+        {"\xF0\x9F\x93\x84" + std::string(14, 'a'), 30},  // one beyond the basic plane is two
+    };
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(ScratchNameOfAsManyEntries(c.name), std::string(c.letters, 'X')) << c.name;
+}
 
 // The targets of different folders are renamed and deleted side by side:
 // while the first rename waits, another folder's target is deleted. Two held

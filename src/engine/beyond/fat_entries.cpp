@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/removal/exfat_scratch.h"
 #include "engine/util/failure_log.h"
 #include "engine/sys/file_system.h"
 #include "engine/sys/mount_entry.h"
@@ -42,14 +43,7 @@ bool IsFatFolder(int folder) {
 }
 
 std::uint64_t EntriesOfName(const std::string& name) {
-    // UTF-16 units: one per character, two beyond the basic plane (a four-byte
-    // UTF-8 sequence); a byte that starts no character counts as one.
-    std::uint64_t units = 0;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
-    }
-    return (units + kLongNameUnits - 1) / kLongNameUnits + 1;
+    return (Utf16Units(name) + kLongNameUnits - 1) / kLongNameUnits + 1;
 }
 
 SysError WriteOverFreeEntries(int folder, std::uint64_t freedEntries) {

@@ -1,5 +1,6 @@
 #include "engine/removal/job_removal.h"
 
+#include "engine/removal/exfat_scratch.h"
 #include "engine/removal/freed_ranges.h"
 
 #include <algorithm>
@@ -201,7 +202,7 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
         const std::lock_guard lock(freedMutex_);
         job_.freed->Note(job_.fs, index, folder, handle.get());
     }
-    SysError error = fs.RenameNoReplace(folder, target.name, kScratchName);
+    SysError error = RenameToScratch(folder, target);
     if (error == 0) {
         removed.folderChanged = true;
         // A write heard under either name came between the look and the
@@ -249,6 +250,20 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
     }
     if (handle.valid()) (own ? held.own : held.opened).push_back(std::move(handle));
     return removed;
+}
+
+// On the kernel's exfat a long name goes through a name of as many entries
+// first (engine/removal/exfat_scratch.h). Where the second rename fails,
+// the target gets its own name back, and is deleted under it as any target
+// whose rename failed; where that fails too, it is known by the name it has.
+SysError JobRemoval::RenameToScratch(int folder, Target& target) {
+    FileSystem& fs = job_.fs;
+    const std::string wide = IsExfatFolder(folder) ? ScratchNameOfAsManyEntries(target.name) : std::string();
+    if (wide.empty() || fs.RenameNoReplace(folder, target.name, wide) != 0)
+        return fs.RenameNoReplace(folder, target.name, kScratchName);
+    const SysError error = fs.RenameNoReplace(folder, wide, kScratchName);
+    if (error != 0 && fs.RenameNoReplace(folder, wide, target.name) != 0) target.name = wide;
+    return error;
 }
 
 // Where that fails, the target is known, and named, by the name it really

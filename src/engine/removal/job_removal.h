@@ -77,6 +77,8 @@ private:
     Removed RemoveOne(std::size_t index, RemovalLookAhead::Look look, ReleaseBatches& held);
     // Commits folder `folder`'s entries, noting why that failed.
     void CommitFolder(std::size_t folder);
+    // Renames the target to the scratch name.
+    SysError RenameToScratch(int folder, Target& target);
     // Renames the scratch name back to the target's own.
     void GiveNameBack(Target& target);
 
