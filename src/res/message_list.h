@@ -269,6 +269,10 @@ MESSAGE(IDS_TRIM_UNMAPPED, "%s: the file system (IDS_JOURNAL_PLACE); %s: the fil
         "%s")
 // After the summary, once: the watch of the files' folders lost events.
 MESSAGE(IDS_CHANGES_UNHEARD, "", "Other programs changed so much in the folders of these files during the job that not every change could be noticed : the files whose state could not show that they were unchanged were left alone, as changed during the job.")
+// In the storage warning, a folder's file system over the one its image
+// file lies on.
+MESSAGE(IDS_STORAGE_IMAGE_ON, "%s: the folder's file-system type (vfat); %s: that of the image file's (tmpfs)",
+        "%s in an image file on %s")
 // The refusal of a pass count that is not an unsigned number. It keeps
 // its historical id and exists in French only.
 FRENCH_ONLY(AFX_IDP_PARSE_UINT, 61719, "Veuillez entrer un entier positif.")

@@ -71,7 +71,11 @@ std::string StorageWarningText(const StorageSummary& summary) {
     std::string reasons;
     for (const StorageSummary::Count& count : summary.Counts()) {
         if (!reasons.empty()) reasons += '\n';
-        reasons += Format(StorageReasonId(count.finding.kind), {count.finding.fsType, count.targets});
+        // An image's file system is said with the folder's own, over it.
+        const std::string type = count.finding.folderType.empty()
+                                     ? count.finding.fsType
+                                     : Format(IDS_STORAGE_IMAGE_ON, {count.finding.folderType, count.finding.fsType});
+        reasons += Format(StorageReasonId(count.finding.kind), {type, count.targets});
     }
     if (summary.HardLinked() > 0) {
         if (!reasons.empty()) reasons += '\n';

@@ -86,7 +86,8 @@ std::string Describe(const std::vector<StorageFinding>& findings) {
     std::string out;
     for (const StorageFinding& f : findings) {
         static const char* const kNames[] = {"CopyOnWrite", "NetworkOrUserSpace", "Overlay", "Memory", "Flash"};
-        out += std::string(out.empty() ? "" : ", ") + kNames[static_cast<int>(f.kind)] + " " + f.fsType;
+        out += std::string(out.empty() ? "" : ", ") + kNames[static_cast<int>(f.kind)] + " " + f.fsType +
+               (f.folderType.empty() ? "" : " under " + f.folderType);
     }
     return out;
 }
@@ -165,7 +166,7 @@ const Case kCases[] = {
     {"loop device backed by a file on tmpfs", [](FedProbe& p) {
          p.folder = OnDevice(0x58465342, "xfs", 7, 1);
          p.Loop("7:1", "/tmp/disk.img", OnDevice(0x01021994, "tmpfs", 0, 30));
-     }, "Memory tmpfs"},
+     }, "Memory tmpfs under xfs"},
     {"loop devices backed by files on each other", [](FedProbe& p) {
          p.folder = OnDevice(kExt4, "ext4", 7, 2);
          p.Loop("7:2", "/a.img", OnDevice(kExt4, "ext4", 7, 3));

@@ -7,9 +7,9 @@
 namespace purgix {
 namespace {
 
-const StorageFinding kBtrfs{StorageKind::CopyOnWrite, "btrfs"};
-const StorageFinding kFlashExt4{StorageKind::Flash, "ext4"};
-const StorageFinding kFlashBtrfs{StorageKind::Flash, "btrfs"};
+const StorageFinding kBtrfs{StorageKind::CopyOnWrite, "btrfs", {}};
+const StorageFinding kFlashExt4{StorageKind::Flash, "ext4", {}};
+const StorageFinding kFlashBtrfs{StorageKind::Flash, "btrfs", {}};
 
 TEST(StorageSummary, CountsEachTypeApartAndHardLinksAlone) {
     StorageSummary summary;

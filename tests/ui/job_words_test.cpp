@@ -16,11 +16,11 @@
 namespace purgix {
 namespace {
 
-const StorageFinding kBtrfs{StorageKind::CopyOnWrite, "btrfs"};
-const StorageFinding kNfs{StorageKind::NetworkOrUserSpace, "nfs4"};
-const StorageFinding kOverlay{StorageKind::Overlay, "overlay"};
-const StorageFinding kTmpfs{StorageKind::Memory, "tmpfs"};
-const StorageFinding kFlashBtrfs{StorageKind::Flash, "btrfs"};
+const StorageFinding kBtrfs{StorageKind::CopyOnWrite, "btrfs", {}};
+const StorageFinding kNfs{StorageKind::NetworkOrUserSpace, "nfs4", {}};
+const StorageFinding kOverlay{StorageKind::Overlay, "overlay", {}};
+const StorageFinding kTmpfs{StorageKind::Memory, "tmpfs", {}};
+const StorageFinding kFlashBtrfs{StorageKind::Flash, "btrfs", {}};
 
 // Seven targets: four on btrfs on flash (two of them with other names), one
 // on nfs4, one on tmpfs, one on an overlay; the nfs4 and tmpfs ones were
@@ -84,12 +84,32 @@ TEST(JobWords, StorageWarningNamesEveryKindTypeAndCountInBothLanguages) {
     }
 }
 
+// A folder on a vfat image that lies in memory: the warning names both.
+TEST(JobWords, StorageWarningNamesTheFolderAndTheFileSystemOfItsImage) {
+    StorageSummary summary;
+    summary.AddTarget({{StorageKind::Memory, "tmpfs", "vfat"}}, 1, "/media/stick/a");
+    summary.AddTarget({{StorageKind::Memory, "tmpfs", "vfat"}}, 1, "/media/stick/b");
+    // clang-format off
+    const struct { const char* code; const char* line; } cases[] = {
+        {"en", "File system in memory (vfat in an image file on tmpfs), 2 file(s) : "},
+        {"fr", "Système de fichiers en mémoire (vfat dans un fichier image sur tmpfs), 2 fichier(s) : "},
+        {"de", "Dateisystem im Arbeitsspeicher (vfat in einer Abbilddatei auf tmpfs), 2 Datei(en): "},
+        {"es", "Sistema de archivos en memoria (vfat en un archivo de imagen sobre tmpfs), 2 archivo(s): "},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        test::ScopedLocale language = test::LocaleOf(c.code);
+        EXPECT_NE(StorageWarningText(summary).find(c.line), std::string::npos) << c.code;
+    }
+}
+
 TEST(JobWords, EveryStorageMessageHasBothTexts) {
     std::vector<unsigned> ids;
     for (unsigned id = IDS_STORAGE_WARNING; id <= IDS_FLASH_OPT_OUT; ++id) ids.push_back(id);
     // and those of what the files leave elsewhere
     for (unsigned id = IDS_CONFIRM_LEFTOVERS; id <= IDS_JOURNAL_FAILED; ++id) ids.push_back(id);
     ids.push_back(IDS_STORAGE_SHARED);
+    ids.push_back(IDS_STORAGE_IMAGE_ON);
     for (const unsigned id : ids) {
         EXPECT_FALSE(MessageText(id, Language::English).empty()) << id;
         EXPECT_FALSE(MessageText(id, Language::French).empty()) << id;

@@ -26,7 +26,7 @@ std::string SettingsFile() { return std::string(std::getenv("XDG_CONFIG_HOME")) 
 // One target on flash storage, or one with other names only.
 StorageSummary Flash() {
     StorageSummary summary;
-    summary.AddTarget({{StorageKind::Flash, "ext4"}}, 1, "/d/a");
+    summary.AddTarget({{StorageKind::Flash, "ext4", {}}}, 1, "/d/a");
     return summary;
 }
 StorageSummary HardLinks() {

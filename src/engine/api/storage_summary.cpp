@@ -7,7 +7,8 @@ namespace purgix {
 namespace {
 
 bool Before(const StorageSummary::Count& a, const StorageSummary::Count& b) {
-    return std::tie(a.finding.kind, a.finding.fsType) < std::tie(b.finding.kind, b.finding.fsType);
+    return std::tie(a.finding.kind, a.finding.fsType, a.finding.folderType) <
+           std::tie(b.finding.kind, b.finding.fsType, b.finding.folderType);
 }
 
 }  // namespace

@@ -19,10 +19,14 @@ enum class StorageKind {
 };
 
 // One reason to warn, with the file-system type as the system names it
-// ("btrfs", "nfs4", "tmpfs", "fuse.sshfs").
+// ("btrfs", "nfs4", "tmpfs", "fuse.sshfs"). Where that is the file system
+// an image lies on (a loop device's backing file) rather than the folder's
+// own, `folderType` is the type of the folder's ("vfat" for a vfat mount
+// whose image lies on tmpfs); empty otherwise.
 struct StorageFinding {
     StorageKind kind;
     std::string fsType;
+    std::string folderType;
     bool operator==(const StorageFinding&) const = default;
 };
 

@@ -28,9 +28,9 @@ constexpr int kMaxDeviceDepth = 16;
 // by the magic number where the name says nothing.
 std::optional<StorageFinding> Classify(const FileSystemIdentity& fs) {
     if (const FileSystemKind* named = FileSystemKindByName(fs.typeName); named != nullptr && named->storage)
-        return StorageFinding{*named->storage, fs.typeName};
+        return StorageFinding{*named->storage, fs.typeName, {}};
     if (const FileSystemKind* known = FileSystemKindByMagic(fs.magic); known != nullptr && known->storage)
-        return StorageFinding{*known->storage, fs.typeName.empty() ? std::string(known->name) : fs.typeName};
+        return StorageFinding{*known->storage, fs.typeName.empty() ? std::string(known->name) : fs.typeName, {}};
     return std::nullopt;
 }
 
@@ -57,7 +57,8 @@ public:
     // (major 0 numbers the file systems without one), for that device.
     void OnFileSystem(const FileSystemIdentity& fs) {
         if (std::optional<StorageFinding> finding = Classify(fs)) Add(*finding);
-        if (major(fs.device) != 0 && OnFlash(fs.device, 0)) Add({StorageKind::Flash, TypeOf(fs)});
+        folderType_ = TypeOf(fs);
+        if (major(fs.device) != 0 && OnFlash(fs.device, 0)) Add({StorageKind::Flash, folderType_, {}});
     }
 
     std::vector<StorageFinding> Take() { return std::move(findings_); }
@@ -90,7 +91,10 @@ private:
         if (const std::optional<std::string> backing = probe_.ReadSysFile(block + "/loop/backing_file")) {
             const std::optional<FileSystemIdentity> fs = probe_.IdentifyFile(*backing);
             if (!fs) return false;
-            if (std::optional<StorageFinding> finding = Classify(*fs)) Add(*finding);
+            if (std::optional<StorageFinding> finding = Classify(*fs)) {
+                finding->folderType = folderType_;
+                Add(*finding);
+            }
             return major(fs->device) != 0 && OnFlash(fs->device, depth + 1);
         }
         // A device-mapper or md device spreads the data over the devices under it.
@@ -115,6 +119,7 @@ private:
 
     StorageProbe& probe_;
     std::vector<StorageFinding> findings_;
+    std::string folderType_;                // of the file system being looked at
     std::map<std::uint64_t, bool> walked_;  // false while a device is being walked
 };
 
