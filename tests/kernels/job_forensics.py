@@ -57,10 +57,11 @@ def destroyed_name(index, length):
 
 # Runs of the names' letters as stored: ASCII or UTF-8 (f2fs), UTF-16 (the
 # long names of FAT, exFAT and NTFS, in pieces of 13, 15 or whole), and FAT's
-# short name, the first six in capitals.
+# short name: the first six in capitals and "~1", its first byte changed
+# where the entry is free. The passes write capitals, never a "~".
 RUNS = [(re.compile(b"[" + ALPHABET.encode() + b"]{4,}"), "ascii"),
         (re.compile(b"(?:[" + ALPHABET.encode() + b"]\x00){4,}"), "utf-16-le"),
-        (re.compile(b"QZ[" + ALPHABET.upper().encode() + b"]{4}"), "ascii")]
+        (re.compile(b"(?<=.)[" + ALPHABET.upper().encode() + b"]{5}(?=~[1-9])", re.DOTALL), "ascii")]
 
 
 def written_part(image):
@@ -88,6 +89,12 @@ def count_names(image, names):
             pieces += bool(owners)
             hit.update(owners)
     return len(hit), pieces
+
+
+def count_short_names(image, names):
+    """How many of the names' FAT short names are on the image."""
+    found = {run.group().decode().lower() for run in RUNS[2][0].finditer(image)}
+    return sum(name[1:6] in found for name in names)
 
 
 def has_name(image, name):
@@ -184,9 +191,10 @@ def whole_job(folder, case):
     before = image.raw()
     data_before = before.count(DATA_MARKER)
     named_before, _ = count_names(before, names)
-    if data_before == 0 or named_before < len(names):
-        fail(f"{case}: before the job only {named_before} of {len(names)} names and {data_before} markers "
-             "on the image: the look sees nothing")
+    short_before = count_short_names(before, names)
+    if data_before == 0 or named_before < len(names) or (driver == "vfat" and short_before < len(names)):
+        fail(f"{case}: before the job only {named_before} of {len(names)} names, {short_before} short names "
+             f"and {data_before} markers on the image: the look does not see them")
     image.mount()
     result = shred(paths)
     warning = " / ".join(line for line in result.stdout.splitlines() if "File system" in line or "flash" in line)
@@ -196,8 +204,8 @@ def whole_job(folder, case):
     named_after, pieces_after = count_names(after, names)
     kept = KEPT_MARKER in after and has_name(after, KEPT_NAME)
     print(f"{case} on {os.uname().release}: job status {result.returncode}; before {data_before} data markers, "
-          f"{named_before}/{len(names)} names; after {data_after} data markers, {named_after}/{len(names)} names "
-          f"({pieces_after} pieces); kept file {'intact' if kept else 'LOST'}; warning: {warning or 'none'}",
+          f"{named_before}/{len(names)} names ({short_before} short); after {data_after} data markers, "
+          f"{named_after}/{len(names)} names ({pieces_after} pieces, {count_short_names(after, names)} short); kept file {'intact' if kept else 'LOST'}; warning: {warning or 'none'}",
           flush=True)
     if result.returncode != 0:
         fail(f"{case}: the job failed: {result.stdout.strip()[-600:]}")
