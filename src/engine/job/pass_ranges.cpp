@@ -3,6 +3,11 @@
 #include <utility>
 
 namespace purgix {
+namespace {
+
+constexpr std::uint64_t kLargestBlock = 64 * 1024;  // 64 KiB pages, the largest blocks Linux has
+
+}  // namespace
 
 std::vector<ByteRange> PassRanges(FileSystem& fs, int fd, const FileStatus& status) {
     const std::uint64_t length = status.length;
@@ -48,8 +53,14 @@ SysError FoundLayouts::GiveBack(FileSystem& fs, std::size_t index, int fd) const
     const auto found = firstData_.find(index);
     const std::vector<ByteRange> data =
         found != firstData_.end() ? found->second : std::vector<ByteRange>{{0, firstLength_[index]}};
-    for (const ByteRange& hole : HolesBetween(data, now.length))
+    for (ByteRange hole : HolesBetween(data, now.length)) {
+        // A punch frees only the blocks it covers whole: ext4 under Linux 6.1
+        // and 6.12 zeroes a block covered in part and keeps it, as the one
+        // of the byte past the end. The hole at the end goes on past it, to
+        // the end of the largest block a file system has.
+        if (hole.end == now.length) hole.end = (now.length / kLargestBlock + 1) * kLargestBlock;
         if (const SysError e = fs.PunchHole(fd, hole)) return e;
+    }
     return 0;
 }
 
