@@ -134,9 +134,11 @@ echo "booting Debian's $version ($release) for: $*"
 drive=()
 [[ -z $disk ]] || drive=(-drive "file=$disk,if=virtio,format=raw,cache=none")
 # TCG on two processors: with KVM a nested guest hung here, and under TCG
-# four processors gave soft lockups.
+# four processors gave soft lockups. Both on one thread of QEMU's: on a
+# thread each, now and then Debian 13's kernel met its own breakpoint while
+# it patched its code at boot, and panicked.
 status=0
-timeout -k 10 "${PURGIX_GUEST_TIMEOUT:-900}" qemu-system-x86_64 -accel tcg -cpu max -smp 2 -m 3072 -nodefaults -no-reboot \
+timeout -k 10 "${PURGIX_GUEST_TIMEOUT:-900}" qemu-system-x86_64 -accel tcg,thread=single -smp 2 -m 3072 -nodefaults -no-reboot \
   -display none -serial stdio -kernel "$kernel" -initrd "$initramfs" \
   -append "console=ttyS0 quiet loglevel=3 panic=-1 purgix.run=$run" \
   -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
