@@ -77,6 +77,8 @@ version=${package#linux-image-}
 
 tree=$store/$version
 if [[ ! -e $tree/.unpacked ]]; then
+  # The kernel of an earlier point release goes: each takes some 400 MiB.
+  find "$store" -mindepth 1 -maxdepth 1 -type d -name '[0-9]*' ! -name "$version" -exec rm -rf {} +
   rm -rf "$tree" && mkdir -p "$tree"
   (cd "$store" && rm -f linux-image-*.deb && apt-get "${apt_options[@]}" -q download "$package" >"$store/download.log" 2>&1) ||
     skip "$package could not be downloaded: $(grep -E '^(E|W):' "$store/download.log" | tail -1)"
