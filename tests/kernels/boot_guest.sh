@@ -50,6 +50,10 @@ busybox=$(command -v busybox || true)
 machine_release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 store=$cache/$release
 mkdir -p "$store"
+# One run at a time fetches and unpacks a release's kernel and makes its
+# initramfs; the guests themselves may run side by side.
+exec 9>"$store/.lock"
+flock 9
 
 # apt for RELEASE: the machine's own, or one of its own over the machine's
 # mirror, with its own lists and downloads under the store.
@@ -120,6 +124,8 @@ if [[ ! -f $initramfs || $(cat "$tree/.initramfs-stamp" 2>/dev/null) != "$stamp"
   rm -rf "$staging"
   echo "$stamp" >"$tree/.initramfs-stamp"
 fi
+
+flock -u 9
 
 # The case's folder: its command, and its exit status once it ends.
 run=$(mktemp -d "$cache/run.XXXXXX")
