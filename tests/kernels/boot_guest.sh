@@ -38,6 +38,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 modules=(virtio_pci virtio_blk 9pnet_virtio 9p overlay loop fat vfat msdos nls_cp437 nls_ascii nls_utf8 nls_iso8859-1
          exfat f2fs ntfs3 ext4 xfs btrfs crc32c_generic)
 
+# The root of the other release that the packaging tests build in would
+# boot the same two kernels again.
+[[ ! -e /.made-by-test ]] || skip "this is itself a root made by the test: the guests run from the machine's own"
 command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is not installed (package qemu-system-x86)"
 for tool in cpio depmod modprobe apt-get dpkg-deb xz; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
