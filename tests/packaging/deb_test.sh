@@ -27,6 +27,7 @@ lintian -E --pedantic --fail-on error,warning "$deb" >&2 || fail "lintian: error
 
 dpkg-deb -x "$deb" "$tmp/root"
 check_tree "$tmp/root/usr" deb
+check_actions "$tmp/root" /usr "" >/dev/null
 hardened "$tmp/root/usr/bin/purgix" || fail "hardening-check"
 hardened "$tmp/root/usr/libexec/purgix/purgix-helper" || fail "hardening-check of the helper"
 check_version "$tmp/root/usr/bin/purgix" "$version"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install --strip` into a temporary prefix puts every file in place;
-# the installed program is hardened, answers --help, --version and a wrong
+# `cmake --install --strip` into the prefix of the build, staged under a
+# temporary folder, puts every file in place, the polkit actions naming the
+# helper of that prefix; the installed program is hardened, answers --help, --version and a wrong
 # option without a display and in the interface language, takes Qt's own
 # options, and its window carries the class the desktop entry names:
 # install_test.sh BUILD_DIR VERSION
@@ -11,12 +12,17 @@ tmp=$(mktemp -d)
 xvfb=
 trap '[[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
 
-cmake --install "$build" --prefix "$tmp/usr" --strip >/dev/null
-check_tree "$tmp/usr"
-# Desktop entry, icons and metainfo found together, as a software centre would.
-appstream_strict validate-tree "$tmp" >&2 || fail "appstreamcli validate-tree"
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+out=$(DESTDIR=$tmp/root cmake --install "$build" --prefix "$prefix" --strip) || fail "cmake --install: $out"
+actions=$(check_actions "$tmp/root" "$prefix" "$out") || exit 1
+check_tree "$tmp/root$prefix" "$actions"
+# The metainfo, and with it the desktop entry and the icons found together as
+# a software centre would, pass AppStream's strict validation.
+out=$(appstream_strict validate "$tmp/root$prefix/share/metainfo/org.purgix.Purgix.metainfo.xml") ||
+  fail "appstreamcli validate --strict: $out"
+out=$(appstream_strict validate-tree "$tmp/root$prefix") || fail "appstreamcli validate-tree --strict: $out"
 
-purgix=$tmp/usr/bin/purgix
+purgix=$tmp/root$prefix/bin/purgix
 hardened "$purgix" || fail "hardening-check on the program cmake builds"
 check_version "$purgix" "$version"
 
@@ -40,7 +46,7 @@ out=$(LC_ALL= LANG=de_DE.UTF-8 headless "$purgix" --help) || fail "--help in Ger
 
 # The window's class under a real X server is the desktop entry's
 # StartupWMClass, so an X11 desktop groups the window under its entry.
-wmclass=$(sed -n 's/^StartupWMClass=//p' "$tmp/usr/share/applications/org.purgix.Purgix.desktop")
+wmclass=$(sed -n 's/^StartupWMClass=//p' "$tmp/root$prefix/share/applications/org.purgix.Purgix.desktop")
 [[ -n $wmclass ]] || fail "the desktop entry has no StartupWMClass"
 exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &

@@ -3,20 +3,30 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The files under an installed prefix are exactly those of installed-files.txt
-# (in a Debian package: the man page compressed, and the package's own
-# documents), the program is stripped, and the icons have the size their
-# folder says.
-check_tree() {  # prefix [deb]
+# The files an install puts under its prefix: those of installed-files.txt,
+# and for each language of po/LINGUAS its catalogue and its man pages.
+installed_files() {
+  cat "$here/installed-files.txt"
+  grep -v '^#' "$here/../../po/LINGUAS" |
+    sed 's|.*|share/locale/&/LC_MESSAGES/purgix.mo\nshare/man/&/man1/purgix.1\nshare/man/&/man8/purgix-helper.8|'
+}
+
+# The files under an installed prefix are exactly installed_files (in a
+# Debian package: the man page compressed, and the package's own documents;
+# without-actions: the polkit actions left out, see check_actions), the
+# program is stripped, and the icons have the size their folder says.
+check_tree() {  # prefix [deb|without-actions]
   local prefix=$1 found size expected
   found=$(cd "$prefix" && find . -type f -printf '%P\n' | LC_ALL=C sort)
-  expected=$(cat "$here/installed-files.txt")
-  if [[ ${2:-} == deb ]]; then
-    expected=$(sed 's|^share/man/man1/purgix\.1$|&.gz|; s|^share/man/man8/purgix-helper\.8$|&.gz|' <<<"$expected"
+  expected=$(installed_files)
+  if [[ ${2:-} == without-actions ]]; then
+    expected=$(grep -v '^share/polkit-1/actions/' <<<"$expected")
+  elif [[ ${2:-} == deb ]]; then
+    expected=$(sed 's|^share/man/.*\.[18]$|&.gz|' <<<"$expected"
                printf 'share/doc/purgix/%s\n' README.md.gz changelog.gz copyright)
   fi
   diff <(LC_ALL=C sort <<<"$expected") <(echo "$found") >&2 ||
-    fail "installed files differ from installed-files.txt (< expected, > installed)"
+    fail "installed files differ from installed-files.txt and po/LINGUAS (< expected, > installed)"
   readelf -S "$prefix/bin/purgix" | grep -Eq '\.(symtab|debug_info)' && fail "bin/purgix is not stripped"
   readelf -S "$prefix/libexec/purgix/purgix-helper" | grep -Eq '\.(symtab|debug_info)' &&
     fail "libexec/purgix/purgix-helper is not stripped"
@@ -54,20 +64,35 @@ hardened() {  # program
   hardening-check "${options[@]}" "$1" >&2
 }
 
-# appstreamcli validate --strict, CMD being validate or validate-tree. The
-# metainfo names its developer with <developer_name>, the only form that
-# AppStream 0.16 (Debian 12) accepts; AppStream 1.0 (Debian 13) prefers
-# <developer id><name> and says so in exactly two infos, which alone are let
-# pass there, with the one pedantic note of the capital in the id (see
-# metadata_test.sh). Prints what the validator said.
+# appstreamcli's strict validation, CMD being validate or validate-tree, with
+# no exception: the build makes the metainfo for the AppStream it finds (0.16
+# on Debian 12, 1.0 on 13), so that each release's validator passes it. Prints
+# what the validator said.
 appstream_strict() {  # CMD PATH
-  local out status=0 left
-  out=$(appstreamcli "$1" --pedantic --strict --no-net "$2" 2>&1) || status=$?
-  echo "$out"
-  ((status == 0)) && return 0
-  [[ $(appstreamcli --version) == *"version: 0."* ]] && return 1
-  left=$(sed 's/^ *//' <<<"$out" | grep -E '^[EWIP]:' |
-    grep -Ev '^I: org\.purgix\.Purgix:[0-9~]*: (developer-name-tag-deprecated|developer-info-missing)( |$)' |
-    grep -v '^P: org.purgix.Purgix:[0-9]*: cid-contains-uppercase-letter')
-  [[ -z $left ]]
+  appstreamcli "$1" --strict --no-net "$2" 2>&1
+}
+
+# The polkit actions of an install into PREFIX (staged under ROOT), after
+# cmake --install said OUTPUT: each names the helper of that prefix, the one
+# the program calls; or, where the system's polkitd does not read that
+# prefix's actions, none is installed and the install says so. Prints
+# without-actions in that case, for check_tree.
+check_actions() {  # root prefix output
+  local root=$1 prefix=$2 output=$3 policy helper folders
+  policy=$root$prefix/share/polkit-1/actions/org.purgix.Purgix.policy
+  helper=$prefix/libexec/purgix/purgix-helper
+  if [[ ! -e $policy ]]; then
+    [[ $prefix != /usr ]] || fail "no polkit actions under /usr"
+    grep -q "The polkit actions are NOT installed: .*copy .* into /usr/share/polkit-1/actions as root" <<<"$output" ||
+      fail "the polkit actions were left out of $prefix without a word: $output"
+    echo without-actions
+  else
+    [[ $(xmllint --nonet --xpath "count(//action)" "$policy") == 2 &&
+       $(xmllint --nonet --xpath \
+           "count(//action/annotate[@key='org.freedesktop.policykit.exec.path' and normalize-space()='$helper'])" \
+           "$policy") == 2 ]] || fail "an action of $policy does not name $helper"
+  fi
+  # The compiler may keep the path's end apart from its folders.
+  folders=$(grep -aoE '(/[[:alnum:]._-]+)*/libexec/purgix/' "$root$prefix/bin/purgix" | sort -u)
+  [[ $folders == "$prefix/libexec/purgix/" ]] || fail "the program calls its helper in $folders, not in ${helper%/*}/"
 }
