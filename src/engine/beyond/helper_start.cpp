@@ -15,6 +15,11 @@ extern char** environ;
 namespace purgix {
 namespace {
 
+// The helper's path kept whole among the program's strings, however the
+// compiler builds the string from it: the packaging tests compare it with the
+// path the polkit actions name.
+[[gnu::used]] constexpr const char* kHelperPath = PURGIX_HELPER_PATH;
+
 bool OnPath(FileSystem& fs, const std::string& program) {
     if (program.find('/') != std::string::npos) return fs.MayRun(program) == 0;
     const char* path = std::getenv("PATH");
@@ -31,7 +36,7 @@ bool ElevatorMissing(FileSystem& fs, const JobHooks& hooks) {
 }
 
 int RunHelper(int folder, const std::vector<std::string>& arguments, const JobHooks& hooks) {
-    const std::string helper = hooks.helper.empty() ? PURGIX_HELPER_PATH : hooks.helper;
+    const std::string helper = hooks.helper.empty() ? kHelperPath : hooks.helper;
     std::vector<std::string> args;
     if (!hooks.elevator.empty()) args.push_back(hooks.elevator);
     args.push_back(helper);
