@@ -78,7 +78,7 @@ appstream_strict() {  # CMD PATH
 # prefix's actions, none is installed and the install says so. Prints
 # without-actions in that case, for check_tree.
 check_actions() {  # root prefix output
-  local root=$1 prefix=$2 output=$3 policy helper folders
+  local root=$1 prefix=$2 output=$3 policy helper
   policy=$root$prefix/share/polkit-1/actions/org.purgix.Purgix.policy
   helper=$prefix/libexec/purgix/purgix-helper
   if [[ ! -e $policy ]]; then
@@ -92,7 +92,8 @@ check_actions() {  # root prefix output
            "count(//action/annotate[@key='org.freedesktop.policykit.exec.path' and normalize-space()='$helper'])" \
            "$policy") == 2 ]] || fail "an action of $policy does not name $helper"
   fi
-  # The compiler may keep the path's end apart from its folders.
-  folders=$(grep -aoE '(/[[:alnum:]._-]+)*/libexec/purgix/' "$root$prefix/bin/purgix" | sort -u)
-  [[ $folders == "$prefix/libexec/purgix/" ]] || fail "the program calls its helper in $folders, not in ${helper%/*}/"
+  # One of the program's strings, between two NULs.
+  grep -qazxF "$helper" "$root$prefix/bin/purgix" ||
+    fail "the program does not call $helper: $(grep -aoz '[^[:cntrl:]]*libexec/purgix[^[:cntrl:]]*' \
+           "$root$prefix/bin/purgix" | tr '\0' ' ')"
 }
