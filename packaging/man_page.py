@@ -86,7 +86,7 @@ def pot(templates):
                 if message and piece not in seen:
                     seen.add(piece)
                     print(f"#. The man page {template.rsplit('/', 1)[-1].removesuffix('.in')}, in troff\n"
-                          f"msgid {quoted(piece)}\nmsgstr \"\"\n")
+                          f"#: {template}\nmsgid {quoted(piece)}\nmsgstr \"\"\n")
 
 
 if __name__ == "__main__":
