@@ -1,6 +1,7 @@
 #include "engine/confirm/protected_folders.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -183,45 +185,16 @@ bool RootMountShown() {
     return false;
 }
 
-// What a chroot on a folder sees: the kernel shows no mount above its root,
-// so the place of its /usr in the file system is unknown, while a bind mount
-// made inside shows its source by the path outside. Run in a child, in a
-// mount namespace of its own that goes with it; each line it writes back is
-// a folder and whether it was refused.
-std::map<std::string, bool> RefusalsInAChroot(const std::string& root, std::string& refusal) {
+// Runs `look` in a child, which writes "ok" or why it could not look, then
+// a line per folder: the folder and 1 where it was refused. The child's
+// changes (a mount namespace, another user) go with it.
+std::map<std::string, bool> RefusalsOfAChild(const std::function<std::string()>& look, std::string& refusal) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
-        auto say = [&](const std::string& text) {
-            if (::write(pipe[1], text.data(), text.size()) < 0) {}
-        };
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("/proc", (root + "/proc").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
-            ::chroot(root.c_str()) != 0 || ::chdir("/") != 0) {
-            say("refused mounts or chroot (not root)\n");
-            ::_exit(1);
-        }
-        if (RootMountShown()) {
-            say("the root of the chroot is shown in the mounts\n");
-            ::_exit(1);
-        }
-        const ProtectedFolders trees({}, {"/usr", "/etc"});
-        for (const auto& [source, target] : {std::pair{"/usr/share", "/bound-share"},
-                                             {"/etc", "/bound-etc"},
-                                             {"/home/me", "/bound-home"},
-                                             {"/home/me/usr", "/bound-own-usr"}}) {
-            if (::mount(source, target, nullptr, MS_BIND, nullptr) != 0) {
-                say(std::string("bind mount refused: ") + target + "\n");
-                ::_exit(1);
-            }
-        }
-        say("ok\n");
-        for (const char* folder : {"/usr/share", "/bound-share", "/bound-share/doc", "/bound-etc/ssl", "/bound-home",
-                                   "/bound-home/Documents", "/bound-own-usr"}) {
-            const UniqueFd held(::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
-            say(std::string(folder) + " " + (held.valid() && trees.Protects(held.get()) ? "1" : "0") + "\n");
-        }
+        const std::string said = look();
+        if (::write(pipe[1], said.data(), said.size()) < 0) {}
         ::_exit(0);
     }
     ::close(pipe[1]);
@@ -238,6 +211,37 @@ std::map<std::string, bool> RefusalsInAChroot(const std::string& root, std::stri
     refusal.clear();
     for (std::string folder, flag; lines >> folder >> flag;) refused[folder] = flag == "1";
     return refused;
+}
+
+// What a chroot on a folder sees: the kernel shows no mount above its root,
+// so the place of its /usr in the file system is unknown, while a bind mount
+// made inside shows its source by the path outside. Run in a child, in a
+// mount namespace of its own that goes with it; each line it writes back is
+// a folder and whether it was refused.
+std::map<std::string, bool> RefusalsInAChroot(const std::string& root, std::string& refusal) {
+    return RefusalsOfAChild(
+        [&]() -> std::string {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("/proc", (root + "/proc").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+                ::chroot(root.c_str()) != 0 || ::chdir("/") != 0)
+                return "refused mounts or chroot (not root)\n";
+            if (RootMountShown()) return "the root of the chroot is shown in the mounts\n";
+            const ProtectedFolders trees({}, {"/usr", "/etc"});
+            for (const auto& [source, target] : {std::pair{"/usr/share", "/bound-share"},
+                                                 {"/etc", "/bound-etc"},
+                                                 {"/home/me", "/bound-home"},
+                                                 {"/home/me/usr", "/bound-own-usr"}})
+                if (::mount(source, target, nullptr, MS_BIND, nullptr) != 0)
+                    return std::string("bind mount refused: ") + target + "\n";
+            std::string said = "ok\n";
+            for (const char* folder : {"/usr/share", "/bound-share", "/bound-share/doc", "/bound-etc/ssl",
+                                       "/bound-home", "/bound-home/Documents", "/bound-own-usr"}) {
+                const UniqueFd held(::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
+                said += std::string(folder) + " " + (held.valid() && trees.Protects(held.get()) ? "1" : "0") + "\n";
+            }
+            return said;
+        },
+        refusal);
 }
 
 // A bind mount of a system folder inside a chroot on a folder is refused as
@@ -258,6 +262,51 @@ TEST(ProtectedFoldersInAChroot, BindMountsAreToldApartWithoutTheMountsAboveTheRo
         // cannot be told apart from the tree without the mounts above.
         {"/bound-own-usr", true}};
     // clang-format on
+    EXPECT_EQ(refused, expected);
+}
+
+// Which of `folders` `protectedFolders` refuses by path, looked at by a
+// person who may not search a folder of someone else's: run in a child
+// that, when the tests run as root, becomes nobody. Each line it writes back
+// is a folder and whether it was refused.
+std::map<std::string, bool> RefusalsOutOfReach(const ProtectedFolders& protectedFolders,
+                                               const std::vector<std::string>& folders, std::string& refusal) {
+    return RefusalsOfAChild(
+        [&]() -> std::string {
+            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return "could not become nobody\n";
+            std::string said = "ok\n";
+            for (const std::string& folder : folders)
+                said += folder + " " + (protectedFolders.ProtectsPath(folder) ? "1" : "0") + "\n";
+            return said;
+        },
+        refusal);
+}
+
+// A folder under one the person may not search cannot be opened, nor looked
+// at: it is refused by its spelling, or by a parent reached through a link,
+// and a folder of the person's own is not.
+TEST(ProtectedFoldersOutOfReach, AreKnownByTheirPathAndTheirParents) {
+    const TempFolder dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string home = dir.Folder("home"), tree = dir.Folder("usr");
+    for (const char* folder : {"home/inner", "usr/locked/inner", "other/locked/inner"}) dir.Folder(folder);
+    for (const char* folder : {"home", "usr/locked", "other/locked"})
+        ASSERT_EQ(::chmod((dir / folder).c_str(), 0700), 0);
+    const ProtectedFolders fake({home}, {tree});
+    dir.Link(tree + "/locked", "link-into-usr");
+    const std::string p = dir.path();
+    // clang-format off
+    const std::map<std::string, bool> expected = {
+        {p + "/home", true}, {p + "//home/./", true}, {p + "/usr/locked", true}, {p + "/usr/locked/inner", true},
+        {p + "/other/../usr/locked/inner", true}, {p + "/link-into-usr/inner", true},
+        {p + "/home/inner", false}, {p + "/other/locked/inner", false}};
+    // clang-format on
+    std::vector<std::string> folders;
+    for (const auto& [folder, refused] : expected) folders.push_back(folder);
+    std::string refusal;
+    const std::map<std::string, bool> refused = RefusalsOutOfReach(fake, folders, refusal);
+    ASSERT_TRUE(refusal.empty()) << refusal;
     EXPECT_EQ(refused, expected);
 }
 

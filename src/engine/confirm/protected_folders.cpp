@@ -3,8 +3,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <sstream>
 #include <string_view>
 
 namespace purgix {
@@ -24,17 +27,43 @@ UniqueFd HoldFolder(FileSystem& fs, int at, const std::string& path, FileStatus&
     return folder;
 }
 
+// `path` absolute and plain: no "//", "." or "..", no "/" at its end. What
+// links in it lead to is not looked at: this is for paths that cannot be.
+std::string PlainPath(const std::string& path) {
+    std::string spelt = path;
+    if (!spelt.starts_with("/")) {
+        char here[4096];
+        if (::getcwd(here, sizeof here) != nullptr) spelt = std::string(here) + "/" + spelt;
+    }
+    std::vector<std::string> names;
+    std::istringstream parts(spelt);
+    for (std::string name; std::getline(parts, name, '/');) {
+        if (name.empty() || name == ".") continue;
+        if (name != "..") names.push_back(name);
+        else if (!names.empty()) names.pop_back();
+    }
+    std::string plain;
+    for (const std::string& name : names) plain += "/" + name;
+    return plain.empty() ? "/" : plain;
+}
+
 }  // namespace
 
 ProtectedFolders::ProtectedFolders(const std::vector<std::string>& whole, const std::vector<std::string>& trees,
                                    FileSystem& fs)
     : fs_(&fs) {
     FileStatus status;
-    for (const std::string& path : whole)
-        if (!path.empty() && HoldFolder(fs, -1, path, status).valid()) whole_.push_back(status.id);
-    for (const std::string& path : trees)
-        if (const UniqueFd folder = HoldFolder(fs, -1, path, status); folder.valid())
-            trees_.push_back(PlaceOf(folder.get()));
+    for (const std::string& path : whole) {
+        if (path.empty() || !HoldFolder(fs, -1, path, status).valid()) continue;
+        whole_.push_back(status.id);
+        wholePaths_.push_back(PlainPath(path));
+    }
+    for (const std::string& path : trees) {
+        const UniqueFd folder = HoldFolder(fs, -1, path, status);
+        if (!folder.valid()) continue;
+        trees_.push_back(PlaceOf(folder.get()));
+        treePaths_.push_back(PlainPath(path));
+    }
 }
 
 ProtectedFolders ProtectedFolders::OfThisSystem(FileSystem& fs) {
@@ -54,7 +83,9 @@ ProtectedFolders ProtectedFolders::OfThisSystem(FileSystem& fs) {
 ProtectedFolders::Place ProtectedFolders::PlaceOf(int folder) const {
     Place place;
     FileStatus status;
-    if (!HoldFolder(*fs_, folder, ".", status).valid()) return place;
+    // The held folder itself, not "." in it: that needs leave to search it,
+    // which a person has not in /root.
+    if (fs_->StatOpen(folder, status) != 0) return place;
     place.id = status.id;
     // The path the kernel shows for the descriptor lies under the mount the
     // folder was reached through; that mount's root says where in the file
@@ -101,6 +132,33 @@ bool ProtectedFolders::Protects(int folder) const {
     if (held.id == FileId{}) return false;
     for (const FileId& id : whole_)
         if (id == held.id) return true;
+    return InATree(folder, held);
+}
+
+bool ProtectedFolders::ProtectsPath(const std::string& path) const {
+    UniqueFd folder;
+    FileStatus status;
+    const SysError error = fs_->HoldFolder(-1, path, folder, status);
+    if (error == 0 && folder.valid()) return Protects(folder.get());
+    // Anything but a parent that may not be searched leaves nothing to open:
+    // opening it says why.
+    if (error != EACCES) return false;
+    const std::string plain = PlainPath(path);
+    for (const std::string& whole : wholePaths_)
+        if (plain == whole) return true;
+    for (const std::string& tree : treePaths_)
+        if (tree == "/" || plain == tree || plain.starts_with(tree + "/")) return true;
+    // A parent reached through a link may be in a tree whatever its spelling.
+    for (std::string parent = plain; parent != "/";) {
+        parent.resize(std::max<std::size_t>(parent.rfind('/'), 1));
+        const UniqueFd held = HoldFolder(*fs_, -1, parent, status);
+        if (held.valid() && InATree(held.get(), PlaceOf(held.get()))) return true;
+    }
+    return false;
+}
+
+bool ProtectedFolders::InATree(int folder, const Place& held) const {
+    if (held.id == FileId{}) return false;
     for (const Place& tree : trees_) {
         if (tree.id == held.id) return true;
         if (held.inFileSystem.empty() || held.id.device != tree.id.device) continue;

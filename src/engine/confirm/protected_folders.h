@@ -30,6 +30,12 @@ public:
     // Whether the folder held open as `folder` is one of them.
     bool Protects(int folder) const;
 
+    // Whether the folder `path` names is one of them, looked at before it is
+    // opened: by what it is where it can be reached; where a parent the
+    // person may not search hides it (/root/x), by its spelling made plain
+    // and by what each parent that can be reached is.
+    bool ProtectsPath(const std::string& path) const;
+
 private:
     // Where a folder lies: its file system's device and its path inside that
     // file system, whatever mount shows it.
@@ -42,10 +48,15 @@ private:
     // mount the kernel does not show.
     static bool MayLieUnder(const Place& held, const Place& tree);
     Place PlaceOf(int folder) const;
+    // Whether the held folder is a tree or lies under one.
+    bool InATree(int folder, const Place& held) const;
 
     FileSystem* fs_;
     std::vector<FileId> whole_;
     std::vector<Place> trees_;
+    // The same folders as spelt, made plain, for a path that cannot be reached.
+    std::vector<std::string> wholePaths_;
+    std::vector<std::string> treePaths_;
 };
 
 }  // namespace purgix

@@ -238,12 +238,6 @@ ShredJob::Count CountOfFileList(JobHost& host, FileSystem& fs, const std::vector
     };
 }
 
-// Whether the held folder is one no one shreds whole.
-bool IsProtected(FileSystem& fs, int folder, const JobOptions& options) {
-    if (options.protectedFolders != nullptr) return options.protectedFolders->Protects(folder);
-    return ProtectedFolders::OfThisSystem(fs).Protects(folder);
-}
-
 }  // namespace
 
 JobReport ShredFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths, std::uint32_t passes,
@@ -273,9 +267,23 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
         const std::string folderPrefix = folderPath + "/";
         UniqueFd folder;
         std::vector<FolderEntry> entries;
-        SysError error = fs.OpenFolder(folderPath, folder);
-        // The folders no one shreds whole are refused before anything is counted.
-        if (error == 0 && options.preserveRoot && IsProtected(fs, folder.get(), options)) {
+        // The folders no one shreds whole are refused before anything is
+        // opened (a protected folder the person may not read is refused, not
+        // reported unreadable), and again once held, in case its path
+        // changed meanwhile.
+        std::optional<ProtectedFolders> ofThisSystem;
+        const ProtectedFolders* protectedFolders = nullptr;
+        if (options.preserveRoot)
+            protectedFolders = options.protectedFolders != nullptr
+                                   ? options.protectedFolders
+                                   : &ofThisSystem.emplace(ProtectedFolders::OfThisSystem(fs));
+        bool isProtected = protectedFolders != nullptr && protectedFolders->ProtectsPath(folderPath);
+        SysError error = 0;
+        if (!isProtected) {
+            error = fs.OpenFolder(folderPath, folder);
+            isProtected = error == 0 && protectedFolders != nullptr && protectedFolders->Protects(folder.get());
+        }
+        if (isProtected) {
             host.TellProtectedFolder(folderPath);
             return false;
         }
