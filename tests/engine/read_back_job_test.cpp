@@ -131,13 +131,26 @@ TEST_P(ShredReadBack, AReadThatFailsGivesTheSystemsWord) {
         << stderrText;
 }
 
-// A target not held is opened again for its read back (on a read-back
-// thread, where there are threads): where its name holds another file by
-// then, or no regular file, that is neither read nor touched, and the
-// target is left as changed, the open's reason on standard error. The
-// others read back and go.
-TEST_P(ShredReadBack, ATargetOpenedAgainWhoseNameHoldsAnotherFileIsLeftAsChanged) {
-    if (GetParam().held) GTEST_SKIP() << "held targets are read back through their descriptors";
+// Targets not held, opened again for their read back: on read-back threads,
+// or on the job's own thread.
+class ShredReadBackOpenedAgain : public test::JobTest, public testing::WithParamInterface<Way> {
+protected:
+    ShredReadBackOpenedAgain() : JobTest({.parent = PURGIX_BINARY_DIR}) {
+        options.writerThreads = GetParam().threads;
+        options.readBackThreads = GetParam().threads;
+        options.holdTargetsOpen = GetParam().held;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ShredReadBackOpenedAgain,
+                         testing::Values(Way{"threads", 4, false}, Way{"one_thread", 0, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Where the name of a target opened again holds another file by then, or
+// no regular file, that is neither read nor touched, and the target is left
+// as changed, the open's reason on standard error. The others read back
+// and go.
+TEST_P(ShredReadBackOpenedAgain, ATargetWhoseNameHoldsAnotherFileIsLeftAsChanged) {
     struct Case {
         const char* label;
         bool folder;  // b becomes a folder, or another file
