@@ -349,7 +349,7 @@ TEST_F(ShredNamesWhatItLeaves, ImmutableFileIsLeftWithItsContent) {
     JobReport report;
     {
         test::ImmutableFile frozen(In("frozen"));
-        if (!frozen.made()) GTEST_SKIP() << "this file system or user cannot make a file immutable";
+        if (!frozen.made()) GTEST_SKIP() << frozen.refusal();
         report = RunFiles({In("frozen")});
     }
     EXPECT_EQ(ReadFile(In("frozen")), kDots);

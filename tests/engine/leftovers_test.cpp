@@ -285,7 +285,7 @@ TEST_F(LeftoversJob, AThumbnailThatCannotGoIsNamedAndTheSummaryIsTheFilesAlone) 
     WriteFile(dir / "photo.jpg", "picture");
     const std::string picture = Thumbnail("normal", dir / "photo.jpg");
     const ImmutableFile stuck(picture);
-    if (!stuck.made()) GTEST_SKIP() << "no immutable files here (needs root on ext4, xfs or btrfs)";
+    if (!stuck.made()) GTEST_SKIP() << stuck.refusal();
     const JobReport report = RunFiles({dir / "photo.jpg"});
     EXPECT_EQ(report.filesDestroyed, 1u);
     EXPECT_EQ(report.elsewhere.thumbnails, 0u);

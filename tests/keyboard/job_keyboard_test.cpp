@@ -425,7 +425,7 @@ TEST(KeyboardOnlyAfterAnOpenFailure, EscapeStillStopsTheJob) {
     std::ofstream(folder / "letter.txt") << "Dear Ann,";
     std::ofstream(folder / "frozen.txt") << "Cold";
     test::ImmutableFile frozen((folder / "frozen.txt").string());
-    if (!frozen.made()) GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    if (!frozen.made()) GTEST_SKIP() << frozen.refusal();
 
     QString openFailure, stopQuestion, summary, stopped;
     KeyboardPerson person({ConfirmEverything(), AnswerBox(openFailure, "Return"), PressInProgress("Escape"),

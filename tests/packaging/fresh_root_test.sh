@@ -14,6 +14,9 @@
 set -euo pipefail
 source "$(dirname "$0")/tree_checks.sh"
 skip() { echo "SKIPPED: $*"; exit 77; }
+# debootstrap, mkfs and chroot live in the sbin folders, which a PATH kept
+# by su may lack.
+PATH=$PATH:/usr/sbin:/sbin
 step=$1 root=$2
 # debootstrap wants its cache by a full path, and the processes of the root
 # are known by theirs.
@@ -76,8 +79,8 @@ case $step in
   make)
     discard_root
     [[ ! -e /.made-by-test ]] || skip "this is itself a root made by the test"
-    command -v debootstrap >/dev/null || skip "debootstrap is not installed"
     ((EUID == 0)) || skip "making a root with debootstrap needs root"
+    command -v debootstrap >/dev/null || skip "debootstrap is not installed (scripts/install-deps)"
     url=$(mirror)
     [[ -n $url ]] || skip "no Debian mirror in the apt sources"
     # this: the release of this machine; other: Debian 12 on 13, 13 on 12.

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "support/privileges.h"
+
 namespace purgix::test {
 
 class BindMount {
@@ -17,7 +19,7 @@ public:
     // Binds `source` onto `mountPoint`, an empty folder that exists.
     BindMount(const std::string& source, const std::string& mountPoint, bool readOnly) : mountPoint_(mountPoint) {
         if (::mount(source.c_str(), mountPoint_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-            refusal_ = "bind mount refused: " + std::string(std::strerror(errno));
+            refusal_ = MountRefusal("a bind mount", errno);
             return;
         }
         mounted_ = true;

@@ -24,7 +24,13 @@ public:
         if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
             flags |= FS_IMMUTABLE_FL;
             made_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
-            if (!made_ && errno == EPERM) made_ = byServer_ = AskImmutableFlag(FlagRequest::Set, fd_) == 0;
+            const bool needsRoot = !made_ && errno == EPERM;
+            if (needsRoot) made_ = byServer_ = AskImmutableFlag(FlagRequest::Set, fd_) == 0;
+            if (!made_)
+                refusal_ = needsRoot ? "making a file immutable needs root (or the tests' flag server)"
+                                     : "this file system keeps no immutable flag (ext4, xfs and btrfs do)";
+        } else {
+            refusal_ = "this file system keeps no file flags";
         }
     }
     ~ImmutableFile() {
@@ -42,11 +48,14 @@ public:
 
     // False when this user or file system cannot make the file immutable.
     bool made() const { return made_; }
+    // Why not, when it was not made.
+    const std::string& refusal() const { return refusal_; }
 
 private:
     int fd_;
     bool made_ = false;
-    bool byServer_ = false;  // the flag was set by the server, which takes it off too
+    bool byServer_ = false;
+    std::string refusal_;  // the flag was set by the server, which takes it off too
 };
 
 }  // namespace purgix::test

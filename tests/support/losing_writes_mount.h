@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "support/privileges.h"
 #include "support/temp_folder.h"
 
 extern char** environ;
@@ -28,7 +29,7 @@ class LosingWritesMount {
 public:
     LosingWritesMount() = default;
     ~LosingWritesMount() {
-        if (mounted_ && ::umount(mountPoint_.c_str()) != 0) ::umount2(mountPoint_.c_str(), MNT_DETACH);
+        if (mounted_) UnmountFuse(mountPoint_);
         if (child_ > 0) {
             if (!mounted_) ::kill(child_, SIGTERM);
             int status = 0;
@@ -47,10 +48,7 @@ public:
             refusal_ = "python3-fusepy is not installed";
             return false;
         }
-        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-            refusal_ = "no usable /dev/fuse";
-            return false;
-        }
+        if (refusal_ = FuseRefusal(); !refusal_.empty()) return false;
         root_ = rootParent.empty() ? folder_.Folder("root") : rootParent + "/root";
         if (!rootParent.empty() && ::mkdir(root_.c_str(), 0700) != 0) {
             refusal_ = "no folder could be made behind the mount";
@@ -81,7 +79,7 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
-        refusal_ = "mounting the FUSE file system was refused (not root, or no FUSE in the kernel)";
+        refusal_ = "mounting the FUSE file system was refused";
         return false;
     }
 
@@ -92,7 +90,7 @@ public:
     // Unmounts now (the server then ends); true when it was mounted.
     bool Unmount() {
         if (!mounted_) return false;
-        if (::umount(mountPoint_.c_str()) != 0) ::umount2(mountPoint_.c_str(), MNT_DETACH);
+        UnmountFuse(mountPoint_);
         mounted_ = false;
         return true;
     }

@@ -1,6 +1,6 @@
 // A file system mounted in a temporary folder for one test, always unmounted
 // afterwards (mount(8) detaches the loop device it set up). Mounting needs
-// root; a test skips with `refusal()` when it is refused.
+// root (FUSE: /dev/fuse); a test skips with `refusal()`, which says why.
 //
 // A loop device discards where the file system under its image punches
 // holes, as the build's disk does: a job's trim then leaves holes in the
@@ -21,6 +21,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/privileges.h"
 #include "support/temp_folder.h"
 
 namespace purgix::test {
@@ -41,7 +42,7 @@ public:
     bool Mount(const std::string& source, const std::string& type, const std::string& options) {
         mountPoint_ = folder_.Folder("mnt");
         if (::mount(source.c_str(), mountPoint_.c_str(), type.c_str(), 0, options.c_str()) != 0) {
-            refusal_ = "mounting " + type + " was refused: " + std::strerror(errno);
+            refusal_ = MountRefusal("mounting " + type, errno);
             return false;
         }
         mounted_ = true;
@@ -51,6 +52,10 @@ public:
     // Makes a file system with `mkfs` in a 128 MiB image and loop-mounts it.
     // (xfs wants 300 MiB at least: `size` says how large the image is.)
     bool MountImage(const std::string& mkfs, const std::string& type, const std::string& size = "128M") {
+        if (!IsRoot()) {
+            refusal_ = "loop-mounting " + type + " needs root";
+            return false;
+        }
         if (!MakeImage(mkfs, size)) return false;
         type_ = type;
         mountPoint_ = folder_.Folder("mnt");
@@ -60,6 +65,10 @@ public:
     // Makes an exFAT image and mounts it through exfat-fuse, as a USB stick
     // is mounted where the kernel has no exFAT driver.
     bool MountExfatThroughFuse() {
+        if (!IsRoot()) {
+            refusal_ = "setting up a loop device for exFAT needs root";
+            return false;
+        }
         if (!MakeImage("mkfs.exfat", "128M")) return false;
         FILE* losetup = ::popen(("losetup -f --show '" + image() + "' 2>/dev/null").c_str(), "r");
         char line[256] = {};
@@ -76,10 +85,11 @@ public:
         mountPoint_ = folder_.Folder("mnt");
         if (std::system(("mount.exfat-fuse '" + loopDevice_ + "' '" + mountPoint_ + "' >/dev/null 2>&1").c_str()) !=
             0) {
-            refusal_ = "mounting exFAT through exfat-fuse was refused (no exfat-fuse, or no /dev/fuse)";
+            refusal_ = Installed("mount.exfat-fuse") ? "mounting exFAT through exfat-fuse was refused (no /dev/fuse)"
+                                                     : "exfat-fuse is not installed (scripts/install-deps)";
             return false;
         }
-        mounted_ = true;
+        mounted_ = fuse_ = true;
         return true;
     }
 
@@ -88,7 +98,7 @@ public:
     bool InMemory() {
         memory_ = folder_.Folder("memory");
         if (::mount("purgix-test", memory_.c_str(), "ramfs", 0, "mode=0700") != 0) {
-            refusal_ = std::string("mounting a ramfs was refused: ") + std::strerror(errno);
+            refusal_ = MountRefusal("mounting a ramfs", errno);
             memory_.clear();
             return false;
         }
@@ -111,13 +121,15 @@ public:
     // Makes a FAT32 image and mounts it through fusefat, as a FAT stick is
     // mounted where the kernel has no vfat driver.
     bool MountFatThroughFuse() {
-        if (!MakeImage("mkfs.vfat -F 32", "64M")) return false;
+        refusal_ = FuseRefusal();
+        if (refusal_.empty() && !Installed("fusefat")) refusal_ = "fusefat is not installed (scripts/install-deps)";
+        if (!refusal_.empty() || !MakeImage("mkfs.vfat -F 32", "64M")) return false;
         mountPoint_ = folder_.Folder("mnt");
         if (std::system(("fusefat -o rw+ '" + image() + "' '" + mountPoint_ + "' >/dev/null 2>&1").c_str()) != 0) {
-            refusal_ = "mounting FAT through fusefat was refused (no fusefat, or no /dev/fuse)";
+            refusal_ = "mounting FAT through fusefat was refused";
             return false;
         }
-        mounted_ = true;
+        mounted_ = fuse_ = true;
         return true;
     }
 
@@ -140,9 +152,15 @@ public:
 
 private:
     bool MakeImage(const std::string& mkfs, const std::string& size) {
-        if (std::system(("truncate -s " + size + " '" + image() + "' && " + mkfs + " '" + image() + "' >/dev/null 2>&1")
-                            .c_str()) != 0) {
-            refusal_ = mkfs + " is not available";
+        const std::string program = mkfs.substr(0, mkfs.find(' '));
+        if (!Installed(program)) {
+            refusal_ = program + " is not installed (scripts/install-deps)";
+            return false;
+        }
+        if (std::system(
+                WithSbin("truncate -s " + size + " '" + image() + "' && " + mkfs + " '" + image() + "' >/dev/null 2>&1")
+                    .c_str()) != 0) {
+            refusal_ = mkfs + " failed on a " + size + " image";
             return false;
         }
         return true;
@@ -163,7 +181,8 @@ private:
     }
 
     void Unmount() {
-        if (mounted_ && ::umount(mountPoint_.c_str()) != 0) ::umount2(mountPoint_.c_str(), MNT_DETACH);
+        if (mounted_ && fuse_) UnmountFuse(mountPoint_);
+        else if (mounted_ && ::umount(mountPoint_.c_str()) != 0) ::umount2(mountPoint_.c_str(), MNT_DETACH);
         mounted_ = false;
     }
 
@@ -177,6 +196,7 @@ private:
     std::string memory_;      // the ramfs the image lies in, if any
     std::string options_;     // more mount options
     bool mounted_ = false;
+    bool fuse_ = false;  // mounted by a FUSE driver
 };
 
 }  // namespace purgix::test

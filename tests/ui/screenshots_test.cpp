@@ -80,7 +80,7 @@ class WindowScreenshots : public testing::TestWithParam<std::string> {};
 
 TEST_P(WindowScreenshots, MainWindowAndAboutBox) {
     const QString dir = PictureFolder();
-    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by bash scripts/screenshots only";
     const QString lang = QString::fromStdString(GetParam());
     auto env = test::LocaleOf(lang.toStdString());
     const QtTexts qtTexts(lang);
@@ -106,7 +106,7 @@ TEST_P(WindowScreenshots, MainWindowAndAboutBox) {
 // window, every control's place with its text.
 TEST_P(WindowScreenshots, MirroredUnderReverse) {
     const QString dir = PictureFolder();
-    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by bash scripts/screenshots only";
     const QString lang = QString::fromStdString(GetParam());
     auto env = test::LocaleOf(lang.toStdString());
     QApplication::setLayoutDirection(Qt::RightToLeft);
@@ -133,7 +133,7 @@ class JobScreenshots : public testing::TestWithParam<std::string> {};
 
 TEST_P(JobScreenshots, ConfirmationProgressAndSummary) {
     const QString dir = PictureFolder();
-    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by bash scripts/screenshots only";
     const QString lang = QString::fromStdString(GetParam());
     auto env = test::LocaleOf(lang.toStdString());
     const QtTexts qtTexts(lang);
@@ -182,7 +182,7 @@ TEST_P(JobScreenshots, ConfirmationProgressAndSummary) {
 // letters): the file line keeps the file's name.
 TEST_P(JobScreenshots, ProgressWindowOverALongPath) {
     const QString dir = PictureFolder();
-    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by bash scripts/screenshots only";
     const QString lang = QString::fromStdString(GetParam());
     auto env = test::LocaleOf(lang.toStdString());
     const QtTexts qtTexts(lang);
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, JobScreenshots, testing::ValuesIn(test::Spok
 // window as the program starts (answered Cancel: nothing is touched).
 TEST_P(JobScreenshots, ConfirmationOfFilesGivenOnTheCommandLine) {
     const QString dir = PictureFolder();
-    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by bash scripts/screenshots only";
     const QString lang = QString::fromStdString(GetParam());
     auto env = test::LocaleOf(lang.toStdString());
     const QtTexts qtTexts(lang);
@@ -237,7 +237,7 @@ TEST_P(JobScreenshots, ConfirmationOfFilesGivenOnTheCommandLine) {
 // among the files names it before the confirmation too.
 TEST_P(JobScreenshots, StorageWarningAndWhatWasLeft) {
     const QString dir = PictureFolder();
-    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by bash scripts/screenshots only";
     const QString lang = QString::fromStdString(GetParam());
     auto env = test::LocaleOf(lang.toStdString());
     const QtTexts qtTexts(lang);
@@ -276,7 +276,7 @@ TEST_P(JobScreenshots, StorageWarningAndWhatWasLeft) {
 // about the journal, and what went beside the files after the summary.
 TEST_P(JobScreenshots, TheJournalQuestionAndWhatWentBesideTheFiles) {
     const QString dir = PictureFolder();
-    if (dir.isEmpty()) GTEST_SKIP() << "set PURGIX_SCREENSHOT_DIR under X";
+    if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by bash scripts/screenshots only";
     test::MountedFolder disk;
     if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
     const QString lang = QString::fromStdString(GetParam());

@@ -145,7 +145,7 @@ TEST_P(LeftAloneWindow, FolderJobNamesTheFileItCouldNotOpen) {
     WriteFile(folder / "a.txt", 10);
     WriteFile(folder / "frozen.txt", 10);
     test::ImmutableFile frozen((folder / "frozen.txt").string());
-    if (!frozen.made()) GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    if (!frozen.made()) GTEST_SKIP() << frozen.refusal();
     Open();
     QString prompt, left;
     WindowScript script({
