@@ -9,7 +9,7 @@
 //
 //   purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]
 //                [--threads T] [--removal-threads R] [--no-verify] [--no-preserve-root] [--keep-journal]
-//                [--files-only] FILE... | FOLDER
+//                [--files-only] [--helper PATH] FILE... | FOLDER
 //
 // With --timings it also prints on standard error, last, the seconds from
 // its start to the confirmation, the job's own seconds, and the peak memory
@@ -17,7 +17,9 @@
 // "timings: confirmation S job S peak-kib-at-confirmation K read-back S".
 // --decline answers Cancel to the confirmation (the count alone); --threads
 // sets the job's writer threads, --removal-threads the threads that remove
-// different folders side by side. Neither with --window.
+// different folders side by side. Neither with --window. --helper names the
+// privileged helper to start through pkexec, for a driver built for another
+// prefix than the installed program's (the tests' fresh roots).
 //
 // Exit status: 0 when the job ran without a failure and destroyed every
 // target, 1 when anything was left on the disk or a file could not be opened
@@ -42,6 +44,7 @@
 #include "engine/api/job_host.h"
 #include "engine/sys/open_file_limit.h"
 #include "engine/api/shred_job.h"
+#include "engine/story/job_entry.h"
 #include "ui/job_words.h"
 #include "window_driver.h"
 
@@ -54,7 +57,7 @@ enum ExitStatus { kSuccess = 0, kJobFailures = 1, kBadUsage = 2 };
 constexpr const char kUsage[] =
     "usage: purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]\n"
     "                    [--threads T] [--removal-threads R] [--no-verify] [--no-preserve-root] [--keep-journal]\n"
-    "                    [--files-only] FILE... | FOLDER\n"
+    "                    [--files-only] [--helper PATH] FILE... | FOLDER\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n"
@@ -72,7 +75,9 @@ constexpr const char kUsage[] =
     "  --keep-journal answers No to erasing the journals that may keep the names\n"
     "    (Yes otherwise, through the helper when this process may not erase them).\n"
     "  --files-only neither asks about the journals nor tells the devices of the freed\n"
-    "    blocks, for tests on whatever disk the machine has.\n";
+    "    blocks, for tests on whatever disk the machine has.\n"
+    "  --helper PATH starts this helper through pkexec, not the one of this build's prefix\n"
+    "    (not with --window).\n";
 
 // The process's peak resident memory so far, in KiB (VmHWM), 0 when unknown.
 long PeakKib() {
@@ -172,6 +177,7 @@ int main(int argc, char** argv) {
     RaiseOpenFileLimit();  // as the program does when it starts
     std::uint32_t passes = 10;
     JobOptions options;
+    JobHooks hooks;  // the helper, where --helper names one
     // As the program does: what the destroyed files left on the desktop goes too.
     const LeftoverPlaces places = PlacesOfEnvironment();
     options.leftovers = &places;
@@ -217,6 +223,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--files-only") {
             options.journals = false;
             options.tellFreedBlocks = false;
+        } else if (arg == "--helper" && i + 1 < argc) {
+            hooks.helper = argv[++i];
         } else if (arg == "--no-preserve-root") {
             options.preserveRoot = false;
         } else if (arg == "--") {
@@ -230,6 +238,7 @@ int main(int argc, char** argv) {
     if (paths.empty()) return BadUsage("name the files, or one folder");
     if (inWindow && !options.groupCommit)
         return BadUsage("--window runs the job as the program does: no --commit file");
+    if (inWindow && !hooks.helper.empty()) return BadUsage("--window starts the installed helper: no --helper");
     if (inWindow && !options.preserveRoot)
         return BadUsage("--no-preserve-root is for the job without windows: nothing lifts it in the window");
     if (yesAtStop != 0 && !inWindow) return BadUsage("--yes-at-stop needs --window: only the window can be stopped");
@@ -246,8 +255,8 @@ int main(int argc, char** argv) {
     if (inWindow)
         run = RunJobInWindow(argc, argv, folder, paths, passes, options.readBack, yesAtStop,
                              options.journals && options.tellFreedBlocks);
-    else if (!folder.empty()) run.report = ShredFolder(host, RealFileSystem(), folder, passes, options);
-    else run.report = ShredFileList(host, RealFileSystem(), paths, passes, options);
+    else if (!folder.empty()) run.report = ShredFolder(host, RealFileSystem(), folder, passes, options, hooks);
+    else run.report = ShredFileList(host, RealFileSystem(), paths, passes, options, hooks);
     // The summary goes to standard output; every other box, the storage
     // warning, the confirmation, the questions and the list of what was left
     // on the disk, to standard error. A job that was never confirmed (its
