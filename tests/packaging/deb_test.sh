@@ -12,8 +12,11 @@ trap 'rm -rf "$tmp"' EXIT
 
 # What a clone holds, with the files not yet committed: no build folder.
 mkdir "$tmp/src"
-if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
-  git -C "$source" ls-files -z --cached --others --exclude-standard | (cd "$source" && tar --null -T - -cf -) |
+# Run as root in a person's clone, git is told that the clone is safe to read
+# (for this call only: no setting of anybody's is changed).
+git=(git -c safe.directory="$(cd "$source" && pwd -P)" -C "$source")
+if "${git[@]}" rev-parse --git-dir >/dev/null 2>&1; then
+  "${git[@]}" ls-files -z --cached --others --exclude-standard | (cd "$source" && tar --null -T - -cf -) |
     tar -xf - -C "$tmp/src"
 else
   tar -C "$source" --exclude='./build*' --exclude='./obj-*' -cf - . | tar -xf - -C "$tmp/src"

@@ -123,9 +123,11 @@ case $step in
     # What a clone holds, with the files not yet committed, where a person
     # keeps their work: the tests' folders are shredded whole, which Purgix
     # refuses under a system folder such as /usr.
+    # The clone may be a person's, read here by root: git is told it is safe
+    # for this call only, and the copy is root's, as a clone CI makes is.
     mkdir -p "$root/home/purgix"
-    git -C "$source" ls-files -z --cached --others --exclude-standard | (cd "$source" && tar --null -T - -cf -) |
-      tar -xf - -C "$root/home/purgix"
+    git -c safe.directory="$(cd "$source" && pwd -P)" -C "$source" ls-files -z --cached --others --exclude-standard |
+      (cd "$source" && tar --null -T - -cf -) | tar --no-same-owner -xf - -C "$root/home/purgix"
     cp "$cache/apt/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
     # The sanitizers' stage ran on this machine's release already.
     in_root env PURGIX_SANITIZERS=0 bash /home/purgix/scripts/test >"$root.test.log" 2>&1 ||
