@@ -4,9 +4,13 @@
 # the mirror, and the program runs. On the Debian release this machine does
 # not run, the whole tree is first built and tested there as CI would.
 #   fresh_root_test.sh make ROOT SUITE            debootstrap (skipped without debootstrap or the mirror)
-#   fresh_root_test.sh install ROOT DEB_DIR VERSION
+#   fresh_root_test.sh install ROOT DEB_DIR VERSION BENCH
 #   fresh_root_test.sh build ROOT SOURCE_DIR VERSION
 #                     scripts/test inside the root, then its own package installed there
+# After the install, in both, the privileged path as a person meets it: a
+# system bus and polkitd started in the root, pkttyagent as the agent, and
+# the package's helper erasing an ext4 image's journal (check_polkit; BENCH
+# is the headless driver, the build step's own in its root).
 #   fresh_root_test.sh remove ROOT
 # The packages downloaded are kept in ROOT.cache for the next run: the root
 # is unpacked afresh each time, but not fetched again. Inside a root made
@@ -53,6 +57,100 @@ install_package() {  # deb version
   [[ -z $missing ]] || fail "libraries missing in the fresh root: $missing"
   out=$(in_root /usr/bin/purgix --version) || fail "purgix --version failed in the fresh root"
   [[ $(head -1 <<<"$out") == "purgix $version" ]] || fail "purgix --version in the fresh root: $out"
+}
+
+# The system's own file systems, as a booted system has them, until the
+# step ends; the tests mount loop images and FUSE beneath /tmp, which the
+# root keeps apart.
+mount_system() {
+  trap 'for dir in dev sys proc; do umount -R "$root/$dir" 2>/dev/null || true; done' EXIT
+  for dir in proc sys dev; do
+    mount --rbind "/$dir" "$root/$dir" && mount --make-rslave "$root/$dir"
+  done
+}
+
+# The privileged path, in the root where the package is installed: polkitd
+# and a system bus started there, and pkttyagent as the agent of a person
+# in a bare session (polkit_agent.py types the password on its terminal).
+# The package's action asks with its own message; a wrong password gives
+# pkexec's 127 and erases nothing; the root's password erases the journal of
+# an ext4 image (the names of files the driver destroyed there, on the raw
+# image, go to none), and the trim is then allowed without a second prompt
+# (auth_admin_keep, the journal's action implying the trim's); and a job of
+# the headless driver run by the person reaches the helper with one prompt.
+check_polkit() {  # bench, as the root sees it
+  local bench=$1 policy=$root/usr/share/polkit-1/actions/org.purgix.Purgix.policy person=purgix-person
+  local mnt=/mnt/purgix-journal helper password out message before after
+  in_root apt-get install -y -qq --no-install-recommends polkitd pkexec dbus-daemon e2fsprogs python3 \
+    >>"$root.log" 2>&1 || { tail -20 "$root.log"; fail "apt-get install of polkitd and pkexec in the root"; }
+  keep_downloads
+  # The helper the action names, which the package installs there.
+  action() { sed -n '/<action id="org.purgix.Purgix.erase-journal">/,/<\/action>/p' "$policy"; }
+  helper=$(action | sed -n 's|.*"org.freedesktop.policykit.exec.path">\(.*\)</annotate>.*|\1|p')
+  [[ -n $helper && -x $root$helper ]] || fail "the erase-journal action names no installed helper: '$helper'"
+  message=$(action | sed -n 's|^ *<message>\(.*\)</message>$|\1|p')
+  [[ -n $message ]] || fail "the erase-journal action has no message"
+  cp "$(dirname "$0")/polkit_agent.py" "$root/tmp/"
+  # A debootstrapped root's root password is locked.
+  password=purgix-$RANDOM-$RANDOM
+  echo "root:$password" | in_root chpasswd
+  id_in_root() { in_root id -u "$person" >/dev/null 2>&1; }
+  id_in_root || in_root useradd -m "$person"
+  mkdir -p "$root/run/dbus" "$root$mnt"
+  # What is started here is stopped, and the root's password locked again,
+  # when the step ends, before the system's file systems go.
+  daemons=()
+  trap 'umount "$root'"$mnt"'" 2>/dev/null || true; kill "${daemons[@]}" 2>/dev/null || true
+        in_root passwd -q -l root >/dev/null 2>&1 || true
+        for dir in dev sys proc; do umount -R "$root/$dir" 2>/dev/null || true; done' EXIT
+  daemons+=("$(in_root dbus-daemon --system --fork --print-pid)") || fail "no system bus in the root"
+  in_root /usr/lib/polkit-1/polkitd --no-debug >>"$root.log" 2>&1 &
+  daemons+=($!)
+  truncate -s 64M "$root/tmp/journal.img" && mkfs.ext4 -q -F -J size=8 "$root/tmp/journal.img"
+  mount -o loop "$root/tmp/journal.img" "$root$mnt"
+  for _ in $(seq 100); do in_root pkaction --action-id org.purgix.Purgix.erase-journal >/dev/null 2>&1 && break; sleep 0.1; done
+  in_root pkaction --action-id org.purgix.Purgix.erase-journal >/dev/null || fail "polkitd does not know the action"
+
+  as_person() { env -i PATH=/usr/bin:/bin HOME=/home/$person LANG=C.UTF-8 "$(command -v chroot)" --userspec=$person:$person "$root" "$@"; }
+  names() { grep -a -o 'old-name-of-a-letter-' "$root/tmp/journal.img" | wc -l; }
+  letters() {  # the person's files, on the image
+    umount "$root$mnt"; mount -o loop "$root/tmp/journal.img" "$root$mnt"
+    mkdir -p "$root$mnt/letters" && in_root chown "$person:" "$mnt/letters"
+    for i in 1 2 3 4 5 6 7 8; do as_person sh -c "echo dear >$mnt/letters/old-name-of-a-letter-$i.txt"; done
+    sync
+  }
+  agent() {  # password command...
+    out=$(as_person python3 /tmp/polkit_agent.py "$1" "$mnt" "${@:2}") || fail "the agent did not end: $out"
+  }
+  said() { sed -n "s/^$1: //p" <<<"$out"; }
+  released() { sync; umount "$root$mnt"; names; mount -o loop "$root/tmp/journal.img" "$root$mnt"; }
+
+  letters
+  as_person "$bench" --keep-journal --helper "$helper" "$mnt/letters" >/dev/null 2>&1 || fail "the driver's job failed"
+  before=$(released)
+  ((before > 0)) || fail "no names in the journal to erase"
+  # pkexec asks for its parent, the process the agent is for: a shell here.
+  agent wrong-password sh -c "pkexec $helper erase-journal; exit \$?"
+  [[ $(said status) == 127 ]] || fail "a wrong password did not give pkexec's 127: $out"
+  [[ $(said prompts) -ge 1 ]] || fail "the agent did not ask for the password: $out"
+  [[ $(released) -gt 0 ]] || fail "a wrong password erased the journal"
+  agent "$password" sh -c "pkexec $helper erase-journal; echo erase: \$?; pkexec $helper trim 0+1048576; echo trim: \$?"
+  grep -qF "$message" <<<"$out" || fail "the agent did not show the action's own message ($message): $out"
+  [[ $(said erase) == 0 ]] || fail "the helper did not erase the journal: $out"
+  [[ $(said trim) == 0 || $(said trim) == 6 ]] || fail "the trim was not allowed after the erase: $out"
+  [[ $(said prompts) == 1 ]] || fail "asked $(said prompts) times for the erase and the trim: $out"
+  after=$(released)
+  ((after == 0)) || fail "$after names left in the journal after its erase ($before before)"
+  echo "polkit: the action's prompt, a wrong password refused (127), the journal erased ($before names, then 0)" \
+    "and the trim allowed with one password"
+
+  letters
+  agent "$password" "$bench" --helper "$helper" "$mnt/letters"
+  [[ $(said status) == 0 ]] || fail "the person's job failed: $out"
+  [[ $(said prompts) == 1 ]] || fail "the person's job asked $(said prompts) times: $out"
+  after=$(released)
+  ((after == 0)) || fail "$after names left after the person's job"
+  echo "polkit: the person's job reached the helper with one prompt"
 }
 
 # The root of an earlier run, and the image it lived on; never across a
@@ -108,17 +206,15 @@ case $step in
     [[ -e $root/.made-by-test ]] || skip "no fresh root (see packaging.fresh_root_make)"
     # debootstrap leaves the package lists it read: no second update.
     install_package "$3/purgix_$4_$(dpkg --print-architecture).deb" "$4"
+    mount_system
+    mkdir -p "$root/usr/local/bin" && cp "$5" "$root/usr/local/bin/purgix-bench"
+    check_polkit /usr/local/bin/purgix-bench
     echo "fresh root ok" ;;
   build)
     source=$3 version=$4
     [[ -e $root/.made-by-test ]] || skip "no fresh root (see packaging.other_release_root_make)"
     release=$(. "$root/etc/os-release" && echo "Debian $VERSION_ID")
-    # The system's own file systems, as a booted system has them; the tests
-    # mount loop images and FUSE beneath /tmp, which the root keeps apart.
-    trap 'for dir in dev sys proc; do umount -R "$root/$dir" 2>/dev/null || true; done' EXIT
-    for dir in proc sys dev; do
-      mount --rbind "/$dir" "$root/$dir" && mount --make-rslave "$root/$dir"
-    done
+    mount_system
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     # What a clone holds, with the files not yet committed, where a person
     # keeps their work: the tests' folders are shredded whole, which Purgix
@@ -136,6 +232,7 @@ case $step in
     keep_downloads
     grep -E "tests passed|Total Test time" "$root.test.log"
     install_package "$root/home/purgix/build/deb/purgix_${version}_$(dpkg --print-architecture).deb" "$version"
+    check_polkit /home/purgix/build/bench/purgix-bench
     echo "$release: built, tested and installed" ;;
   remove)
     # Only a root this test made, and never across a mount.
