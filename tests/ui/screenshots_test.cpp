@@ -2,7 +2,7 @@
 // po/LINGUAS and US English: the main
 // window, the About box, and a whole file job (the confirmation, the progress
 // window part-way, the summary). Runs only with PURGIX_SCREENSHOT_DIR set,
-// under a real X server (scripts/screenshots).
+// under a real X server and window manager (scripts/screenshots).
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -35,9 +36,21 @@
 namespace purgix {
 namespace {
 
+// Waits until the window manager has mapped every window shown and they are
+// drawn: under a window manager a window shows only once it has framed it.
+void SettleWindows() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->isWindow() && w->windowHandle() != nullptr) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w->windowHandle())) << w->metaObject()->className();
+        }
+    }
+    QCoreApplication::processEvents();
+    QApplication::sync();
+}
+
 // Saves the part of the screen that the program's windows cover.
 void SaveScreen(const QString& file) {
-    QCoreApplication::processEvents();
+    SettleWindows();
     QRect area;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->isWindow()) area |= w->frameGeometry();
@@ -46,16 +59,24 @@ void SaveScreen(const QString& file) {
     ASSERT_TRUE(shot.save(file)) << file.toStdString();
 }
 
+// Whether a window manager manages the screen: only there are the windows
+// drawn as a desktop shows them (without one, Qt draws some texts in another
+// face than the one the window asks for).
+bool UnderAWindowManager() {
+    return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0;
+}
+
 // The folder pictures go to, or empty when pictures are not wanted here.
 QString PictureFolder() {
     const char* dir = std::getenv("PURGIX_SCREENSHOT_DIR");
     if (!dir || QGuiApplication::platformName() != "xcb") return {};
+    EXPECT_TRUE(UnderAWindowManager()) << "pictures are taken under a window manager (scripts/screenshots)";
     return QString::fromLocal8Bit(dir);
 }
 
 // Saves one window alone, as the window system draws it.
 void SaveWindow(QWidget& window, const QString& file) {
-    QCoreApplication::processEvents();
+    SettleWindows();
     const QPixmap shot = window.screen()->grabWindow(window.winId());
     ASSERT_TRUE(shot.save(file)) << file.toStdString();
 }
