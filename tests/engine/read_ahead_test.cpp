@@ -196,16 +196,20 @@ TEST(ReadAhead, TheWaitForABlockCallsTheCallerMeanwhile) {
         if (std::this_thread::get_id() != caller) elsewhere = true;
     };
     Blocks buffers;
-    ReadAhead reader(fs, file.fd.get(), 0, 3 * kBlock, kBlock, false, buffers.all);
-    ASSERT_TRUE(reader.threaded());
-    ASSERT_EQ(reader.Next(whileWaiting, std::chrono::milliseconds(1)).error, 0);
-    const ReadAhead::Block second = reader.Next(whileWaiting, std::chrono::milliseconds(1));
-    ASSERT_EQ(second.error, 0);
-    EXPECT_EQ(second.offset, kBlock);
-    EXPECT_EQ(std::string(second.data, second.filled), Pattern(3 * kBlock).substr(kBlock, kBlock));
+    {
+        // The hook goes once the reader's thread has ended: it may still be
+        // reading the third block.
+        ReadAhead reader(fs, file.fd.get(), 0, 3 * kBlock, kBlock, false, buffers.all);
+        ASSERT_TRUE(reader.threaded());
+        ASSERT_EQ(reader.Next(whileWaiting, std::chrono::milliseconds(1)).error, 0);
+        const ReadAhead::Block second = reader.Next(whileWaiting, std::chrono::milliseconds(1));
+        ASSERT_EQ(second.error, 0);
+        EXPECT_EQ(second.offset, kBlock);
+        EXPECT_EQ(std::string(second.data, second.filled), Pattern(3 * kBlock).substr(kBlock, kBlock));
+    }
+    fs.onCall = nullptr;
     EXPECT_GE(calls, 3);
     EXPECT_FALSE(elsewhere);
-    fs.onCall = nullptr;
 }
 
 }  // namespace
