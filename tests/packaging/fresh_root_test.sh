@@ -69,6 +69,17 @@ mount_system() {
   done
 }
 
+# Ends the daemons check_polkit started and waits until they have: a daemon
+# still running holds the root's /dev, which could then not be unmounted.
+stop_daemons() {
+  local pid
+  kill "${daemons[@]}" 2>/dev/null || true
+  for pid in "${daemons[@]}"; do
+    wait "$pid" 2>/dev/null || true  # reaps the one that is this shell's child
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  done
+}
+
 # The privileged path, in the root where the package is installed: polkitd
 # and a system bus started there, and pkttyagent as the agent of a person
 # in a bare session (polkit_agent.py types the password on its terminal).
@@ -100,8 +111,7 @@ check_polkit() {  # bench, as the root sees it
   # What is started here is stopped, and the root's password locked again,
   # when the step ends, before the system's file systems go.
   daemons=()
-  trap 'umount "$root'"$mnt"'" 2>/dev/null || true; kill "${daemons[@]}" 2>/dev/null || true
-        in_root passwd -q -l root >/dev/null 2>&1 || true
+  trap 'umount "$root'"$mnt"'" 2>/dev/null || true; stop_daemons; in_root passwd -q -l root >/dev/null 2>&1 || true
         for dir in dev sys proc; do umount -R "$root/$dir" 2>/dev/null || true; done' EXIT
   daemons+=("$(in_root dbus-daemon --system --fork --print-pid)") || fail "no system bus in the root"
   in_root /usr/lib/polkit-1/polkitd --no-debug >>"$root.log" 2>&1 &
