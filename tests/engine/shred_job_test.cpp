@@ -164,6 +164,9 @@ TEST_F(ShredPasses, EachPassLooksAtEachFileOnce) {
         clock.wallReadings = {{1000, 0}, {1002, 0}};
         options.holdTargetsOpen = c.hold;
         options.readBack = false;
+        // The system's protected folders are looked at too, before the
+        // count; only the targets' looks are counted here.
+        options.preserveRoot = false;
         const JobReport report = ShredFolder(host, counting, dir.path(), 10, options);
         EXPECT_EQ(report.filesDestroyed, 3u);
         // Opened again, a file is looked at by its open alone, but at the
