@@ -273,6 +273,10 @@ MESSAGE(IDS_CHANGES_UNHEARD, "", "Other programs changed so much in the folders 
 // file lies on.
 MESSAGE(IDS_STORAGE_IMAGE_ON, "%s: the folder's file-system type (vfat); %s: that of the image file's (tmpfs)",
         "%s in an image file on %s")
+// Why a recent-file list was left as it is: not a list it can read, or in
+// another encoding than UTF-8.
+MESSAGE(IDS_REASON_NOT_VALID_LIST, "", "not a valid list")
+MESSAGE(IDS_REASON_NOT_UTF8, "", "not in UTF-8, left as it is")
 // The refusal of a pass count that is not an unsigned number. It keeps
 // its historical id and exists in French only.
 FRENCH_ONLY(AFX_IDP_PARSE_UINT, 61719, "Veuillez entrer un entier positif.")

@@ -34,6 +34,8 @@ unsigned LeftReasonId(LeftReason reason) {
         case LeftReason::ReadBack: return IDS_REASON_READ_BACK;
         case LeftReason::SymbolicLink: return IDS_REASON_SYMLINK;
         case LeftReason::CouldNotRead: return IDS_REASON_READ;
+        case LeftReason::NotAValidList: return IDS_REASON_NOT_VALID_LIST;
+        case LeftReason::NotUtf8: return IDS_REASON_NOT_UTF8;
     }
     return IDS_REASON_OPEN;
 }

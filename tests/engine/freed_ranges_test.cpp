@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/util/file_uri.h"
+#include "engine/beyond/leftover_names.h"
 #include "engine/beyond/leftovers.h"
-#include "engine/util/md5.h"
 #include "posix/helper_protocol.h"
 #include "support/case_names.h"
 #include "support/job_fixture.h"
@@ -166,7 +165,7 @@ TEST_F(TrimWithTheLeftovers, OneHelperStartTellsTheThumbnailsBlocksWithTheFiles)
         ASSERT_EQ(::mkdir((disk.path() + folder).c_str(), 0700), 0) << folder;
     constexpr std::size_t kLength = 96 * 1024;
     const std::string photo = places.home + "/holiday.jpg";
-    const std::string thumbnail = places.cacheHome + "/thumbnails/normal/" + Md5Hex(FileUri(photo)) + ".png";
+    const std::string thumbnail = places.cacheHome + "/thumbnails/normal/" + ThumbnailName(FileUri(photo));
     WriteFile(photo, ContentOf(1, kLength));
     WriteFile(thumbnail, ContentOf(2, kLength));
     ::sync();

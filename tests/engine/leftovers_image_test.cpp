@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/util/file_uri.h"
+#include "engine/beyond/leftover_names.h"
 #include "engine/beyond/leftovers.h"
-#include "engine/util/md5.h"
 #include "support/job_fixture.h"
 #include "support/home_on_image.h"
 #include "support/mounted_folder.h"
@@ -43,7 +42,7 @@ TEST_F(LeftoversOnTheDisk, NoThumbnailByteAndNoDestroyedPathStayOnTheImage) {
         WriteFile(photo, std::string(20000, 'p'));
         // A picture names its file's URI, as the thumbnailers write it.
         for (const char* size : {"normal", "large"})
-            WriteFile(places.cacheHome + "/thumbnails/" + size + "/" + Md5Hex(FileUri(photo)) + ".png",
+            WriteFile(places.cacheHome + "/thumbnails/" + size + "/" + ThumbnailName(FileUri(photo)),
                       "\x89PNG tEXtThumb::URI " + FileUri(photo) + " " + std::string(6000, static_cast<char>('0' + i)) +
                           " THUMBNAIL-PIXELS");
         bookmarks += "  <bookmark href=\"" + FileUri(photo) + "\"><info/></bookmark>\n";

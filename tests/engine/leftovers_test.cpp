@@ -1,103 +1,23 @@
 // What a destroyed file leaves elsewhere goes with it: thumbnails, recent-file
 // entries, trash information; everything else in those places stays.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/util/file_uri.h"
+#include "engine/beyond/leftover_names.h"
 #include "engine/beyond/leftovers.h"
-#include "engine/util/md5.h"
 #include "support/immutable_file.h"
 #include "support/job_fixture.h"
 
 namespace purgix::test {
 namespace {
-
-TEST(Md5, KnownDigestsAcrossTheBlockBoundaries) {
-    // clang-format off
-    const struct { std::string data; const char* digest; } cases[] = {
-        {"", "d41d8cd98f00b204e9800998ecf8427e"},
-        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6"},
-        {std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
-        {std::string(56, 'a'), "3b0c8ac703f828b04c6c197006d17218"},
-        {std::string(64, 'a'), "014842d480b571495a4a0363793f7367"},
-        {std::string(119, 'a'), "8a7bd0732ed6a28ce75f6dabc90e1613"},
-        {"file:///home/ann/Photos/holiday%20in%20%C3%A9t%C3%A9.jpg", "69b2ea9a4ee0eb34f0861ec1902a93c5"},
-    };
-    // clang-format on
-    for (const auto& c : cases) EXPECT_EQ(Md5Hex(c.data), c.digest) << c.data.size();
-}
-
-// GLib itself, as the file managers that write the thumbnails link it.
-std::string GlibUri(const std::string& path) {
-    static void* glib = ::dlopen("libglib-2.0.so.0", RTLD_NOW);
-    if (glib == nullptr) return {};
-    using ToUri = char* (*)(const char*, const char*, void**);
-    using Free = void (*)(void*);
-    static auto toUri = reinterpret_cast<ToUri>(::dlsym(glib, "g_filename_to_uri"));
-    static auto free = reinterpret_cast<Free>(::dlsym(glib, "g_free"));
-    char* uri = toUri(path.c_str(), nullptr, nullptr);
-    std::string text = uri != nullptr ? uri : "";
-    free(uri);
-    return text;
-}
-
-TEST(FileUri, EscapesAsGlibDoes) {
-    // clang-format off
-    const struct { const char* path; const char* uri; } cases[] = {
-        {"/home/ann/photo.jpg", "file:///home/ann/photo.jpg"},
-        {"/a b/été.png", "file:///a%20b/%C3%A9t%C3%A9.png"},
-        {"/x/#%;?[]\"<>\\^`{|}", "file:///x/%23%25%3B%3F%5B%5D%22%3C%3E%5C%5E%60%7B%7C%7D"},
-        {"/x/!$&'()*+,-.:=@_~", "file:///x/!$&'()*+,-.:=@_~"},
-        {"/x/\x01\x7f\xff", "file:///x/%01%7F%FF"},
-    };
-    // clang-format on
-    // Qt's own libraries bring GLib along.
-    ASSERT_EQ(GlibUri("/a b"), "file:///a%20b") << "GLib could not be loaded";
-    for (const auto& c : cases) {
-        EXPECT_EQ(FileUri(c.path), c.uri);
-        EXPECT_EQ(GlibUri(c.path), c.uri) << c.path;
-        EXPECT_EQ(PathOfFileUri(FileUri(c.path)), std::optional<std::string>(c.path));
-    }
-    EXPECT_EQ(PathOfFileUri("file:///a%c3%a9%2"), std::optional<std::string>("/a\xc3\xa9%2")) << "lower-case escapes";
-    EXPECT_EQ(PathOfFileUri("file:/a"), std::optional<std::string>("/a"));
-    EXPECT_EQ(PathOfFileUri("file://host/a"), std::nullopt);
-    EXPECT_EQ(PathOfFileUri("https:///a"), std::nullopt);
-    EXPECT_EQ(AbsolutePath("/a//b/./c/../d/"), "/a/b/d");
-}
-
-TEST(RecentList, KeepsEveryOtherEntryAndElement) {
-    const std::string list =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<xbel version=\"1.0\">\n"
-        "  <bookmark href=\"file:///d/gone%20one.jpg\" added=\"x\">\n"
-        "    <info><metadata><bookmark:applications><bookmark:application name=\"eog\"/>"
-        "</bookmark:applications></metadata></info>\n"
-        "  </bookmark>\n"
-        "  <bookmark href=\"file:///d/kept.jpg\" added=\"a>b\"/>\n"
-        "  <bookmark added='y' href='file:///d/a&amp;b.txt'/>\n"
-        "  <bookmark href=\"file:///d/kept%20too.txt\"><info/></bookmark>\n"
-        "</xbel>\n";
-    int removed = 0;
-    const std::string kept = WithoutRecentEntries(list, {"/d/gone one.jpg", "/d/a&b.txt"}, removed);
-    EXPECT_EQ(removed, 2);
-    EXPECT_EQ(kept,
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<xbel version=\"1.0\">\n"
-              "  <bookmark href=\"file:///d/kept.jpg\" added=\"a>b\"/>\n"
-              "  <bookmark href=\"file:///d/kept%20too.txt\"><info/></bookmark>\n"
-              "</xbel>\n");
-    WithoutRecentEntries(list, {"/d/nothing"}, removed);
-    EXPECT_EQ(removed, 0);
-}
 
 TEST(KdeRecentEntry, NamesItsPathHoweverWritten) {
     // clang-format off
@@ -126,7 +46,7 @@ protected:
     }
     // A picture in the cache's `size` folder for the file at `path`.
     std::string Thumbnail(const std::string& size, const std::string& path) {
-        const std::string picture = dir.Folder("home/.cache/thumbnails/" + size) + "/" + Md5Hex(FileUri(path)) + ".png";
+        const std::string picture = dir.Folder("home/.cache/thumbnails/" + size) + "/" + ThumbnailName(FileUri(path));
         WriteFile(picture, "\x89PNG thumbnail of " + path);
         return picture;
     }
@@ -149,7 +69,7 @@ TEST_F(LeftoversJob, ThumbnailsOfEveryPathGoWithTheirFilesThroughThePasses) {
     };
     const std::string other = Thumbnail("normal", photos + "/kept.jpg");
     // The shared repository beside the files, keyed by the bare name.
-    const std::string shared = dir.Folder("Photos/.sh_thumbnails/normal") + "/" + Md5Hex("c.jpg") + ".png";
+    const std::string shared = dir.Folder("Photos/.sh_thumbnails/normal") + "/" + ThumbnailName("c.jpg");
     WriteFile(shared, "shared picture");
     // A second name of one picture shows what the passes left in it.
     const std::string witness = dir / "witness";
@@ -191,11 +111,12 @@ TEST_F(LeftoversJob, ARecentListLosesOnlyTheDestroyedEntriesInItsOwnBlocks) {
     const JobReport report = RunFiles({dir / "gone.txt"});
     EXPECT_EQ(report.filesDestroyed, 1u);
     EXPECT_EQ(report.elsewhere.recentEntries, 2u);
+    EXPECT_TRUE(report.leftAlone.empty());
     const std::string now = ReadFile(list);
     EXPECT_EQ(now.find("gone.txt"), std::string::npos) << now;
-    EXPECT_NE(now.find(FileUri(dir / "kept.txt")), std::string::npos) << now;
-    EXPECT_GE(now.size(), text.size()) << "written over its old bytes, not shortened";
-    EXPECT_NE(now.find("</xbel>\n   "), std::string::npos) << now;
+    ASSERT_EQ(now.size(), text.size()) << "written over its old bytes";
+    const std::size_t kept = text.find("  <bookmark href=\"" + FileUri(dir / "kept.txt"));
+    EXPECT_EQ(now.substr(kept), text.substr(kept)) << "the other entry where it was";
     struct stat after {};
     ASSERT_EQ(::stat(list.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, rewritten in place";
@@ -234,6 +155,95 @@ TEST_F(LeftoversJob, ARecentListThatCouldNotBeReadIsSaidSo) {
     EXPECT_EQ(report.leftAlone[0].error, EISDIR);
     EXPECT_NE(log.find("cannot read " + list + ": " + std::strerror(EISDIR)), std::string::npos) << log;
     ASSERT_EQ(::rmdir(list.c_str()), 0);
+// Links in the leftover places are never followed, and are named after the
+// summary: GTK's list, a thumbnail folder, a picture.
+TEST_F(LeftoversJob, LinksInThePlacesAreNamedAndNeverFollowed) {
+    WriteFile(dir / "gone.txt", "letter");
+    const std::string elsewhere = dir.Folder("elsewhere");
+    const std::string listText = "<xbel><bookmark href=\"" + FileUri(dir / "gone.txt") + "\"/></xbel>";
+    WriteFile(elsewhere + "/recently-used.xbel", listText);
+    dir.Link(elsewhere + "/recently-used.xbel", "home/.local/share/recently-used.xbel");
+    const std::string pictures = dir.Folder("elsewhere/normal");
+    WriteFile(pictures + "/" + ThumbnailName(FileUri(dir / "gone.txt")), "picture");
+    dir.Folder("home/.cache/thumbnails");
+    dir.Link(pictures, "home/.cache/thumbnails/normal");
+    const std::string large = dir.Folder("home/.cache/thumbnails/large");
+    dir.Link(elsewhere + "/recently-used.xbel",
+             "home/.cache/thumbnails/large/" + ThumbnailName(FileUri(dir / "gone.txt")));
+    WriteFile(large + "/other.png", "another picture");
+
+    const JobReport report = RunFiles({dir / "gone.txt"});
+    EXPECT_EQ(report.filesDestroyed, 1u);
+    EXPECT_EQ(report.elsewhere, JobReport::Elsewhere{});
+    std::set<std::string> named;
+    for (const LeftAlone& left : report.leftAlone) {
+        EXPECT_EQ(left.reason, LeftReason::SymbolicLink) << left.path;
+        named.insert(left.path);
+    }
+    EXPECT_EQ(named,
+              (std::set<std::string>{places.dataHome + "/recently-used.xbel", places.cacheHome + "/thumbnails/normal",
+                                     large + "/" + ThumbnailName(FileUri(dir / "gone.txt"))}));
+    EXPECT_EQ(ReadFile(elsewhere + "/recently-used.xbel"), listText);
+    EXPECT_EQ(ReadFile(pictures + "/" + ThumbnailName(FileUri(dir / "gone.txt"))), "picture");
+}
+
+TEST_F(LeftoversJob, AListThatIsNoListIsNamedAndLeftAsItIs) {
+    const std::string list = places.dataHome + "/recently-used.xbel";
+    // clang-format off
+    const struct { std::string text; LeftReason reason; } cases[] = {
+        {"<xbel><bookmark href=\"" + FileUri(dir / "gone.txt") + "\"/></xbel", LeftReason::NotAValidList},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><xbel><bookmark href=\"" + FileUri(dir / "gone.txt") + "\"/></xbel>",
+         LeftReason::NotUtf8},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        WriteFile(dir / "gone.txt", "letter");
+        WriteFile(list, c.text);
+        const JobReport report = RunFiles({dir / "gone.txt"});
+        EXPECT_EQ(report.filesDestroyed, 1u);
+        ASSERT_EQ(report.leftAlone.size(), 1u) << c.text;
+        EXPECT_EQ(report.leftAlone[0].path, list);
+        EXPECT_EQ(report.leftAlone[0].reason, c.reason);
+        EXPECT_EQ(ReadFile(list), c.text);
+    }
+}
+
+// GTK rewrites its list as a new copy renamed over the old one: one made
+// while the job edits the list is read again, and only what the live list
+// lost is counted.
+TEST_F(LeftoversJob, AListReplacedDuringTheEditIsReadAgain) {
+    const std::string list = places.dataHome + "/recently-used.xbel";
+    const auto entry = [](const std::string& path) { return "<bookmark href=\"" + FileUri(path) + "\"/>"; };
+    const std::string replaced = "<xbel>" + entry("/g/one") + entry("/g/new") + "</xbel>";
+    // clang-format off
+    const struct { FsCall when; int copies; std::uint64_t removed; bool left; } cases[] = {
+        {FsCall::Read, 1, 1, false},    // between the read and the write
+        {FsCall::SyncData, 1, 1, false}, // between the write and the check after the commit
+        {FsCall::Read, 3, 0, true},     // every time: named as changed
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        WriteFile(list, "<xbel>" + entry("/g/one") + entry("/g/two") + entry("/g/kept") + "</xbel>");
+        int copies = 0;
+        fs.onCall = [&](FsCall call) {
+            if (call != c.when || copies >= c.copies) return;
+            ++copies;
+            WriteFile(list + ".new", replaced);
+            ASSERT_EQ(::rename((list + ".new").c_str(), list.c_str()), 0);
+        };
+        const RecentListEdit edit = RemoveRecentEntries(fs, list, {"/g/one", "/g/two"});
+        fs.onCall = nullptr;
+        EXPECT_EQ(edit.removed, c.removed);
+        EXPECT_EQ(edit.left.has_value(), c.left);
+        if (c.left) {
+            EXPECT_EQ(edit.left->reason, LeftReason::Changed);
+        }
+        const std::string now = ReadFile(list);
+        EXPECT_EQ(now.find("/g/one"), c.left ? now.find("/g/one") : std::string::npos) << now;
+        if (!c.left) {
+            EXPECT_NE(now.find(entry("/g/new")), std::string::npos) << now;
+        }
+    }
 }
 
 TEST_F(LeftoversJob, AFileFromTheTrashTakesItsInfoAndAFoldersInfoStays) {

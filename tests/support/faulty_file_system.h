@@ -293,6 +293,10 @@ public:
         if (SysError e = Injected(FsCall::SyncFolder, PathOf(folder))) return e;
         return inner_.SyncFolder(folder);
     }
+    SysError OpenFolderAt(int folder, const std::string& name, UniqueFd& opened) override {
+        if (SysError e = Injected(FsCall::OpenFolder, PathOf(folder, name))) return e;
+        return inner_.OpenFolderAt(folder, name, opened);
+    }
 
     // What holds the files, the file system's controls and the watches:
     // counted and failed by the held folder's path (the file's, for an

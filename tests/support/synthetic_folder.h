@@ -99,6 +99,8 @@ public:
     SysError ShownPath(int, std::string&) override { return ENOSYS; }
     SysError MayRun(const std::string&) override { return ENOSYS; }
 
+    SysError OpenFolderAt(int, const std::string&, UniqueFd&) override { return ENOSYS; }
+
     static constexpr std::uint64_t kDevice = 77;
 
 private:

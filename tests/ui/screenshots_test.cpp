@@ -26,8 +26,7 @@
 #include "ui/shred_app.h"
 #include "ui/shred_dlg.h"
 #include "ui/shred_progress_dlg.h"
-#include "engine/util/file_uri.h"
-#include "engine/util/md5.h"
+#include "engine/beyond/leftover_names.h"
 #include "support/modal_windows.h"
 #include "support/mounted_folder.h"
 #include "support/scoped_environment.h"
@@ -313,7 +312,7 @@ TEST_P(JobScreenshots, TheJournalQuestionAndWhatWentBesideTheFiles) {
     for (const char* folder : {"/cache", "/cache/thumbnails", "/cache/thumbnails/normal", "/cache/thumbnails/large"})
         ::mkdir((home + folder).c_str(), 0700);
     for (const char* size : {"normal", "large"})
-        std::ofstream(home + "/cache/thumbnails/" + size + "/" + Md5Hex(FileUri(photo)) + ".png") << "a picture";
+        std::ofstream(home + "/cache/thumbnails/" + size + "/" + ThumbnailName(FileUri(photo))) << "a picture";
 
     CShredDlg dlg;
     SetApplicationMainWindow(&dlg);

@@ -27,6 +27,8 @@ enum class LeftReason {
     ReadBack,        // the device did not give the last pass back
     SymbolicLink,    // chosen by name, a link: neither it nor what it leads to is touched
     CouldNotRead,    // a file beside the targets (a recent-file list) could not be read
+    NotAValidList,   // a recent-file list that is not well-formed XML of its kind: left untouched
+    NotUtf8,         // a recent-file list in another encoding than UTF-8: left untouched
 };
 
 // What keeps a count from taking in every chosen file.

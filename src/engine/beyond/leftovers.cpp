@@ -1,17 +1,13 @@
 #include "engine/beyond/leftovers.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
-#include "engine/util/file_uri.h"
-#include "engine/util/md5.h"
+#include "engine/beyond/leftover_names.h"
 
 namespace purgix {
 namespace {
@@ -20,28 +16,28 @@ namespace {
 constexpr const char* kCacheSizes[] = {"normal", "large", "x-large", "xx-large"};
 constexpr const char* kSharedSizes[] = {"normal", "large"};
 
-// The names in a folder, without "." and ".."; empty when it cannot be read.
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) return names;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(listing);
-    return names;
-}
+// A folder of a leftover place, entered from its held parent without
+// following a link, and what it holds.
+struct Place {
+    UniqueFd folder;
+    std::string path;
+    std::vector<FolderEntry> entries;  // without "." and ".."
+};
 
-// Whether `path` is a regular file itself, not a link to one.
-bool IsRegularFile(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+// Enters folder `name` of `parent`; nullopt when it is missing or cannot be
+// read. A link there is never followed, and is named in `links`.
+std::optional<Place> Enter(FileSystem& fs, int parent, const std::string& parentPath, const std::string& name,
+                           std::vector<LeftAlone>& links) {
+    Place place;
+    place.path = parentPath + (parentPath.ends_with('/') ? "" : "/") + name;
+    const SysError error = fs.OpenFolderAt(parent, name, place.folder);
+    if (error == ELOOP) links.push_back({place.path, LeftReason::SymbolicLink, 0});
+    if (error != 0) return std::nullopt;
+    std::vector<FolderEntry> entries;
+    if (fs.ListFolder(place.folder.get(), entries) != 0) return std::nullopt;
+    for (FolderEntry& entry : entries)
+        if (entry.name != "." && entry.name != "..") place.entries.push_back(std::move(entry));
+    return place;
 }
 
 std::string EnvironmentOr(const char* name, const std::string& fallback) {
@@ -70,29 +66,48 @@ std::string HeldFolderPath(int folder) {
     return std::string(path, static_cast<std::size_t>(length));
 }
 
-LeftoverFinder::LeftoverFinder(const LeftoverPlaces& places, const std::string& recentList) : places_(places) {
-    if (IsRegularFile(recentList)) {
-        std::ifstream list(recentList);
-        for (std::string& path : RecentEntryPaths({std::istreambuf_iterator<char>(list), {}}))
-            recentPaths_.insert(std::move(path));
-    }
-    const std::string thumbnails = places.cacheHome + "/thumbnails/";
-    std::vector<std::string> folders;
-    for (const char* size : kCacheSizes) folders.push_back(thumbnails + size);
-    // The failures are kept per thumbnailer, one folder each.
-    for (const std::string& failer : NamesIn(thumbnails + "fail")) folders.push_back(thumbnails + "fail/" + failer);
-    for (const std::string& folder : folders) {
-        std::vector<std::string> names = NamesIn(folder);
-        if (!names.empty()) cache_.push_back({folder, {names.begin(), names.end()}});
-    }
-    const std::string recent = places.dataHome + "/RecentDocuments/";
-    for (const std::string& name : NamesIn(recent)) {
-        if (!name.ends_with(".desktop") || !IsRegularFile(recent + name)) continue;
-        std::ifstream entry(recent + name);
-        const std::string text{std::istreambuf_iterator<char>(entry), {}};
+LeftoverFinder::LeftoverFinder(FileSystem& fs, const LeftoverPlaces& places, const std::string& recentList)
+    : fs_(fs), places_(places) {
+    RecentListRead list = ReadRecentListFile(fs, recentList);
+    if (list.left) placesLeft_.push_back(std::move(*list.left));
+    for (RecentListEntry& entry : list.reading.entries)
+        if (entry.path) recentPaths_.insert(std::move(*entry.path));
+    UniqueFd cacheHome;
+    if (fs.OpenFolder(places.cacheHome, cacheHome) == 0)
+        if (const std::optional<Place> thumbnails =
+                Enter(fs, cacheHome.get(), places.cacheHome, "thumbnails", placesLeft_)) {
+            for (const char* size : kCacheSizes) AddPictures(thumbnails->folder.get(), thumbnails->path, size, cache_);
+            // The failures are kept per thumbnailer, one folder each.
+            if (const std::optional<Place> fail =
+                    Enter(fs, thumbnails->folder.get(), thumbnails->path, "fail", placesLeft_))
+                for (const FolderEntry& failer : fail->entries)
+                    AddPictures(fail->folder.get(), fail->path, failer.name, cache_);
+        }
+    UniqueFd dataHome;
+    if (fs.OpenFolder(places.dataHome, dataHome) != 0) return;
+    const std::optional<Place> recent = Enter(fs, dataHome.get(), places.dataHome, "RecentDocuments", placesLeft_);
+    if (!recent) return;
+    for (const FolderEntry& entry : recent->entries) {
+        if (!entry.name.ends_with(".desktop") || entry.kind != FileKind::Regular) continue;
+        UniqueFd file;
+        FileStatus status;
+        std::string text;
+        if (fs.OpenRegularForReading(recent->folder.get(), entry.name, file, status) != 0 ||
+            ReadWholeFile(fs, file.get(), status, text) != 0)
+            continue;
         const std::string path = PathOfKdeEntry(text, places.home);
-        if (!path.empty()) kdeEntries_[AbsolutePath(path)].push_back(recent + name);
+        if (!path.empty()) kdeEntries_[AbsolutePath(path)].push_back(recent->path + "/" + entry.name);
     }
+}
+
+void LeftoverFinder::AddPictures(int parent, const std::string& parentPath, const std::string& name,
+                                 std::vector<PictureFolder>& folders) {
+    std::optional<Place> place = Enter(fs_, parent, parentPath, name, placesLeft_);
+    if (!place || place->entries.empty()) return;
+    PictureFolder pictures{place->path, {}, {}};
+    for (const FolderEntry& entry : place->entries)
+        (entry.kind == FileKind::Link ? pictures.links : pictures.names).insert(entry.name);
+    folders.push_back(std::move(pictures));
 }
 
 void LeftoverFinder::Find(const DestroyedFile& file, std::vector<Leftover>& found) {
@@ -100,16 +115,16 @@ void LeftoverFinder::Find(const DestroyedFile& file, std::vector<Leftover>& foun
     if (!file.heldPath.empty() && file.heldPath != file.chosenPath) paths.push_back(file.heldPath);
     if (!cache_.empty()) {
         std::vector<std::string> keys;
-        for (const std::string& path : paths) keys.push_back(Md5Hex(FileUri(path)) + ".png");
+        for (const std::string& path : paths) keys.push_back(ThumbnailName(FileUri(path)));
         FindPictures(cache_, keys, found);
     }
     if (!file.folderPath.empty()) {
         const std::vector<PictureFolder>& shared = SharedPictures(file.folderPath);
         if (!shared.empty()) {
             // Keyed by the bare name; some writers escape it as in a URI.
-            std::vector<std::string> keys{Md5Hex(file.name) + ".png"};
-            const std::string escaped = FileUri(file.name).substr(7);
-            if (escaped != file.name) keys.push_back(Md5Hex(escaped) + ".png");
+            std::vector<std::string> keys{ThumbnailName(file.name)};
+            const std::string escaped = FileUri("/" + file.name).substr(8);
+            if (escaped != file.name) keys.push_back(ThumbnailName(escaped));
             FindPictures(shared, keys, found);
         }
     }
@@ -132,9 +147,11 @@ void LeftoverFinder::FindPictures(const std::vector<PictureFolder>& folders, con
         for (std::size_t k = 0; k < keys.size(); ++k) {
             // Two paths of one file may have one key (the same URI).
             if (std::find(keys.begin(), keys.begin() + k, keys[k]) != keys.begin() + k) continue;
-            if (folder.names.count(keys[k]) == 0) continue;
             const std::string path = folder.path + "/" + keys[k];
-            if (IsRegularFile(path)) found.push_back({path, LeftoverKind::Thumbnail});
+            if (folder.names.count(keys[k]) > 0) found.push_back({path, LeftoverKind::Thumbnail});
+            // A link named as the picture of a destroyed file: never followed.
+            else if (folder.links.count(keys[k]) > 0 && linksNamed_.insert(path).second)
+                placesLeft_.push_back({path, LeftReason::SymbolicLink, 0});
         }
 }
 
@@ -142,12 +159,11 @@ const std::vector<LeftoverFinder::PictureFolder>& LeftoverFinder::SharedPictures
     const auto known = shared_.find(folderPath);
     if (known != shared_.end()) return known->second;
     std::vector<PictureFolder>& folders = shared_[folderPath];
-    const std::string repository = folderPath + "/.sh_thumbnails/";
-    if (!IsFolder(repository)) return folders;
-    for (const char* size : kSharedSizes) {
-        std::vector<std::string> names = NamesIn(repository + size);
-        if (!names.empty()) folders.push_back({repository + size, {names.begin(), names.end()}});
-    }
+    UniqueFd folder;
+    if (fs_.OpenFolder(folderPath, folder) != 0) return folders;
+    const std::optional<Place> repository = Enter(fs_, folder.get(), folderPath, ".sh_thumbnails", placesLeft_);
+    if (!repository) return folders;
+    for (const char* size : kSharedSizes) AddPictures(repository->folder.get(), repository->path, size, folders);
     return folders;
 }
 

@@ -9,13 +9,16 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/api/job_report.h"
 #include "engine/api/leftover_places.h"
+#include "engine/beyond/recent_list.h"
 #include "engine/sys/file_system.h"
 
 namespace purgix {
@@ -43,23 +46,30 @@ class LeftoverFinder {
 public:
     // `recentList`: GTK's list of recent files, whose entries' paths are
     // looked up too.
-    LeftoverFinder(const LeftoverPlaces& places, const std::string& recentList);
+    LeftoverFinder(FileSystem& fs, const LeftoverPlaces& places, const std::string& recentList);
 
     // The files `file` left, each once, appended to `found`.
     void Find(const DestroyedFile& file, std::vector<Leftover>& found);
     // The paths of destroyed files that GTK's list names.
     const std::set<std::string>& RecentListHits() const { return recentHits_; }
+    // The places left as they are, with why: GTK's list when it cannot be
+    // edited, and every place that is a link (never followed).
+    const std::vector<LeftAlone>& PlacesLeft() const { return placesLeft_; }
 
 private:
-    // A folder of pictures, and the names in it.
+    // A folder of pictures, and the names in it: of files, and of links.
     struct PictureFolder {
         std::string path;
         std::unordered_set<std::string> names;
+        std::unordered_set<std::string> links;
     };
+    void AddPictures(int parent, const std::string& parentPath, const std::string& name,
+                     std::vector<PictureFolder>& folders);
     void FindPictures(const std::vector<PictureFolder>& folders, const std::vector<std::string>& keys,
                       std::vector<Leftover>& found);
     const std::vector<PictureFolder>& SharedPictures(const std::string& folderPath);
 
+    FileSystem& fs_;
     LeftoverPlaces places_;
     std::vector<PictureFolder> cache_;  // the user's own thumbnail cache
     // The shared repositories beside files, by folder, read once each.
@@ -68,21 +78,38 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> kdeEntries_;
     std::unordered_set<std::string> recentPaths_;  // named by GTK's list
     std::set<std::string> recentHits_;
+    std::vector<LeftAlone> placesLeft_;
+    std::unordered_set<std::string> linksNamed_;
 };
 
-// GTK's list of recent files: removes the entries that name any of `paths`,
-// writing the list again over its old bytes (padded with blanks to at least
-// its old length) and committing it, so that the removed paths are not left
-// in blocks a new copy would free. The entries removed, or -1 when the list
-// could not be read (`unread`) or rewritten (`error` says why). A missing
-// list removes 0.
-int RemoveRecentEntries(const std::string& listPath, const std::set<std::string>& paths, SysError& error, bool& unread);
+// The whole of open file `fd`, as long as `status` says: 0, or the error
+// (EAGAIN when it changed while it was read).
+SysError ReadWholeFile(FileSystem& fs, int fd, const FileStatus& status, std::string& text);
 
-// What the list keeps: `text` without the bookmarks of `paths`, and how
-// many went.
-std::string WithoutRecentEntries(const std::string& text, const std::set<std::string>& paths, int& removed);
-// The paths the list's bookmarks name.
-std::vector<std::string> RecentEntryPaths(const std::string& text);
+// GTK's list of recent files as read for a job: its text and entries, or
+// why it cannot be edited (`left`: a link, another kind of file, not a
+// valid list, not UTF-8, or a failed read). A missing list is empty.
+struct RecentListRead {
+    std::string text;
+    RecentListReading reading;
+    std::optional<LeftAlone> left;
+};
+RecentListRead ReadRecentListFile(FileSystem& fs, const std::string& listPath);
+
+// What became of GTK's list in a job: the entries the live list lost, or
+// why it was left as it was.
+struct RecentListEdit {
+    std::uint64_t removed = 0;
+    std::optional<LeftAlone> left;
+};
+
+// Blanks the entries of GTK's list that name any of `paths` over their own
+// bytes and commits the list, so that the removed paths are not left in
+// blocks a new copy would free; the other bytes stay where they are. The
+// list is never reached through a link. Just before the write and after the
+// commit its name must still hold the file read, unchanged; when GTK
+// replaced it meanwhile, the new copy is read again (a few times at most).
+RecentListEdit RemoveRecentEntries(FileSystem& fs, const std::string& listPath, const std::set<std::string>& paths);
 
 // The path a KDE recent-document entry names, from its text; empty when it
 // names none. "$HOME" is `home`.

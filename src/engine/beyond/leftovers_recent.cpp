@@ -1,172 +1,150 @@
 // The recent-file lists: GTK's recently-used.xbel, rewritten without the
 // destroyed files' entries, and KDE's one entry file per document.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cctype>
 
-#include "engine/util/file_uri.h"
+#include "engine/beyond/leftover_names.h"
 #include "engine/beyond/leftovers.h"
 
 namespace purgix {
 namespace {
 
-// Reads or writes `size` bytes of `data` from the file's start with `io`
-// (a pread or a pwrite), as many calls as it takes: 0, or the system's
-// error (EIO for a file that ends early).
-template <typename Io>
-SysError WholeRange(Io io, char* data, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t moved = io(data + done, size - done, static_cast<off_t>(done));
-        if (moved < 0 && errno == EINTR) continue;
-        if (moved <= 0) return moved < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(moved);
+// The kernel's word for why the list could not be opened, as a reason to leave it.
+LeftReason OpenFailureReason(SysError error) {
+    switch (error) {
+        case ELOOP: return LeftReason::SymbolicLink;  // never written through
+        case EINVAL: return LeftReason::NotRegular;
+        default: return LeftReason::CouldNotOpen;
     }
-    return 0;
 }
 
-// An attribute value as written, its character references undone.
-std::string XmlUnescaped(std::string_view value) {
-    static constexpr std::pair<std::string_view, char> kEntities[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-    std::string text;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        bool replaced = false;
-        for (const auto& [entity, character] : kEntities)
-            if (value.substr(i).starts_with(entity)) {
-                text += character;
-                i += entity.size() - 1;
-                replaced = true;
-                break;
-            }
-        if (!replaced) text += value[i];
+LeftReason FormReason(RecentListForm form) {
+    switch (form) {
+        case RecentListForm::Valid:
+        case RecentListForm::NotValid: return LeftReason::NotAValidList;
+        case RecentListForm::NotUtf8: return LeftReason::NotUtf8;
     }
-    return text;
+    return LeftReason::NotAValidList;
 }
 
-// Where the start tag opened at `from` ends (past its '>'), quotes minded;
-// npos when it does not.
-std::size_t StartTagEnd(const std::string& text, std::size_t from) {
-    char quote = 0;
-    for (std::size_t i = from; i < text.size(); ++i) {
-        if (quote != 0) {
-            if (text[i] == quote) quote = 0;
-        } else if (text[i] == '"' || text[i] == '\'') {
-            quote = text[i];
-        } else if (text[i] == '>') {
-            return i + 1;
-        }
-    }
-    return std::string::npos;
-}
-
-// The value of attribute `name` in a start tag; empty when it has none.
-std::string AttributeOf(std::string_view tag, std::string_view name) {
-    for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-        if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
-        std::size_t i = at + name.size();
-        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-        if (i >= tag.size() || tag[i] != '=') continue;
-        ++i;
-        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
-        const std::size_t end = tag.find(tag[i], i + 1);
-        if (end == std::string_view::npos) return {};
-        return XmlUnescaped(tag.substr(i + 1, end - i - 1));
-    }
-    return {};
-}
-
-// Calls `visit` with where each bookmark element starts and ends and the
-// path it names (absolute, normalised), for bookmarks that name a local file.
-template <typename Visit>
-void ForEachBookmark(const std::string& text, Visit visit) {
-    static constexpr std::string_view kOpen = "<bookmark", kClose = "</bookmark>";
-    for (std::size_t at = text.find(kOpen); at != std::string::npos; at = text.find(kOpen, at + 1)) {
-        const std::size_t after = at + kOpen.size();
-        if (after >= text.size() ||
-            !(std::isspace(static_cast<unsigned char>(text[after])) || text[after] == '>' || text[after] == '/'))
-            continue;  // another element, as <bookmark:applications>
-        const std::size_t tagEnd = StartTagEnd(text, after);
-        if (tagEnd == std::string::npos) return;
-        std::size_t end = tagEnd;
-        if (text[tagEnd - 2] != '/') {
-            const std::size_t close = text.find(kClose, tagEnd);
-            if (close == std::string::npos) return;
-            end = close + kClose.size();
-        }
-        if (const auto path = PathOfFileUri(AttributeOf(std::string_view(text).substr(at, tagEnd - at), "href")))
-            visit(at, end, AbsolutePath(*path));
-        at = end - 1;
-    }
+// Whether `now` is still the file `then` was: the same one, as long, not
+// changed since (its change time moves with every write, also one that keeps
+// the length).
+bool SameFile(const FileStatus& then, const FileStatus& now) {
+    return then.id == now.id && then.length == now.length && then.changed == now.changed;
 }
 
 }  // namespace
 
-std::string WithoutRecentEntries(const std::string& text, const std::set<std::string>& paths, int& removed) {
-    removed = 0;
-    std::string kept;
-    std::size_t copied = 0;
-    ForEachBookmark(text, [&](std::size_t at, std::size_t end, const std::string& path) {
-        if (paths.count(path) == 0) return;
-        // The entry goes with the blanks before it on its line and its line end.
-        std::size_t from = at;
-        while (from > copied && (text[from - 1] == ' ' || text[from - 1] == '\t')) --from;
-        if (end < text.size() && text[end] == '\n') ++end;
-        kept.append(text, copied, from - copied);
-        copied = end;
-        ++removed;
-    });
-    kept.append(text, copied, std::string::npos);
-    return kept;
+SysError ReadWholeFile(FileSystem& fs, int fd, const FileStatus& status, std::string& text) {
+    text.assign(status.length, '\0');
+    for (std::size_t done = 0; done < text.size();) {
+        std::size_t read = 0;
+        if (const SysError error = fs.ReadAt(fd, text.data() + done, text.size() - done, done, read)) return error;
+        if (read == 0) return EAGAIN;
+        done += read;
+    }
+    FileStatus after;
+    if (const SysError error = fs.StatOpen(fd, after)) return error;
+    return SameFile(status, after) ? 0 : EAGAIN;
 }
 
-std::vector<std::string> RecentEntryPaths(const std::string& text) {
-    std::vector<std::string> paths;
-    ForEachBookmark(text, [&](std::size_t, std::size_t, const std::string& path) { paths.push_back(path); });
-    return paths;
+namespace {
+
+// Writes `text` over the open file's first bytes and commits it.
+SysError WriteWhole(FileSystem& fs, int fd, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        std::size_t written = 0;
+        if (const SysError error = fs.WriteAt(fd, text.data() + done, text.size() - done, done, written)) return error;
+        if (written == 0) return EIO;
+        done += written;
+    }
+    return fs.SyncData(fd);
 }
 
-int RemoveRecentEntries(const std::string& listPath, const std::set<std::string>& paths, SysError& error,
-                        bool& unread) {
-    error = 0;
-    unread = true;  // until the list was read whole
-    UniqueFd list(::open(listPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (!list.valid()) {
-        if (errno == ENOENT) return 0;
-        error = errno;
-        // Refused for writing only: the list itself is there to read.
-        unread = error != EACCES && error != EPERM && error != EROFS && error != ETXTBSY;
-        return -1;
+// How often the list is read again when it was replaced (GTK writes a new
+// copy, then renames it over the old one) while it was being edited.
+constexpr int kReads = 3;
+
+}  // namespace
+
+RecentListRead ReadRecentListFile(FileSystem& fs, const std::string& listPath) {
+    RecentListRead outcome;
+    UniqueFd folder;
+    if (const SysError error = fs.OpenFolder(FolderOf(listPath), folder)) {
+        if (error != ENOENT) outcome.left = LeftAlone{listPath, LeftReason::CouldNotOpen, error};
+        return outcome;
     }
-    struct stat status {};
-    if (::fstat(list.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        error = EINVAL;
-        return -1;
+    UniqueFd list;
+    FileStatus status;
+    SysError error = fs.OpenRegularForReading(folder.get(), NameOf(listPath), list, status);
+    if (error != 0) {
+        if (error != ENOENT) outcome.left = LeftAlone{listPath, OpenFailureReason(error), error == ELOOP ? 0 : error};
+        return outcome;
     }
-    std::string text(static_cast<std::size_t>(status.st_size), '\0');
-    if ((error = WholeRange([&](char* at, std::size_t n, off_t from) { return ::pread(list.get(), at, n, from); },
-                            text.data(), text.size())) != 0)
-        return -1;
-    unread = false;
-    int removed = 0;
-    std::string kept = WithoutRecentEntries(text, paths, removed);
-    if (removed == 0) return 0;
-    // Blanks after the root element are no part of the document.
-    if (kept.size() < text.size()) {
-        kept.append(text.size() - kept.size() - 1, ' ');
-        kept += '\n';
+    if ((error = ReadWholeFile(fs, list.get(), status, outcome.text)) != 0) {
+        outcome.left = LeftAlone{listPath, LeftReason::CouldNotRead, error};
+        outcome.text.clear();
+        return outcome;
     }
-    if ((error = WholeRange([&](char* at, std::size_t n, off_t from) { return ::pwrite(list.get(), at, n, from); },
-                            kept.data(), kept.size())) != 0)
-        return -1;
-    if (::fdatasync(list.get()) != 0) {
-        error = errno;
-        return -1;
+    outcome.reading = ReadRecentList(outcome.text);
+    if (outcome.reading.form != RecentListForm::Valid)
+        outcome.left = LeftAlone{listPath, FormReason(outcome.reading.form), 0};
+    return outcome;
+}
+
+RecentListEdit RemoveRecentEntries(FileSystem& fs, const std::string& listPath, const std::set<std::string>& paths) {
+    RecentListEdit edit;
+    UniqueFd folder;
+    if (const SysError error = fs.OpenFolder(FolderOf(listPath), folder)) {
+        if (error != ENOENT) edit.left = LeftAlone{listPath, LeftReason::CouldNotOpen, error};
+        return edit;
     }
-    return removed;
+    const std::string name = NameOf(listPath);
+    for (int read = 0; read < kReads; ++read) {
+        UniqueFd list;
+        FileStatus status;
+        SysError error = fs.OpenRegularForUpdate(folder.get(), name, list, status);
+        if (error == ENOENT) return edit;  // no list, or no longer: it names nothing
+        if (error != 0) {
+            edit.left = LeftAlone{listPath, OpenFailureReason(error), error == ELOOP ? 0 : error};
+            return edit;
+        }
+        std::string text;
+        if ((error = ReadWholeFile(fs, list.get(), status, text)) == EAGAIN) continue;
+        if (error != 0) {
+            edit.left = LeftAlone{listPath, LeftReason::CouldNotRead, error};
+            return edit;
+        }
+        int removed = 0;
+        RecentListForm form = RecentListForm::Valid;
+        const std::string kept = WithoutRecentEntries(text, ReadRecentList(text), paths, removed, form);
+        if (form != RecentListForm::Valid) {
+            edit.left = LeftAlone{listPath, FormReason(form), 0};
+            return edit;
+        }
+        if (removed == 0) return edit;
+        // Just before the write: the name still holds the list read, unchanged.
+        FileStatus now;
+        if ((error = fs.StatAt(folder.get(), name, now)) == ENOENT || (error == 0 && !SameFile(status, now))) continue;
+        if (error == 0) error = WriteWhole(fs, list.get(), kept);
+        FileStatus written;
+        if (error == 0) error = fs.StatOpen(list.get(), written);
+        if (error != 0) {
+            edit.left = LeftAlone{listPath, LeftReason::WriteFailed, error};
+            return edit;
+        }
+        // After the commit: what the name holds is the list written, or the
+        // live list is another copy, to be read again.
+        if ((error = fs.StatAt(folder.get(), name, now)) == ENOENT || (error == 0 && !SameFile(written, now))) continue;
+        if (error != 0) {
+            edit.left = LeftAlone{listPath, LeftReason::CouldNotOpen, error};
+            return edit;
+        }
+        edit.removed = static_cast<std::uint64_t>(removed);
+        return edit;
+    }
+    edit.left = LeftAlone{listPath, LeftReason::Changed, 0};
+    return edit;
 }
 
 std::string PathOfKdeEntry(const std::string& text, const std::string& home) {

@@ -7,7 +7,7 @@
 
 #include "engine/story/job_entry.h"
 #include "engine/util/failure_log.h"
-#include "engine/util/file_uri.h"
+#include "engine/beyond/leftover_names.h"
 
 namespace purgix {
 namespace {
@@ -48,14 +48,16 @@ std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const C
     std::vector<std::string> changed;
     if (options.leftovers == nullptr) return changed;
     const std::string list = options.leftovers->dataHome + "/recently-used.xbel";
-    LeftoverFinder finder(*options.leftovers, list);
+    LeftoverFinder finder(fs, *options.leftovers, list);
     std::vector<Leftover> found;
     // Each destroyed file by its paths, one at a time: a folder may have held a million.
     std::vector<std::string> heldPaths(set.folders.size());
     std::vector<bool> looked(set.folders.size(), false);
     DestroyedFile file;
+    bool anyDestroyed = false;
     for (const Target& target : set.targets) {
         if (!target.IsDestroyed()) continue;
+        anyDestroyed = true;
         if (!looked[target.folder]) heldPaths[target.folder] = HeldFolderPath(set.folders[target.folder].get());
         looked[target.folder] = true;
         file.folderPath = heldPaths[target.folder];
@@ -102,15 +104,20 @@ std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const C
         }
     }
     // GTK's list of recent files, once for the whole job.
-    SysError error = 0;
-    bool unread = false;
-    const int removed =
-        finder.RecentListHits().empty() ? 0 : RemoveRecentEntries(list, finder.RecentListHits(), error, unread);
-    if (removed > 0) report.elsewhere.recentEntries += static_cast<std::uint64_t>(removed);
-    if (removed < 0) {
-        LogFailure(unread ? "read" : "rewrite", list, error);
-        report.leftAlone.push_back({list, unread ? LeftReason::CouldNotRead : LeftReason::WriteFailed, error});
+    if (!finder.RecentListHits().empty()) {
+        const RecentListEdit edit = RemoveRecentEntries(fs, list, finder.RecentListHits());
+        report.elsewhere.recentEntries += edit.removed;
+        if (edit.left) {
+            LogFailure(edit.left->reason == LeftReason::CouldNotRead ? "read" : "rewrite", list, edit.left->error);
+            report.leftAlone.push_back(*edit.left);
+        }
     }
+    // The places left as they were (links, a list that cannot be edited),
+    // once a job has destroyed something whose leftovers they might hold.
+    for (const LeftAlone& place : finder.PlacesLeft())
+        if (anyDestroyed && std::none_of(report.leftAlone.begin(), report.leftAlone.end(),
+                                         [&](const LeftAlone& left) { return left.path == place.path; }))
+            report.leftAlone.push_back(place);
     return changed;
 }
 

@@ -388,6 +388,23 @@ public:
         return ErrnoOf(Retried(SystemCall::Look, [&] { return ::access(path.c_str(), X_OK); }));
     }
 
+    SysError OpenFolderAt(int folder, const std::string& name, UniqueFd& opened) override {
+        UniqueFd held(Retried(SystemCall::Open, [&] {
+            return ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }));
+        if (!held.valid()) {
+            const SysError error = errno;
+            // With O_DIRECTORY a link answers ENOTDIR, as any other non-folder does.
+            struct stat st {};
+            if (error == ENOTDIR && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(st.st_mode))
+                return ELOOP;
+            return error;
+        }
+        opened = std::move(held);
+        return 0;
+    }
+
 private:
     // One call of `kind`, as interrupted as the hook says: -1 with EINTR
     // when it is, the call made or not.

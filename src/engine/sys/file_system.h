@@ -221,6 +221,12 @@ public:
     //
     // 0 when this process may run the file at `path` (access X_OK).
     [[nodiscard]] virtual SysError MayRun(const std::string& path) = 0;
+
+    // The places a destroyed file leaves things in (thumbnail caches, the
+    // recent-file lists): reached one name at a time, never through a link.
+    // Opens folder `name` of the held folder without following a link: ELOOP
+    // for a link, ENOTDIR for anything else that is no folder.
+    [[nodiscard]] virtual SysError OpenFolderAt(int folder, const std::string& name, UniqueFd& opened) = 0;
 };
 
 // The file system of the machine, through POSIX calls.

@@ -1,0 +1,226 @@
+#include "engine/beyond/recent_list.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
+
+#include <cstring>
+#include <memory>
+
+#include "engine/beyond/leftover_names.h"
+
+namespace purgix {
+namespace {
+
+// What the parse has seen so far. libxml2 calls back as it parses, with its
+// input where the token it tells of ends: the byte offset of an end tag, a
+// comment or a processing instruction is where the parser stands then. A
+// reader over a tree, or its own read-ahead, could not say it.
+struct ListParse {
+    std::string_view text;
+    const void* parser = nullptr;  // the list's own: an entity's text is parsed by another
+    RecentListReading reading;
+    int depth = 0;
+    std::size_t lastMarkupEnd = 0;  // past the last markup of the document's own input
+    bool inEntry = false;
+    bool refused = false;  // NotValid, whatever libxml2 says
+    bool otherEncoding = false;
+};
+
+ListParse& StateOf(void* context) { return *static_cast<ListParse*>(static_cast<xmlParserCtxtPtr>(context)->_private); }
+
+// Where the parser stands in the list's bytes; nullopt inside an entity's
+// text (another input, or another parser), whose offsets are not the list's.
+std::optional<std::size_t> Offset(void* context) {
+    const auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    if (context != StateOf(context).parser || parser->inputNr != 1 || parser->input == nullptr ||
+        parser->input->base == nullptr)
+        return std::nullopt;
+    return static_cast<std::size_t>(parser->input->consumed) +
+           static_cast<std::size_t>(parser->input->cur - parser->input->base);
+}
+
+// Whether the parser converts the list from another encoding, or was told
+// it is in one: its offsets would not be the file's.
+bool ConvertsEncoding(void* context) {
+    const auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    if (parser->input != nullptr && parser->input->buf != nullptr && parser->input->buf->encoder != nullptr)
+        return true;
+    const xmlChar* declared = parser->encoding;
+    return declared != nullptr && xmlStrcasecmp(declared, BAD_CAST "UTF-8") != 0 &&
+           xmlStrcasecmp(declared, BAD_CAST "UTF8") != 0;
+}
+
+// Marks a markup token's end, as far as the document's own input goes.
+void MarkupEnds(void* context) {
+    ListParse& state = StateOf(context);
+    const std::optional<std::size_t> at = Offset(context);
+    if (!at || *at == 0 || *at > state.text.size() || state.text[*at - 1] != '>') {
+        if (Offset(context)) state.refused = true;  // not where a token ends: the offsets cannot be trusted
+        return;
+    }
+    state.lastMarkupEnd = *at;
+}
+
+// An attribute value as libxml2 passes it without substituting entities: a
+// character reference to '&' (also "&amp;") stays "&#38;", and any other '&'
+// opens an entity reference. nullopt for that.
+std::optional<std::string> PlainValue(const xmlChar* begin, const xmlChar* end) {
+    std::string value;
+    for (const xmlChar* at = begin; at < end; ++at) {
+        if (*at != '&') {
+            value += static_cast<char>(*at);
+            continue;
+        }
+        if (end - at < 5 || std::memcmp(at, "&#38;", 5) != 0) return std::nullopt;
+        value += '&';
+        at += 4;
+    }
+    return value;
+}
+
+// Marks a start tag's end: the parser tells of it standing on its '>' (or
+// the "/>" of an empty element).
+void StartTagEnds(void* context, std::size_t at) {
+    ListParse& state = StateOf(context);
+    if (at < state.text.size() && state.text[at] == '>') state.lastMarkupEnd = at + 1;
+    else if (state.text.substr(at, 2) == "/>") state.lastMarkupEnd = at + 2;
+    else state.refused = true;
+}
+
+void StartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int, const xmlChar**,
+                  int attributeCount, int defaulted, const xmlChar** attributes) {
+    ListParse& state = StateOf(context);
+    ++state.depth;
+    if (ConvertsEncoding(context)) state.otherEncoding = true;
+    const bool bookmark = prefix == nullptr && xmlStrEqual(localName, BAD_CAST "bookmark");
+    const std::optional<std::size_t> at = Offset(context);
+    if (state.depth == 1 && (prefix != nullptr || !xmlStrEqual(localName, BAD_CAST "xbel"))) state.refused = true;
+    // An entry only where GTK reads one: directly in the list, written out in its bytes.
+    if (bookmark && (state.depth != 2 || !at || defaulted > 0)) state.refused = true;
+    if (!at) return;
+    if (!bookmark || state.refused) {
+        StartTagEnds(context, *at);
+        return;
+    }
+    RecentListEntry entry;
+    // Between the last markup and this start tag there is only text, which
+    // holds no '<'.
+    const std::size_t open = state.text.find('<', state.lastMarkupEnd);
+    if (open == std::string_view::npos || open >= *at || state.text.substr(open, 9) != "<bookmark") {
+        state.refused = true;
+        return;
+    }
+    entry.begin = open;
+    StartTagEnds(context, *at);
+    for (int i = 0; i < attributeCount; ++i) {
+        const xmlChar** attribute = attributes + 5 * i;
+        if (attribute[1] != nullptr || !xmlStrEqual(attribute[0], BAD_CAST "href")) continue;
+        const std::optional<std::string> href = PlainValue(attribute[3], attribute[4]);
+        if (!href) {
+            state.refused = true;  // an entity stands in the href: what it names depends on the DTD
+            return;
+        }
+        if (std::optional<std::string> path = PathOfFileUri(*href)) entry.path = AbsolutePath(*path);
+    }
+    state.reading.entries.push_back(std::move(entry));
+    state.inEntry = true;
+}
+
+void EndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    ListParse& state = StateOf(context);
+    MarkupEnds(context);
+    if (state.depth == 2 && state.inEntry) {
+        state.reading.entries.back().end = state.lastMarkupEnd;
+        state.inEntry = false;
+    }
+    --state.depth;
+}
+
+void Comment(void* context, const xmlChar*) { MarkupEnds(context); }
+void Instruction(void* context, const xmlChar*, const xmlChar*) { MarkupEnds(context); }
+void CharacterData(void* context, const xmlChar*, int) { MarkupEnds(context); }
+
+// The parser's context, freed with what it built of the DTD.
+struct ParserFree {
+    void operator()(xmlParserCtxtPtr parser) const {
+        if (parser->myDoc != nullptr) xmlFreeDoc(parser->myDoc);
+        xmlFreeParserCtxt(parser);
+    }
+};
+
+// Whether the list starts as another encoding than UTF-8 does: a UTF-16 or
+// UTF-32 byte-order mark, or a '<' in two or four bytes.
+bool StartsInWideEncoding(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0x100u; };
+    return (byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0xFF && byte(1) == 0xFE) ||
+           (byte(0) == 0 && byte(1) == 0) || (byte(0) == '<' && byte(1) == 0) || (byte(0) == 0 && byte(1) == '<');
+}
+
+}  // namespace
+
+RecentListReading ReadRecentList(std::string_view text) {
+    if (StartsInWideEncoding(text)) return {RecentListForm::NotUtf8, {}};
+    if (text.size() > static_cast<std::size_t>(INT32_MAX)) return {};
+    const std::unique_ptr<xmlParserCtxt, ParserFree> parser(
+        xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())));
+    if (parser == nullptr) return {};
+    // The DTD's own declarations are kept (an entity declared there is
+    // known as one), but nothing is loaded, substituted or fetched.
+    xmlSAXHandler handler{};
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startDocument = xmlSAX2StartDocument;
+    handler.internalSubset = xmlSAX2InternalSubset;
+    handler.entityDecl = xmlSAX2EntityDecl;
+    handler.getEntity = xmlSAX2GetEntity;
+    handler.getParameterEntity = xmlSAX2GetParameterEntity;
+    handler.startElementNs = StartElement;
+    handler.endElementNs = EndElement;
+    handler.comment = Comment;
+    handler.processingInstruction = Instruction;
+    handler.cdataBlock = CharacterData;
+    *parser->sax = handler;
+    xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    ListParse state;
+    state.text = text;
+    state.parser = parser.get();
+    parser->_private = &state;
+    const int failed = xmlParseDocument(parser.get());
+    if (ConvertsEncoding(parser.get()) || state.otherEncoding) return {RecentListForm::NotUtf8, {}};
+    if (failed != 0 || parser->wellFormed == 0 || state.refused || state.inEntry) return {};
+    state.reading.form = RecentListForm::Valid;
+    return std::move(state.reading);
+}
+
+std::string WithoutRecentEntries(std::string_view text, const RecentListReading& reading,
+                                 const std::set<std::string>& paths, int& removed, RecentListForm& form) {
+    removed = 0;
+    form = reading.form;
+    std::string kept(text);
+    if (form != RecentListForm::Valid) return kept;
+    std::vector<const RecentListEntry*> others;
+    for (const RecentListEntry& entry : reading.entries) {
+        if (!entry.path || paths.count(*entry.path) == 0) {
+            others.push_back(&entry);
+            continue;
+        }
+        for (std::size_t i = entry.begin; i < entry.end; ++i)
+            if (kept[i] != '\n') kept[i] = ' ';
+        ++removed;
+    }
+    if (removed == 0) return kept;
+    // Read again: the list stays a list, and holds the others, byte for byte where they were.
+    const RecentListReading again = ReadRecentList(kept);
+    bool same = again.form == RecentListForm::Valid && again.entries.size() == others.size();
+    for (std::size_t i = 0; same && i < others.size(); ++i)
+        same = again.entries[i].begin == others[i]->begin && again.entries[i].end == others[i]->end &&
+               again.entries[i].path == others[i]->path;
+    if (!same) {
+        removed = 0;
+        form = RecentListForm::NotValid;
+        return std::string(text);
+    }
+    return kept;
+}
+
+}  // namespace purgix
