@@ -32,6 +32,7 @@ TEST(LeftoverNames, ThumbnailsAndUrisAsTheDesktopMakesThem) {
     // clang-format on
     for (const auto& c : cases) EXPECT_EQ(PathOfFileUri(c.uri), c.path) << c.uri;
     EXPECT_EQ(AbsolutePath("/a//b/./c/../d/"), "/a/b/d");
+    EXPECT_EQ(AbsolutePath("///"), "/") << "found by the fuzzer: once normal, a path stays as it is";
 }
 
 struct ListCase {
@@ -69,6 +70,11 @@ const ListCase kListCases[] = {
      "<!DOCTYPE xbel [<!ENTITY e \"v\">]>\n<xbel><bookmark href=\"file:///v\"><title>&e;</title></bookmark>" + kKept +
          "</xbel>",
      1},
+    // GTK reads a bookmark inside another element as an entry too (found by the fuzzer).
+    {"EntryInsideAnotherElement",
+     kHead + "<xbel><folder><bookmark href=\"file:///v\"/></folder></xbel>" + kKept + "</xbel>", 1},
+    {"EntryInAnEntry", kHead + "<bookmark href=\"file:///k\"><bookmark href=\"file:///v\"/></bookmark></xbel>", 0,
+     RecentListForm::NotValid},
     {"EntityInAnHref",
      "<!DOCTYPE xbel [<!ENTITY e \"v\">]>\n<xbel><bookmark href=\"file:///&e;\"/>" + kKept + "</xbel>", 0,
      RecentListForm::NotValid},

@@ -99,7 +99,7 @@ std::vector<std::string> OtherBookmarks(const std::string& text, const std::set<
                                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (reader == nullptr) return found;
     while (xmlTextReaderRead(reader) == 1) {
-        if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT || xmlTextReaderDepth(reader) != 1 ||
+        if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT || xmlTextReaderDepth(reader) < 1 ||
             !xmlStrEqual(xmlTextReaderConstName(reader), BAD_CAST "bookmark"))
             continue;
         xmlChar* href = xmlTextReaderGetAttribute(reader, BAD_CAST "href");

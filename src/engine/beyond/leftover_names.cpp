@@ -52,7 +52,7 @@ std::string AbsolutePath(const std::string& path) {
         if (::getcwd(here, sizeof here) != nullptr) absolute = std::filesystem::path(here) / absolute;
     }
     std::string normal = absolute.lexically_normal().string();
-    if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
     return normal;
 }
 

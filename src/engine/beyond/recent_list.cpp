@@ -23,6 +23,7 @@ struct ListParse {
     int depth = 0;
     std::size_t lastMarkupEnd = 0;  // past the last markup of the document's own input
     bool inEntry = false;
+    int entryDepth = 0;
     bool refused = false;  // NotValid, whatever libxml2 says
     bool otherEncoding = false;
 };
@@ -96,8 +97,9 @@ void StartElement(void* context, const xmlChar* localName, const xmlChar* prefix
     const bool bookmark = prefix == nullptr && xmlStrEqual(localName, BAD_CAST "bookmark");
     const std::optional<std::size_t> at = Offset(context);
     if (state.depth == 1 && (prefix != nullptr || !xmlStrEqual(localName, BAD_CAST "xbel"))) state.refused = true;
-    // An entry only where GTK reads one: directly in the list, written out in its bytes.
-    if (bookmark && (state.depth != 2 || !at || defaulted > 0)) state.refused = true;
+    // GTK reads a bookmark inside any element of the list but another
+    // bookmark: each is an entry, written out in the list's own bytes.
+    if (bookmark && (state.depth < 2 || state.inEntry || !at || defaulted > 0)) state.refused = true;
     if (!at) return;
     if (!bookmark || state.refused) {
         StartTagEnds(context, *at);
@@ -125,12 +127,13 @@ void StartElement(void* context, const xmlChar* localName, const xmlChar* prefix
     }
     state.reading.entries.push_back(std::move(entry));
     state.inEntry = true;
+    state.entryDepth = state.depth;
 }
 
 void EndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
     ListParse& state = StateOf(context);
     MarkupEnds(context);
-    if (state.depth == 2 && state.inEntry) {
+    if (state.inEntry && state.depth == state.entryDepth) {
         state.reading.entries.back().end = state.lastMarkupEnd;
         state.inEntry = false;
     }

@@ -17,7 +17,7 @@ namespace purgix {
 
 enum class RecentListForm {
     Valid,
-    NotValid,  // not well-formed, not an xbel list, or an entry's href uses an entity
+    NotValid,  // not well-formed, not an xbel list, an entry in an entry, or an href that uses an entity
     NotUtf8,   // in another encoding: its bytes are not edited
 };
 
