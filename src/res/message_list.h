@@ -277,6 +277,13 @@ MESSAGE(IDS_STORAGE_IMAGE_ON, "%s: the folder's file-system type (vfat); %s: tha
 // another encoding than UTF-8.
 MESSAGE(IDS_REASON_NOT_VALID_LIST, "", "not a valid list")
 MESSAGE(IDS_REASON_NOT_UTF8, "", "not in UTF-8, left as it is")
+// In the confirmation: the empty files an interrupted job left in a FAT
+// folder while writing over its free entries, then their paths.
+PLURAL(IDS_CONFIRM_REFILL_LEFT, "%ld: the number of files",
+       "Among them, %ld empty file is not yours : an interrupted Purgix job left it while writing over the "
+       "deleted names of a FAT folder :",
+       "Among them, %ld empty files are not yours : an interrupted Purgix job left them while writing over the "
+       "deleted names of a FAT folder :")
 // The refusal of a pass count that is not an unsigned number. It keeps
 // its historical id and exists in French only.
 FRENCH_ONLY(AFX_IDP_PARSE_UINT, 61719, "Veuillez entrer un entier positif.")

@@ -165,6 +165,9 @@ std::string StopStatesText(const JobReport::StopStates& states) {
 std::string ConfirmationText(const TargetsToConfirm& targets) {
     std::string text = ConfirmCountText(targets);
     if (targets.withLeftovers) text += "\n\n" + ConfirmLeftoversText();
+    if (const std::uint64_t refill = targets.refillLeftovers.size(); refill > 0)
+        text += "\n\n" + FormatCount(IDS_CONFIRM_REFILL_LEFT, refill, {refill}) + '\n' +
+                PathLines(targets.refillLeftovers, 0);
     return text;
 }
 

@@ -314,5 +314,19 @@ TEST_F(LeftoversJob, WithoutPlacesNothingButTheTargetsIsTouched) {
     EXPECT_FALSE(host.confirmation->withLeftovers);
 }
 
+// A job killed during the FAT refill leaves empty files of its own: the next
+// job in that folder tells them apart in its confirmation.
+TEST_F(JobTest, TheRefillsEmptyFilesAreToldApartInTheConfirmation) {
+    WriteFile(dir / "QZAAAAAB.ZZZ", "");
+    WriteFile(dir / "QZAAAAAC.ZZZ", "not empty: someone's");
+    WriteFile(dir / "QZAAAAA1.ZZZ", "");
+    WriteFile(dir / "letter.txt", "dear");
+    host.countAnswer = false;
+    RunFolder();
+    ASSERT_TRUE(host.confirmation);
+    EXPECT_EQ(host.confirmation->count, 4u);
+    EXPECT_EQ(host.confirmation->refillLeftovers, std::vector<std::string>{dir / "QZAAAAAB.ZZZ"});
+}
+
 }  // namespace
 }  // namespace purgix::test

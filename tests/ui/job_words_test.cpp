@@ -188,6 +188,12 @@ TEST(JobWords, WhatWentBesideTheFilesComesBeforeWhatWasLeft) {
         EXPECT_EQ(ConfirmationText(targets),
                   ConfirmCountText(targets) +
                       "\n\nTheir thumbnails, their recent-file entries and their trash information go with them.");
+        targets.withLeftovers = false;
+        targets.refillLeftovers = {"/d/QZAAAAAA.ZZZ", "/d/QZAAAAAB.ZZZ"};
+        EXPECT_EQ(ConfirmationText(targets),
+                  ConfirmCountText(targets) +
+                      "\n\nAmong them, 2 empty files are not yours : an interrupted Purgix job left them while writing "
+                      "over the deleted names of a FAT folder :\n/d/QZAAAAAA.ZZZ\n/d/QZAAAAAB.ZZZ");
     }
     {
         test::ScopedLocale language(Language::French);

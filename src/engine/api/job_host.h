@@ -44,6 +44,9 @@ struct TargetsToConfirm {
     // What the files left elsewhere (thumbnails, recent-file entries, trash
     // information) goes with them.
     bool withLeftovers = false;
+    // Targets that are empty files of the FAT refill a killed job left
+    // behind ("QZAAAAAB.ZZZ"), not the person's own: at most kPathsShown.
+    std::vector<std::string> refillLeftovers{};
 };
 
 // The progress window of a running job, as the job sees it.

@@ -14,6 +14,7 @@
 #include "engine/util/failure_log.h"
 #include "engine/sys/file_system.h"
 #include "engine/sys/mount_entry.h"
+#include "engine/util/refill_name.h"
 #include "engine/util/served_wait.h"
 
 namespace purgix {
@@ -22,15 +23,6 @@ namespace {
 constexpr long kMsdosMagic = 0x4d44;  // vfat and msdos
 constexpr std::uint64_t kEntryBytes = 32;
 constexpr std::uint64_t kLongNameUnits = 13;  // UTF-16 units in one long-name entry
-
-// The refill's name number `number`: "QZ" and six letters, ".ZZZ", a short
-// name of capitals that vfat keeps in one entry.
-std::string RefillName(std::uint64_t number) {
-    std::string name = "QZAAAAAA.ZZZ";
-    for (int at = 7; at >= 2; --at, number /= 26)
-        name[static_cast<std::size_t>(at)] = static_cast<char>('A' + number % 26);
-    return name;
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "engine/confirm/room_check.h"
 #include "engine/confirm/shared_extents.h"
 #include "engine/sys/storage_check.h"
+#include "engine/util/refill_name.h"
 
 namespace purgix {
 
@@ -48,6 +49,10 @@ TargetsToConfirm ConfirmationOf(const CountedSet& set, const JobOptions& options
     targets.withLeftovers = options.leftovers != nullptr;
     for (std::size_t i = 0; i < set.targets.size() && i < targets.kPathsShown; ++i)
         targets.firstPaths.push_back(set.PathOf(set.targets[i]));
+    for (const Target& target : set.targets)
+        if (target.expectedLength == 0 && IsRefillName(target.name) &&
+            targets.refillLeftovers.size() < targets.kPathsShown)
+            targets.refillLeftovers.push_back(set.PathOf(target));
     targets.folders = set.folders.size();
     if (!set.folders.empty()) targets.firstFolder = set.FolderPath(0);
     return targets;
