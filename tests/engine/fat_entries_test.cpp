@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,8 @@
 
 #include "engine/sys/file_system.h"
 #include "posix/directory_reader.h"
+#include "support/faulty_file_system.h"
+#include "support/job_fixture.h"
 #include "support/mounted_folder.h"
 #include "support/temp_folder.h"
 
@@ -116,7 +120,7 @@ TEST(FatEntries, DestroyedNamesInFreeEntriesAreWrittenOverAndOthersKept) {
 
     JobReport report;
     WriteOverFatNames(
-        set, JobOptions{}, [] {}, report);
+        RealFileSystem(), set, JobOptions{}, [] {}, report);
     EXPECT_EQ(report.elsewhere.fatFolders, 1u);
     // libfuse keeps a file deleted while open under a .fuse_hidden name
     // until the release of its last close reaches the server, which comes
@@ -145,6 +149,48 @@ TEST(FatEntries, DestroyedNamesInFreeEntriesAreWrittenOverAndOthersKept) {
     for (const std::string& name : destroyed)
         for (const std::string& piece : Pieces(name)) EXPECT_FALSE(after.count(piece)) << piece;
     for (const std::string& piece : Pieces(kept)) EXPECT_TRUE(after.count(piece)) << "kept: " << piece;
+}
+
+// The empty files of an interrupted FAT refill, as the next job tells them.
+using RefillLeftovers = JobTest;
+
+// Killed during the refill, a job leaves some of its empty files in the
+// person's folder: the next folder job there names them in its confirmation
+// as an interrupted job's, apart from the person's files.
+TEST_F(RefillLeftovers, AKillDuringTheRefillLeavesFilesTheNextJobTellsApart) {
+    MountedFolder disk;
+    if (!disk.MountFatThroughFuse()) GTEST_SKIP() << disk.refusal();
+    const std::string folderPath = disk.path() + "/letters";
+    ASSERT_EQ(::mkdir(folderPath.c_str(), 0700), 0);
+    WriteFile(folderPath + "/kept.txt", "the person's");
+    WriteFile(folderPath + "/empty.txt", "");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The refill, killed as it makes its fourth file.
+        FaultyFileSystem faulty;
+        int made = 0;
+        faulty.onCall = [&](FsCall call) {
+            if (call == FsCall::Open && ++made == 4) ::raise(SIGKILL);
+        };
+        UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        (void)WriteOverFreeEntries(faulty, folder.get(), 50);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const std::vector<std::string> left = {folderPath + "/QZAAAAAA.ZZZ", folderPath + "/QZAAAAAB.ZZZ",
+                                           folderPath + "/QZAAAAAC.ZZZ"};
+    for (const std::string& path : left) EXPECT_EQ(ReadFile(path), "") << path;
+
+    host.countAnswer = false;
+    RunFolder(folderPath);
+    ASSERT_TRUE(host.confirmation);
+    EXPECT_EQ(host.confirmation->count, 5u);
+    std::vector<std::string> told = host.confirmation->refillLeftovers;
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, left);
 }
 
 }  // namespace

@@ -314,9 +314,12 @@ TEST_F(LeftoversJob, WithoutPlacesNothingButTheTargetsIsTouched) {
     EXPECT_FALSE(host.confirmation->withLeftovers);
 }
 
+// The empty files of an interrupted FAT refill, as the next job tells them.
+using RefillLeftovers = JobTest;
+
 // A job killed during the FAT refill leaves empty files of its own: the next
 // job in that folder tells them apart in its confirmation.
-TEST_F(JobTest, TheRefillsEmptyFilesAreToldApartInTheConfirmation) {
+TEST_F(RefillLeftovers, TheRefillsEmptyFilesAreToldApartInTheConfirmation) {
     WriteFile(dir / "QZAAAAAB.ZZZ", "");
     WriteFile(dir / "QZAAAAAC.ZZZ", "not empty: someone's");
     WriteFile(dir / "QZAAAAA1.ZZZ", "");

@@ -297,6 +297,10 @@ public:
         if (SysError e = Injected(FsCall::OpenFolder, PathOf(folder, name))) return e;
         return inner_.OpenFolderAt(folder, name, opened);
     }
+    SysError CreateEmptyFile(int folder, const std::string& name, UniqueFd& file, FileStatus& status) override {
+        if (SysError e = Injected(FsCall::Open, PathOf(folder, name))) return e;
+        return inner_.CreateEmptyFile(folder, name, file, status);
+    }
 
     // What holds the files, the file system's controls and the watches:
     // counted and failed by the held folder's path (the file's, for an

@@ -100,6 +100,7 @@ public:
     SysError MayRun(const std::string&) override { return ENOSYS; }
 
     SysError OpenFolderAt(int, const std::string&, UniqueFd&) override { return ENOSYS; }
+    SysError CreateEmptyFile(int, const std::string&, UniqueFd&, FileStatus&) override { return ENOSYS; }
 
     static constexpr std::uint64_t kDevice = 77;
 

@@ -20,6 +20,7 @@
 #include "engine/job/counted_set.h"
 #include "engine/api/job_options.h"
 #include "engine/api/job_report.h"
+#include "engine/sys/file_system.h"
 
 namespace purgix {
 
@@ -33,11 +34,11 @@ std::uint64_t EntriesOfName(const std::string& name);
 
 // Writes over the free entries of open FAT folder `folder`, which the
 // destroyed files' names took `freedEntries` of; 0, or why not all.
-SysError WriteOverFreeEntries(int folder, std::uint64_t freedEntries);
+SysError WriteOverFreeEntries(FileSystem& fs, int folder, std::uint64_t freedEntries);
 
 // After a job's deletions: the FAT folders of its destroyed targets written
 // over, counted in `report.elsewhere`. `serve` keeps the windows served.
-void WriteOverFatNames(const CountedSet& set, const JobOptions& options, const std::function<void()>& serve,
-                       JobReport& report);
+void WriteOverFatNames(FileSystem& fs, const CountedSet& set, const JobOptions& options,
+                       const std::function<void()>& serve, JobReport& report);
 
 }  // namespace purgix

@@ -119,7 +119,7 @@ private:
                 TrimFreedRanges(
                     job_.fs, freed_, job_.options, job_.hooks, [&window] { window.ServeWhileRemoving(); }, report_);
             WriteOverFatNames(
-                set_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
+                job_.fs, set_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
         }
     }
 

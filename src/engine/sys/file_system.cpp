@@ -405,6 +405,18 @@ public:
         return 0;
     }
 
+    SysError CreateEmptyFile(int folder, const std::string& name, UniqueFd& file, FileStatus& status) override {
+        UniqueFd made(Retried(SystemCall::Open, [&] {
+            return ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        }));
+        if (!made.valid()) return errno;
+        struct stat st {};
+        if (Retried(SystemCall::Look, [&] { return ::fstat(made.get(), &st); }) != 0) return errno;
+        status = StatusOf(st);
+        file = std::move(made);
+        return 0;
+    }
+
 private:
     // One call of `kind`, as interrupted as the hook says: -1 with EINTR
     // when it is, the call made or not.

@@ -227,6 +227,11 @@ public:
     // Opens folder `name` of the held folder without following a link: ELOOP
     // for a link, ENOTDIR for anything else that is no folder.
     [[nodiscard]] virtual SysError OpenFolderAt(int folder, const std::string& name, UniqueFd& opened) = 0;
+    // Makes an empty regular file `name` of the held folder, open for
+    // writing, only where no name is (EEXIST otherwise, also for a link):
+    // the FAT refill's files.
+    [[nodiscard]] virtual SysError CreateEmptyFile(int folder, const std::string& name, UniqueFd& file,
+                                                   FileStatus& status) = 0;
 };
 
 // The file system of the machine, through POSIX calls.
