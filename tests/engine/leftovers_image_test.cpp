@@ -2,6 +2,9 @@
 // their thumbnails and no path of theirs is left on the raw image, and the
 // recent-file lists keep their other entries.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -71,6 +74,61 @@ TEST_F(LeftoversOnTheDisk, NoThumbnailByteAndNoDestroyedPathStayOnTheImage) {
     EXPECT_EQ(Occurrences(image, std::string(6000, '1')), 0u);
     EXPECT_EQ(Occurrences(image, FileUri(kept)), 1u) << "the other entry of GTK's list is kept";
     EXPECT_EQ(Occurrences(image, "URL[$e]=file:$HOME/Documents/kept-report.pdf"), 1u) << "and KDE's";
+}
+
+// Killed during its removal, a job leaves the thumbnails of at most the
+// batch of targets under way: the others' went as soon as they were gone.
+// The thumbnail of a file nobody confirmed stays.
+TEST_F(LeftoversOnTheDisk, AKillDuringTheRemovalLeavesAtMostTheBatchUnderWay) {
+    MountedFolder disk;
+    if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
+    LeftoverPlaces places = HomeOnImage(disk.path());
+    options.leftovers = &places;
+    for (const char* folder : {"/home", "/home/.cache", "/home/.cache/thumbnails", "/home/.cache/thumbnails/normal",
+                               "/home/Photos", "/home/Documents"})
+        ASSERT_EQ(::mkdir((disk.path() + folder).c_str(), 0700), 0) << folder;
+    const auto thumbnail = [&](const std::string& path) {
+        return places.cacheHome + "/thumbnails/normal/" + ThumbnailName(FileUri(path));
+    };
+    std::vector<std::string> photos;
+    for (int i = 0; i < 40; ++i) {
+        photos.push_back(places.home + "/Photos/photo-" + std::to_string(i) + ".jpg");
+        WriteFile(photos.back(), "picture");
+        WriteFile(thumbnail(photos.back()), "\x89PNG thumbnail");
+    }
+    const std::string other = places.home + "/Documents/not-chosen.jpg";
+    WriteFile(other, "picture");
+    WriteFile(thumbnail(other), "\x89PNG thumbnail");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Renamed to the scratch name: 16 targets, their 16 thumbnails as
+        // a batch, then the targets of the next batch, killed at the 8th.
+        int renames = 0;
+        fs.onCall = [&](FsCall call) {
+            if (call == FsCall::Rename && ++renames == 40) ::raise(SIGKILL);
+        };
+        RunFolder(places.home + "/Photos");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    std::size_t gone = 0, goneWithThumbnail = 0, stayedWithThumbnail = 0;
+    for (const std::string& photo : photos) {
+        const bool thumbnailLeft = Exists(thumbnail(photo));
+        if (Exists(photo)) {
+            stayedWithThumbnail += thumbnailLeft;
+            continue;
+        }
+        ++gone;
+        goneWithThumbnail += thumbnailLeft;
+    }
+    EXPECT_EQ(gone, 23u);
+    EXPECT_EQ(goneWithThumbnail, 7u) << "the batch under way, and no more";
+    EXPECT_EQ(stayedWithThumbnail, 17u) << "the targets not reached keep theirs";
+    EXPECT_TRUE(Exists(thumbnail(other))) << "a file nobody confirmed keeps its thumbnail";
 }
 
 }  // namespace

@@ -93,6 +93,26 @@ TEST_F(LeftoversJob, ThumbnailsOfEveryPathGoWithTheirFilesThroughThePasses) {
     EXPECT_TRUE(host.confirmation && host.confirmation->withLeftovers);
 }
 
+// Folders removed side by side tell their targets as they go, batches of
+// them, from the removal's threads: each thumbnail goes once, and is counted.
+TEST_F(LeftoversJob, ThumbnailsOfFoldersRemovedSideBySideGoInBatches) {
+    std::vector<std::string> paths;
+    std::vector<std::string> pictures;
+    for (const char* folder : {"a", "b", "c"})
+        for (int i = 0; i < 20; ++i) {
+            paths.push_back(dir.Folder(folder) + "/photo-" + std::to_string(i) + ".jpg");
+            WriteFile(paths.back(), "picture");
+            pictures.push_back(Thumbnail("normal", paths.back()));
+        }
+    const std::string other = Thumbnail("normal", dir / "a/not-chosen.jpg");
+    const JobReport report = RunFiles(paths);
+    EXPECT_EQ(report.filesDestroyed, 60u);
+    EXPECT_EQ(report.elsewhere.thumbnails, 60u);
+    EXPECT_TRUE(report.leftAlone.empty());
+    for (const std::string& picture : pictures) EXPECT_FALSE(Exists(picture)) << picture;
+    EXPECT_TRUE(Exists(other));
+}
+
 TEST_F(LeftoversJob, ARecentListLosesOnlyTheDestroyedEntriesInItsOwnBlocks) {
     WriteFile(dir / "gone.txt", "letter");
     WriteFile(dir / "kept.txt", "letter");

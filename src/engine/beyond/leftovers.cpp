@@ -110,7 +110,8 @@ void LeftoverFinder::AddPictures(int parent, const std::string& parentPath, cons
     folders.push_back(std::move(pictures));
 }
 
-void LeftoverFinder::Find(const DestroyedFile& file, std::vector<Leftover>& found) {
+void LeftoverFinder::Find(const DestroyedFile& file, std::vector<Leftover>& found,
+                          std::vector<std::string>& recentHits) {
     std::vector<std::string> paths{file.chosenPath};
     if (!file.heldPath.empty() && file.heldPath != file.chosenPath) paths.push_back(file.heldPath);
     if (!cache_.empty()) {
@@ -130,7 +131,7 @@ void LeftoverFinder::Find(const DestroyedFile& file, std::vector<Leftover>& foun
     }
     if (!recentPaths_.empty())
         for (const std::string& path : paths)
-            if (recentPaths_.count(path) > 0) recentHits_.insert(path);
+            if (recentPaths_.count(path) > 0) recentHits.push_back(path);
     for (const std::string& path : paths)
         if (const auto entries = kdeEntries_.find(path); entries != kdeEntries_.end()) {
             for (const std::string& entry : entries->second) found.push_back({entry, LeftoverKind::RecentEntry});

@@ -48,10 +48,9 @@ public:
     // looked up too.
     LeftoverFinder(FileSystem& fs, const LeftoverPlaces& places, const std::string& recentList);
 
-    // The files `file` left, each once, appended to `found`.
-    void Find(const DestroyedFile& file, std::vector<Leftover>& found);
-    // The paths of destroyed files that GTK's list names.
-    const std::set<std::string>& RecentListHits() const { return recentHits_; }
+    // The files `file` left, each once, appended to `found`; its paths that
+    // GTK's list names, to `recentHits`.
+    void Find(const DestroyedFile& file, std::vector<Leftover>& found, std::vector<std::string>& recentHits);
     // The places left as they are, with why: GTK's list when it cannot be
     // edited, and every place that is a link (never followed).
     const std::vector<LeftAlone>& PlacesLeft() const { return placesLeft_; }
@@ -77,7 +76,6 @@ private:
     // KDE's recent-document entries, by the path they name.
     std::unordered_map<std::string, std::vector<std::string>> kdeEntries_;
     std::unordered_set<std::string> recentPaths_;  // named by GTK's list
-    std::set<std::string> recentHits_;
     std::vector<LeftAlone> placesLeft_;
     std::unordered_set<std::string> linksNamed_;
 };

@@ -121,4 +121,15 @@ void FreedRanges::EndOfRemoval() {
     fileSystemOfFolder_.clear();
 }
 
+void FreedRanges::Take(FreedRanges& other) {
+    for (const auto& [device, at] : other.fileSystemOfDevice_) {
+        OnFileSystem& theirs = other.fileSystems_[static_cast<std::size_t>(at)];
+        const auto [mine, added] = fileSystemOfDevice_.try_emplace(device, static_cast<int>(fileSystems_.size()));
+        if (added) fileSystems_.push_back({std::move(theirs.folder), {}});
+        std::vector<ByteRange>& ranges = fileSystems_[static_cast<std::size_t>(mine->second)].ranges;
+        ranges.insert(ranges.end(), theirs.ranges.begin(), theirs.ranges.end());
+        theirs.ranges.clear();
+    }
+}
+
 }  // namespace purgix

@@ -54,6 +54,8 @@ public:
     // A removal ended: what it noted of targets not destroyed is dropped, and
     // its folders forgotten (the next job's are others, whatever their numbers).
     void EndOfRemoval();
+    // Takes in the ranges `other` holds (another job's, whose removal ended).
+    void Take(FreedRanges& other);
 
     // A file system with freed ranges, and a folder on it held open.
     // The destroyed files on it whose extents could not be mapped: the

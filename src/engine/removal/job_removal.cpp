@@ -28,6 +28,7 @@ void JobRemoval::Run() {
     window_.StartRemoval();
     removed_.assign(set.targets.size(), {});
     uncommitted_.assign(set.folders.size(), 0);
+    committedEarly_.assign(gone_ != nullptr ? set.targets.size() : 0, 0);
     const std::vector<std::vector<std::size_t>> folders = TargetsByFolder();
     // The one folder of a folder job is looked at ahead of its renames,
     // its handles opened there; those share the room for new handles with
@@ -68,7 +69,12 @@ void JobRemoval::Run() {
                 for (std::thread& other : others) other.join();
                 if (failed) std::rethrow_exception(failed);
             },
-            [this] { window_.ServeWhileRemoving(); }, job_.options.drainInterval);
+            [this] {
+                window_.ServeWhileRemoving();
+                TellGone();
+            },
+            job_.options.drainInterval);
+        TellGone();
     }
     // Every target is deleted, or left where it is.
     watch_.Stop();
@@ -94,7 +100,7 @@ void JobRemoval::Run() {
         if (recommit[i] && uncommitted_[i] == 0) CommitFolder(i);
     for (const std::size_t index : deleted) {
         Target& target = set.targets[index];
-        SysError failed = uncommitted_[target.folder];
+        SysError failed = committedEarly_.empty() || committedEarly_[index] == 0 ? uncommitted_[target.folder] : 0;
         if (const auto others = otherFolders_.find(index); others != otherFolders_.end())
             for (const std::uint32_t f : others->second)
                 if (failed == 0) failed = uncommitted_[f];
@@ -149,10 +155,21 @@ void JobRemoval::RemoveFolder(const std::vector<std::size_t>& targets, ReleasePo
     ReleaseBatches held;
     held.ownLimit = kHeldBatch;
     held.newLimit = batch;
+    std::vector<std::size_t> pending;  // deleted, with something left elsewhere
     for (std::size_t position = 0; position < targets.size(); ++position) {
         const std::size_t index = targets[position];
         if (serve) window_.ServeWhileRemoving();
         removed_[index] = RemoveOne(index, looks.Take(position), held);
+        // A target with other chosen names waits for the end, when all of
+        // its folders are committed.
+        if (gone_ != nullptr && removed_[index].outcome == Removed::Outcome::Deleted &&
+            job_.set.OtherNamesOf(index) == nullptr && gone_->LeftSomething(index)) {
+            pending.push_back(index);
+            if (pending.size() >= kGoneBatch) {
+                CommitGone(pending);
+                if (serve) TellGone();
+            }
+        }
         if (held.own.size() >= held.ownLimit) release.ReleaseBatch(std::move(held.own), ReleasePool::Room::AlreadyHeld);
         if (held.opened.size() >= held.newLimit) release.ReleaseBatch(std::move(held.opened));
     }
@@ -164,6 +181,40 @@ void JobRemoval::RemoveFolder(const std::vector<std::size_t>& targets, ReleasePo
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     for (const std::uint32_t folder : changed) CommitFolder(folder);
+    // The last batch, committed with the rest of the folder.
+    QueueCommitted(pending);
+    if (serve) TellGone();
+}
+
+void JobRemoval::CommitGone(std::vector<std::size_t>& pending) {
+    std::vector<std::uint32_t> folders;
+    for (const std::size_t index : pending) folders.push_back(job_.set.targets[index].folder);
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::uint32_t folder : folders) CommitFolder(folder);
+    QueueCommitted(pending);
+}
+
+void JobRemoval::QueueCommitted(std::vector<std::size_t>& pending) {
+    std::vector<std::size_t> committed;
+    for (const std::size_t index : pending)
+        if (uncommitted_[job_.set.targets[index].folder] == 0) {
+            committedEarly_[index] = 1;
+            committed.push_back(index);
+        }
+    pending.clear();
+    if (committed.empty()) return;
+    const std::lock_guard lock(goneMutex_);
+    goneQueue_.push_back(std::move(committed));
+}
+
+void JobRemoval::TellGone() {
+    std::vector<std::vector<std::size_t>> batches;
+    {
+        const std::lock_guard lock(goneMutex_);
+        batches.swap(goneQueue_);
+    }
+    for (const std::vector<std::size_t>& batch : batches) gone_->Gone(batch);
 }
 
 void JobRemoval::CommitFolder(std::size_t folder) {

@@ -28,6 +28,7 @@
 #include "engine/util/release_pool.h"
 #include "engine/removal/removal_look_ahead.h"
 #include "engine/job/target_watch.h"
+#include "engine/removal/gone_targets.h"
 
 namespace purgix {
 
@@ -35,8 +36,11 @@ class JobRemoval {
 public:
     // The release pool keeps at most `releaseRoom` descriptors open.
     // `watch` has heard the targets' folders since the last pass.
-    JobRemoval(JobContext& job, WindowPacing& window, std::size_t releaseRoom, TargetWatch& watch)
-        : job_(job), window_(window), releaseRoom_(releaseRoom), watch_(watch) {}
+    // `gone`, when given, hears of the targets that left something
+    // elsewhere as soon as they are destroyed.
+    JobRemoval(JobContext& job, WindowPacing& window, std::size_t releaseRoom, TargetWatch& watch,
+               GoneTargets* gone = nullptr)
+        : job_(job), window_(window), releaseRoom_(releaseRoom), watch_(watch), gone_(gone) {}
     void Run();
 
 private:
@@ -81,11 +85,22 @@ private:
     SysError RenameToScratch(int folder, Target& target);
     // Renames the scratch name back to the target's own.
     void GiveNameBack(Target& target);
+    // Commits the folders of `pending` (deleted targets that left something
+    // elsewhere) and, where that succeeded, queues them for `gone_`.
+    void CommitGone(std::vector<std::size_t>& pending);
+    // Queues those of `pending` whose folder is committed, and empties it.
+    void QueueCommitted(std::vector<std::size_t>& pending);
+    // Tells `gone_` the batches queued; on the job's thread.
+    void TellGone();
+    // Targets told gone at a time: a kill leaves at most these with what
+    // they left elsewhere.
+    static constexpr std::size_t kGoneBatch = 16;
 
     JobContext& job_;
     WindowPacing& window_;
     const std::size_t releaseRoom_;
     TargetWatch& watch_;
+    GoneTargets* const gone_;
     std::vector<Removed> removed_;       // by target; each written by the one thread of its folder
     std::vector<SysError> uncommitted_;  // by folder: why its commit failed
     std::mutex freedMutex_;              // over job_.freed, while folders are removed side by side
@@ -93,6 +108,11 @@ private:
     // went too.
     std::mutex otherFoldersMutex_;
     std::unordered_map<std::size_t, std::vector<std::uint32_t>> otherFolders_;
+    // Targets whose deletion was committed before their folders' last
+    // commit, by target; and the batches of them not yet told.
+    std::vector<std::uint8_t> committedEarly_;  // bytes: written by several folders' threads
+    std::mutex goneMutex_;
+    std::vector<std::vector<std::size_t>> goneQueue_;
 };
 
 }  // namespace purgix

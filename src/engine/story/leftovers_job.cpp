@@ -42,22 +42,19 @@ private:
 
 }  // namespace
 
-std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const CountedSet& set, std::uint32_t passes,
-                                          const JobOptions& options, const JobHooks& hooks, FreedRanges& freedInto,
-                                          JobReport& report) {
-    std::vector<std::string> changed;
-    if (options.leftovers == nullptr) return changed;
-    const std::string list = options.leftovers->dataHome + "/recently-used.xbel";
-    LeftoverFinder finder(fs, *options.leftovers, list);
-    std::vector<Leftover> found;
-    // Each destroyed file by its paths, one at a time: a folder may have held a million.
+LeftoversJob::LeftoversJob(JobHost& host, FileSystem& fs, const CountedSet& set, std::uint32_t passes,
+                           const JobOptions& options, const JobHooks& hooks, FreedRanges& freed)
+    : host_(host), fs_(fs), set_(set), passes_(passes), options_(options), hooks_(hooks), freed_(freed) {
+    if (options.leftovers == nullptr) return;
+    list_ = options.leftovers->dataHome + "/recently-used.xbel";
+    finder_ = std::make_unique<LeftoverFinder>(fs, *options.leftovers, list_);
+    // Each target by its paths, one at a time: a folder may have held a million.
     std::vector<std::string> heldPaths(set.folders.size());
     std::vector<bool> looked(set.folders.size(), false);
     DestroyedFile file;
-    bool anyDestroyed = false;
-    for (const Target& target : set.targets) {
-        if (!target.IsDestroyed()) continue;
-        anyDestroyed = true;
+    for (std::size_t index = 0; index < set.targets.size(); ++index) {
+        const Target& target = set.targets[index];
+        if (target.IsLeftAlone()) continue;
         if (!looked[target.folder]) heldPaths[target.folder] = HeldFolderPath(set.folders[target.folder].get());
         looked[target.folder] = true;
         file.folderPath = heldPaths[target.folder];
@@ -67,58 +64,85 @@ std::vector<std::string> DestroyLeftovers(JobHost& host, FileSystem& fs, const C
         file.heldPath.clear();
         if (!file.folderPath.empty())
             file.heldPath.append(file.folderPath).append(file.folderPath == "/" ? "" : "/").append(target.name);
-        finder.Find(file, found);
+        Found found;
+        finder_->Find(file, found.files, found.recentHits);
+        if (!found.files.empty() || !found.recentHits.empty()) found_.emplace(index, std::move(found));
     }
+}
+
+void LeftoversJob::Gone(const std::vector<std::size_t>& indices) {
     // Each leftover once: two destroyed names of one file find the same.
     std::vector<std::string> paths;
     std::vector<Leftover> unique;
-    std::unordered_set<std::string> seen;
-    for (Leftover& leftover : found)
-        if (seen.insert(leftover.path).second) {
-            paths.push_back(leftover.path);
-            unique.push_back(std::move(leftover));
-        }
+    std::set<std::string> recentHits;
+    for (const std::size_t index : indices) {
+        const auto found = found_.find(index);
+        if (found == found_.end() || found->second.told) continue;
+        found->second.told = true;
+        for (Leftover& leftover : found->second.files)
+            if (seen_.insert(leftover.path).second) {
+                paths.push_back(leftover.path);
+                unique.push_back(std::move(leftover));
+            }
+        recentHits.insert(found->second.recentHits.begin(), found->second.recentHits.end());
+    }
     if (!paths.empty()) {
-        JobOptions quiet = options;
+        JobOptions quiet = options_;
         quiet.leftovers = nullptr;
         quiet.storageWarning = false;
-        QuietHost quietHost(host);
-        const JobReport done = ShredInsideAJob(quietHost, fs, paths, passes, quiet, hooks, freedInto);
+        QuietHost quietHost(host_);
+        const JobReport done = ShredInsideAJob(quietHost, fs_, paths, passes_, quiet, hooks_, leftoversFreed_);
         std::unordered_set<std::string> notDestroyed;
         for (const LeftAlone& left : done.notTargets) notDestroyed.insert(left.path);
         for (const LeftAlone& left : done.leftAlone) {
             notDestroyed.insert(left.path);
-            report.leftAlone.push_back(left);
+            leftAlone_.push_back(left);
         }
         if (done.ending != JobReport::Ending::Completed)
             for (const std::string& path : paths) notDestroyed.insert(path);
         for (const Leftover& leftover : unique) {
             if (notDestroyed.count(leftover.path) > 0) continue;
             const std::string folder = FolderOf(leftover.path);
-            if (std::find(changed.begin(), changed.end(), folder) == changed.end()) changed.push_back(folder);
+            if (std::find(changed_.begin(), changed_.end(), folder) == changed_.end()) changed_.push_back(folder);
             switch (leftover.kind) {
-                case LeftoverKind::Thumbnail: ++report.elsewhere.thumbnails; break;
-                case LeftoverKind::RecentEntry: ++report.elsewhere.recentEntries; break;
-                case LeftoverKind::TrashInfo: ++report.elsewhere.trashInfos; break;
+                case LeftoverKind::Thumbnail: ++elsewhere_.thumbnails; break;
+                case LeftoverKind::RecentEntry: ++elsewhere_.recentEntries; break;
+                case LeftoverKind::TrashInfo: ++elsewhere_.trashInfos; break;
             }
         }
     }
-    // GTK's list of recent files, once for the whole job.
-    if (!finder.RecentListHits().empty()) {
-        const RecentListEdit edit = RemoveRecentEntries(fs, list, finder.RecentListHits());
-        report.elsewhere.recentEntries += edit.removed;
+    if (!recentHits.empty()) {
+        const RecentListEdit edit = RemoveRecentEntries(fs_, list_, recentHits);
+        elsewhere_.recentEntries += edit.removed;
         if (edit.left) {
-            LogFailure(edit.left->reason == LeftReason::CouldNotRead ? "read" : "rewrite", list, edit.left->error);
-            report.leftAlone.push_back(*edit.left);
+            LogFailure(edit.left->reason == LeftReason::CouldNotRead ? "read" : "rewrite", list_, edit.left->error);
+            leftAlone_.push_back(*edit.left);
         }
     }
+}
+
+std::vector<std::string> LeftoversJob::Finish(JobReport& report) {
+    if (finder_ == nullptr) return {};
+    bool anyDestroyed = false;
+    std::vector<std::size_t> rest;
+    for (std::size_t index = 0; index < set_.targets.size(); ++index) {
+        if (!set_.targets[index].IsDestroyed()) continue;
+        anyDestroyed = true;
+        if (const auto found = found_.find(index); found != found_.end() && !found->second.told) rest.push_back(index);
+    }
+    if (!rest.empty()) Gone(rest);
+    freed_.Take(leftoversFreed_);
+    report.elsewhere.thumbnails += elsewhere_.thumbnails;
+    report.elsewhere.recentEntries += elsewhere_.recentEntries;
+    report.elsewhere.trashInfos += elsewhere_.trashInfos;
+    report.leftAlone.insert(report.leftAlone.end(), leftAlone_.begin(), leftAlone_.end());
     // The places left as they were (links, a list that cannot be edited),
     // once a job has destroyed something whose leftovers they might hold.
-    for (const LeftAlone& place : finder.PlacesLeft())
+    for (const LeftAlone& place : finder_->PlacesLeft())
         if (anyDestroyed && std::none_of(report.leftAlone.begin(), report.leftAlone.end(),
                                          [&](const LeftAlone& left) { return left.path == place.path; }))
             report.leftAlone.push_back(place);
-    return changed;
+    return changed_;
 }
 
 }  // namespace purgix

@@ -107,10 +107,8 @@ private:
         if (report_.ending == Ending::Completed) report_.leftAlone = std::move(set_.leftAlone);  // the job ends here
         if (report_.ending == Ending::Stopped || report_.ending == Ending::Cancelled) report_.stopStates = StopStates();
         if (report_.ending == Ending::Completed) {
-            // The leftovers' freed blocks are told with the targets'.
             const std::vector<std::string> others =
-                DestroyLeftovers(host, job_.fs, set_, report_.passes, job_.options, job_.hooks,
-                                 freedInto_ != nullptr ? *freedInto_ : freed_, report_);
+                leftovers_ ? leftovers_->Finish(report_) : std::vector<std::string>{};
             if (job_.options.journals)
                 EraseJournals(
                     host, job_.fs, ChangedJournals(job_.fs, ChangedFolders(others)), job_.options, job_.hooks,
@@ -183,7 +181,13 @@ private:
             ending = JobReadBack(job_, window, watch).Run();
             report_.readBackSeconds = std::chrono::duration<double>(clock.SteadyNow() - start).count();
         }
-        if (ending == Ending::Completed) JobRemoval(job_, window, descriptors.releaseRoom, watch).Run();
+        if (ending == Ending::Completed) {
+            // What the targets left elsewhere goes as they go; its freed
+            // blocks are told with the targets'.
+            leftovers_.emplace(job_.host, job_.fs, set_, report_.passes, job_.options, job_.hooks,
+                               freedInto_ != nullptr ? *freedInto_ : freed_);
+            JobRemoval(job_, window, descriptors.releaseRoom, watch, &*leftovers_).Run();
+        }
         report_.changesUnheard = watch.LostEvents();
         return ending;
     }
@@ -207,9 +211,10 @@ private:
     std::vector<UniqueFd> otherFolders_;  // see ChangedFolders
     std::optional<WindowPacing> window_;  // from the confirmation to the end
     JobReport report_;
-    FreedRanges freed_;           // see TrimFreedRanges
-    JobContext job_;              // refers to the three above
-    JobPasses::Reached reached_;  // how far the passes went
+    FreedRanges freed_;                      // see TrimFreedRanges
+    JobContext job_;                         // refers to the three above
+    JobPasses::Reached reached_;             // how far the passes went
+    std::optional<LeftoversJob> leftovers_;  // from the removal on
 };
 
 // Runs a count; one that runs out of memory gives a set that says so, and
