@@ -329,14 +329,17 @@ TEST(JobWords, LeftAloneNamesTwentyWithTheirReasonsAndCountsTheRest) {
     std::vector<LeftAlone> left = {{"/d/open", LeftReason::CouldNotOpen},     {"/d/write", LeftReason::WriteFailed},
                                    {"/d/delete", LeftReason::CouldNotDelete}, {"/d/changed", LeftReason::Changed},
                                    {"/d/pipe", LeftReason::NotRegular},       {"/d/lost", LeftReason::ReadBack},
-                                   {"/d/link", LeftReason::SymbolicLink},     {"/d/list", LeftReason::CouldNotRead}};
+                                   {"/d/link", LeftReason::SymbolicLink},     {"/d/unread", LeftReason::CouldNotRead},
+                                   {"/d/list", LeftReason::NotAValidList},    {"/d/latin", LeftReason::NotUtf8}};
     {
         test::ScopedLocale language(Language::English);
-        EXPECT_EQ(LeftAloneText(left),
-                  "These files were not destroyed and are still on the disk :\n\n"
-                  "/d/open : could not be opened\n/d/write : write failed\n/d/delete : could not be deleted\n"
-                  "/d/changed : changed during the job\n/d/pipe : not a regular file\n"
-                  "/d/lost : the last pass did not read back\n/d/link : a symbolic link\n/d/list : could not be read");
+        EXPECT_EQ(
+            LeftAloneText(left),
+            "These files were not destroyed and are still on the disk :\n\n"
+            "/d/open : could not be opened\n/d/write : write failed\n/d/delete : could not be deleted\n"
+            "/d/changed : changed during the job\n/d/pipe : not a regular file\n"
+            "/d/lost : the last pass did not read back\n/d/link : a symbolic link\n/d/unread : could not be read\n"
+            "/d/list : not a valid list\n/d/latin : not in UTF-8, left as it is");
     }
     {
         test::ScopedLocale language(Language::French);
@@ -345,7 +348,8 @@ TEST(JobWords, LeftAloneNamesTwentyWithTheirReasonsAndCountsTheRest) {
                   "/d/open : ouverture impossible\n/d/write : écriture impossible\n/d/delete : suppression "
                   "impossible\n/d/changed : modifié pendant le traitement\n/d/pipe : pas un fichier ordinaire\n"
                   "/d/lost : la dernière passe ne se relit pas à l'identique\n/d/link : lien symbolique\n"
-                  "/d/list : lecture impossible");
+                  "/d/unread : lecture impossible\n/d/list : liste non valide\n/d/latin : pas en UTF-8, laissée telle "
+                  "quelle");
     }
     std::vector<LeftAlone> many;
     for (int i = 0; i < 23; ++i) many.push_back({"/d/missing" + std::to_string(i), LeftReason::CouldNotOpen});
