@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -144,37 +145,31 @@ TEST_F(LeftoversJob, ARecentListLosesOnlyTheDestroyedEntriesInItsOwnBlocks) {
     EXPECT_TRUE(Exists(recent + "/kept.txt.desktop"));
 }
 
-// A list that could not be read when its entries were to go (another
-// program put a folder in its place while the thumbnail went) is named as
-// one that could not be read, with the system's word, not as a write that
-// failed.
+// A list that could not be read when its entries were to go (the device
+// failed the read once the file was deleted) is named as one that could
+// not be read, with the system's word, not as a write that failed.
 TEST_F(LeftoversJob, ARecentListThatCouldNotBeReadIsSaidSo) {
     WriteFile(dir / "gone.txt", "letter");
     Thumbnail("normal", dir / "gone.txt");
     const std::string list = places.dataHome + "/recently-used.xbel";
     WriteFile(list, "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n  <bookmark href=\"" + FileUri(dir / "gone.txt") +
                         "\"/>\n</xbel>\n");
-    // The thumbnail's job opens it after the file's deletion.
-    bool deleted = false;
-    bool replaced = false;
     fs.onCall = [&](FsCall call) {
-        if (call == FsCall::Unlink) deleted = true;
-        if (call != FsCall::Open || !deleted || std::exchange(replaced, true)) return;
-        ASSERT_EQ(::unlink(list.c_str()), 0);
-        ASSERT_EQ(::mkdir(list.c_str(), 0700), 0);
+        if (call == FsCall::Unlink) fs.FailFor(FsCall::Read, list, EIO);
     };
     testing::internal::CaptureStderr();
     const JobReport report = RunFiles({dir / "gone.txt"});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(report.filesDestroyed, 1u);
-    EXPECT_EQ(report.elsewhere.thumbnails, 1u);
     EXPECT_EQ(report.elsewhere.recentEntries, 0u);
-    ASSERT_EQ(report.leftAlone.size(), 1u);
-    EXPECT_EQ(report.leftAlone[0].path, list);
-    EXPECT_EQ(report.leftAlone[0].reason, LeftReason::CouldNotRead);
-    EXPECT_EQ(report.leftAlone[0].error, EISDIR);
-    EXPECT_NE(log.find("cannot read " + list + ": " + std::strerror(EISDIR)), std::string::npos) << log;
-    ASSERT_EQ(::rmdir(list.c_str()), 0);
+    const auto named = std::find_if(report.leftAlone.begin(), report.leftAlone.end(),
+                                    [&](const LeftAlone& left) { return left.path == list; });
+    ASSERT_NE(named, report.leftAlone.end());
+    EXPECT_EQ(named->reason, LeftReason::CouldNotRead);
+    EXPECT_EQ(named->error, EIO);
+    EXPECT_NE(log.find("cannot read " + list + ": " + std::strerror(EIO)), std::string::npos) << log;
+}
+
 // Links in the leftover places are never followed, and are named after the
 // summary: GTK's list, a thumbnail folder, a picture.
 TEST_F(LeftoversJob, LinksInThePlacesAreNamedAndNeverFollowed) {

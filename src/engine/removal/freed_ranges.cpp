@@ -125,10 +125,16 @@ void FreedRanges::Take(FreedRanges& other) {
     for (const auto& [device, at] : other.fileSystemOfDevice_) {
         OnFileSystem& theirs = other.fileSystems_[static_cast<std::size_t>(at)];
         const auto [mine, added] = fileSystemOfDevice_.try_emplace(device, static_cast<int>(fileSystems_.size()));
-        if (added) fileSystems_.push_back({std::move(theirs.folder), {}});
-        std::vector<ByteRange>& ranges = fileSystems_[static_cast<std::size_t>(mine->second)].ranges;
-        ranges.insert(ranges.end(), theirs.ranges.begin(), theirs.ranges.end());
+        if (added) fileSystems_.push_back({std::move(theirs.folder), {}, {}, 0});
+        OnFileSystem& ours = fileSystems_[static_cast<std::size_t>(mine->second)];
+        ours.ranges.insert(ours.ranges.end(), theirs.ranges.begin(), theirs.ranges.end());
         theirs.ranges.clear();
+        // The files whose blocks could not be mapped are told with the rest.
+        for (std::string& name : theirs.unmapped)
+            if (ours.unmapped.size() < kUnmappedNamed) ours.unmapped.push_back(std::move(name));
+        ours.unmappedCount += theirs.unmappedCount;
+        theirs.unmapped.clear();
+        theirs.unmappedCount = 0;
     }
 }
 
