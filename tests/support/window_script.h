@@ -60,10 +60,15 @@ inline WindowScript::Step ChooseFiles(const QString& folder, const QStringList& 
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog) return false;
         dialog->setDirectory(folder);
+        // Whole paths: under load the dialog may not yet have taken in its
+        // new folder when it is accepted, and a bare name would then be
+        // "not found" in the old one.
         QStringList quoted;
-        for (const QString& name : names) quoted << '"' + name + '"';
+        for (const QString& name : names) quoted << '"' + folder + '/' + name + '"';
         dialog->selectFile(quoted.join(' '));
-        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+        // As the Open button does, from the event loop: a box the dialog
+        // raises then comes up to the script instead of under its step.
+        QMetaObject::invokeMethod(static_cast<QDialog*>(dialog), &QDialog::accept, Qt::QueuedConnection);
         return true;
     };
 }
