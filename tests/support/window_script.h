@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -55,21 +56,31 @@ inline WindowScript::Step AnswerBox(QString& text, QMessageBox::StandardButton b
 }
 
 // A step that waits for the open-file dialog and opens `names` of `folder`.
+// The dialog lists its folder on a thread of its own: under load it may
+// find a name given too early "not found". That box is closed and the names
+// given again, until the dialog takes them and closes.
 inline WindowScript::Step ChooseFiles(const QString& folder, const QStringList& names) {
-    return [folder, names](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog) return false;
-        dialog->setDirectory(folder);
-        // Whole paths: under load the dialog may not yet have taken in its
-        // new folder when it is accepted, and a bare name would then be
-        // "not found" in the old one.
+    return [folder, names, dialog = QPointer<QFileDialog>(), given = false, pending = false](QWidget* modal) mutable {
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && dialog && box->parentWidget() == dialog) {
+            box->reject();
+            pending = false;
+            return false;
+        }
+        if (given && (!dialog || !dialog->isVisible())) return true;
+        auto* shown = qobject_cast<QFileDialog*>(modal);
+        if (!shown || pending) return false;
+        if (!dialog) {
+            dialog = shown;
+            shown->setDirectory(folder);
+        }
         QStringList quoted;
-        for (const QString& name : names) quoted << '"' + folder + '/' + name + '"';
-        dialog->selectFile(quoted.join(' '));
-        // As the Open button does, from the event loop: a box the dialog
-        // raises then comes up to the script instead of under its step.
-        QMetaObject::invokeMethod(static_cast<QDialog*>(dialog), &QDialog::accept, Qt::QueuedConnection);
-        return true;
+        for (const QString& name : names) quoted << '"' + name + '"';
+        shown->selectFile(quoted.join(' '));
+        // As the Open button does, from the event loop, so that a box the
+        // dialog raises comes up to this step.
+        QMetaObject::invokeMethod(static_cast<QDialog*>(shown), &QDialog::accept, Qt::QueuedConnection);
+        given = pending = true;
+        return false;
     };
 }
 
