@@ -58,8 +58,9 @@ enum class FsCall {
     HoldFolder,
     ShownPath,
     MayRun,
+    RunsAsRoot,
 };
-inline constexpr std::size_t kFsCallKinds = 29;
+inline constexpr std::size_t kFsCallKinds = 30;
 
 // A function that several threads read while a test may set it: each call
 // takes a copy under the lock, so that setting it (or clearing it, also from
@@ -357,6 +358,11 @@ public:
         if (SysError e = Injected(FsCall::MayRun, path)) return e;
         return inner_.MayRun(path);
     }
+    SysError RunsAsRoot(const std::string& path, bool& setuidRoot) override {
+        if (SysError e = Injected(FsCall::RunsAsRoot, path)) return e;
+        return inner_.RunsAsRoot(path, setuidRoot);
+    }
+    bool RunsPrivileged() override { return inner_.RunsPrivileged(); }
 
     // The path a held folder has now, and a name in it.
     static std::string PathOf(int folder, const std::string& name = {}) {

@@ -98,6 +98,8 @@ public:
     SysError HoldFolder(int, const std::string&, UniqueFd&, FileStatus&) override { return ENOSYS; }
     SysError ShownPath(int, std::string&) override { return ENOSYS; }
     SysError MayRun(const std::string&) override { return ENOSYS; }
+    SysError RunsAsRoot(const std::string&, bool&) override { return ENOSYS; }
+    bool RunsPrivileged() override { return false; }
 
     SysError OpenFolderAt(int, const std::string&, UniqueFd&) override { return ENOSYS; }
     SysError CreateEmptyFile(int, const std::string&, UniqueFd&, FileStatus&) override { return ENOSYS; }

@@ -387,6 +387,13 @@ public:
     SysError MayRun(const std::string& path) override {
         return ErrnoOf(Retried(SystemCall::Look, [&] { return ::access(path.c_str(), X_OK); }));
     }
+    SysError RunsAsRoot(const std::string& path, bool& setuidRoot) override {
+        struct stat status {};
+        if (Retried(SystemCall::Look, [&] { return ::stat(path.c_str(), &status); }) != 0) return errno;
+        setuidRoot = status.st_uid == 0 && (status.st_mode & S_ISUID) != 0;
+        return 0;
+    }
+    bool RunsPrivileged() override { return ::geteuid() == 0; }
 
     SysError OpenFolderAt(int folder, const std::string& name, UniqueFd& opened) override {
         UniqueFd held(Retried(SystemCall::Open, [&] {

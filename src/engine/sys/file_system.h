@@ -232,6 +232,14 @@ public:
     // the FAT refill's files.
     [[nodiscard]] virtual SysError CreateEmptyFile(int folder, const std::string& name, UniqueFd& file,
                                                    FileStatus& status) = 0;
+
+    // Whether the helper can be given its rights (the elevator's file).
+    //
+    // `setuidRoot` whether the file at `path` (links followed) is owned by
+    // root with its set-user-id bit: only then can it start the helper as root.
+    [[nodiscard]] virtual SysError RunsAsRoot(const std::string& path, bool& setuidRoot) = 0;
+    // Whether this process runs as root (its effective user), so needs no helper.
+    virtual bool RunsPrivileged() = 0;
 };
 
 // The file system of the machine, through POSIX calls.
