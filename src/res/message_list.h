@@ -284,6 +284,20 @@ PLURAL(IDS_CONFIRM_REFILL_LEFT, "%ld: the number of files",
        "deleted names of a FAT folder :",
        "Among them, %ld empty files are not yours : an interrupted Purgix job left them while writing over the "
        "deleted names of a FAT folder :")
+// After the summary: the journals the helper could not be started for at
+// all, once, with why and what to install; pkexec's own words where it
+// failed; btrfs's tree blocks; the device not told as the helper could not
+// be started.
+MESSAGE(IDS_JOURNALS_UNREACHABLE, "%s: why (IDS_HELPER_...); %s: the file systems, one a line (IDS_JOURNAL_PLACE)",
+        "The names may remain in the journals of these file systems : %s\n"
+        "%s")
+MESSAGE(IDS_HELPER_NO_PKEXEC, "", "pkexec is not installed, so Purgix's helper cannot erase them (install the pkexec and polkitd packages)")
+MESSAGE(IDS_HELPER_NOT_SETUID, "", "pkexec is not setuid root, so Purgix's helper cannot erase them (reinstall the pkexec package)")
+MESSAGE(IDS_HELPER_MISSING, "", "Purgix's helper is not installed, so it cannot erase them (reinstall the purgix package)")
+MESSAGE(IDS_PKEXEC_SAID, "%s: what pkexec wrote, as it wrote it", "pkexec failed : %s")
+MESSAGE(IDS_TREE_BLOCKS_LEFT, "%s: the file system (IDS_JOURNAL_PLACE)",
+        "The names, and small files, may remain in the old tree blocks of %s : btrfs keeps them there until it writes over them.")
+MESSAGE(IDS_TRIM_NO_HELPER, "", "Purgix's helper could not be started")
 // The refusal of a pass count that is not an unsigned number. It keeps
 // its historical id and exists in French only.
 FRENCH_ONLY(AFX_IDP_PARSE_UINT, 61719, "Veuillez entrer un entier positif.")

@@ -183,13 +183,45 @@ unsigned JournalOutcomeId(JournalOutcome outcome) {
         case JournalOutcome::NotAuthorised: return IDS_JOURNAL_NOT_AUTHORISED;
         case JournalOutcome::NoPkexec: return IDS_JOURNAL_NO_PKEXEC;
         case JournalOutcome::Unsupported: return IDS_JOURNAL_UNSUPPORTED;
+        case JournalOutcome::PkexecNotSetuid: return IDS_HELPER_NOT_SETUID;
+        case JournalOutcome::NoHelper: return IDS_HELPER_MISSING;
+        case JournalOutcome::TreeBlocks: return IDS_TREE_BLOCKS_LEFT;
         case JournalOutcome::Erased:
+        case JournalOutcome::PkexecFailed:
         case JournalOutcome::Failed: return IDS_JOURNAL_FAILED;
     }
     return IDS_JOURNAL_FAILED;
 }
 
 std::string PlaceText(const JournalPlace& place) { return Format(IDS_JOURNAL_PLACE, {place.device, place.mountPoint}); }
+
+// Why the helper could not be started at all, with what to install; 0 where
+// the journal was left for another reason.
+unsigned UnreachableId(JournalOutcome outcome) {
+    switch (outcome) {
+        case JournalOutcome::NoPkexec: return IDS_HELPER_NO_PKEXEC;
+        case JournalOutcome::PkexecNotSetuid: return IDS_HELPER_NOT_SETUID;
+        case JournalOutcome::NoHelper: return IDS_HELPER_MISSING;
+        case JournalOutcome::Erased:
+        case JournalOutcome::Kept:
+        case JournalOutcome::NoOnlineErase:
+        case JournalOutcome::Dismissed:
+        case JournalOutcome::NotAuthorised:
+        case JournalOutcome::Unsupported:
+        case JournalOutcome::Failed:
+        case JournalOutcome::PkexecFailed:
+        case JournalOutcome::TreeBlocks: return 0;
+    }
+    return 0;
+}
+
+// The line of one journal left (or btrfs's tree blocks).
+std::string JournalLeftText(const JournalLeft& left) {
+    if (left.outcome == JournalOutcome::TreeBlocks) return Format(IDS_TREE_BLOCKS_LEFT, {PlaceText(left.place)});
+    const std::string why = left.outcome == JournalOutcome::PkexecFailed ? Format(IDS_PKEXEC_SAID, {left.said})
+                                                                         : LoadString(JournalOutcomeId(left.outcome));
+    return Format(IDS_JOURNAL_LEFT, {PlaceText(left.place), why});
+}
 
 // Why a device was not told; the helper's reasons are the journal's.
 unsigned TrimLeftId(TrimOutcome outcome) {
@@ -199,6 +231,7 @@ unsigned TrimLeftId(TrimOutcome outcome) {
         case TrimOutcome::NotAuthorised: return IDS_JOURNAL_NOT_AUTHORISED;
         case TrimOutcome::NoPkexec: return IDS_JOURNAL_NO_PKEXEC;
         case TrimOutcome::Unsupported: return IDS_TRIM_UNSUPPORTED;
+        case TrimOutcome::NoHelper: return IDS_TRIM_NO_HELPER;
         case TrimOutcome::Told:
         case TrimOutcome::NothingMapped:
         case TrimOutcome::Failed: return IDS_TRIM_FAILED;
@@ -242,11 +275,22 @@ std::string AfterSummaryText(const JobReport& report) {
     add(IDS_ELSEWHERE_FAT, report.elsewhere.fatFolders);
     add(IDS_JOURNALS_ERASED, report.journalsErased);
     std::string text = lines.empty() ? std::string() : Format(IDS_ELSEWHERE, {lines});
-    // One line for each journal that may keep the names.
+    // One line for each journal that may keep the names; those the helper
+    // could not be started for at all, once together, with what to install.
     std::string journals;
-    for (const JournalLeft& left : report.journalsLeft)
+    std::string unreachable;
+    unsigned unreachableWhy = 0;
+    for (const JournalLeft& left : report.journalsLeft) {
+        if (const unsigned why = UnreachableId(left.outcome); why != 0) {
+            unreachableWhy = why;
+            unreachable += (unreachable.empty() ? "" : "\n") + PlaceText(left.place);
+        } else {
+            journals += (journals.empty() ? "" : "\n") + JournalLeftText(left);
+        }
+    }
+    if (!unreachable.empty())
         journals += (journals.empty() ? "" : "\n") +
-                    Format(IDS_JOURNAL_LEFT, {PlaceText(left.place), LoadString(JournalOutcomeId(left.outcome))});
+                    Format(IDS_JOURNALS_UNREACHABLE, {LoadString(unreachableWhy), unreachable});
     if (!journals.empty()) text += (text.empty() ? "" : "\n\n") + journals;
     // One line for each device told, or not, that the blocks are free.
     std::string trims;

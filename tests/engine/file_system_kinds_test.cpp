@@ -47,7 +47,9 @@ TEST(FileSystemKinds, JournalsAndTrimsWhereTheyCanBeHad) {
     for (const char* other : {"btrfs", "vfat", "exfat", "tmpfs", "fuse.sshfs", "nfs4", "f2fs"}) {
         const FileSystemKind* kind = FileSystemKindByName(other);
         ASSERT_NE(kind, nullptr) << other;
-        EXPECT_EQ(kind->journal, JournalErase::None) << other;
+        const JournalErase expected =
+            std::string_view(other) == "btrfs" ? JournalErase::TreeBlocks : JournalErase::None;
+        EXPECT_EQ(kind->journal, expected) << other;
         EXPECT_FALSE(kind->trimsFreedRanges) << other << ": its extents are not its device's bytes, or it has none";
     }
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/beyond/journal_erase.h"
 #include "posix/helper_protocol.h"
@@ -27,13 +28,20 @@ std::size_t Occurrences(const std::string& data, const std::string& needle) {
 // How the job was set to erase the journal, and what it should come to.
 struct EraseCase {
     const char* label;
-    bool answer;             // to the question
-    bool here;               // in the job's own process first
-    const char* elevator;    // "" runs the helper directly
-    JournalOutcome outcome;  // Erased, or why the journal was left
-    SysError injected = 0;   // the failure of the erase in the job's process
+    bool answer;                   // to the question
+    bool here;                     // in the job's own process first
+    const char* elevator;          // "" runs the helper directly
+    JournalOutcome outcome;        // Erased, or why the journal was left
+    SysError injected = 0;         // the failure of the erase in the job's process
+    const char* helper = nullptr;  // the helper's path: the one built here
     friend void PrintTo(const EraseCase& c, std::ostream* os) { *os << c.label; }
 };
+
+// Where the helper cannot be started at all, the question is not asked.
+bool Unreachable(JournalOutcome outcome) {
+    return outcome == JournalOutcome::NoPkexec || outcome == JournalOutcome::PkexecNotSetuid ||
+           outcome == JournalOutcome::NoHelper;
+}
 
 class JournalOfAJob : public JobTest, public ::testing::WithParamInterface<EraseCase> {};
 
@@ -51,21 +59,25 @@ TEST_P(JournalOfAJob, OldNamesLeaveTheImageOnlyWhereTheJournalWasErased) {
     options.journals = true;
     options.journalEraseHere = c.here;
     hooks.elevator = c.elevator;
-    hooks.helper = kHelper;
+    hooks.helper = c.helper != nullptr ? c.helper : kHelper;
     if (c.injected != 0) fs.Fail(FsCall::EraseJournal, 1, c.injected);
     const JobReport report = RunFiles(paths);
     EXPECT_EQ(report.filesDestroyed, 8u) << "the job's own result, whatever became of the journal";
     EXPECT_EQ(fs.Calls(FsCall::EraseJournal), c.here && c.answer ? 1 : 0);
-    ASSERT_EQ(host.journalPlaces.size(), 1u);
-    EXPECT_EQ(host.journalPlaces[0].mountPoint, disk.path());
-    EXPECT_EQ(host.journalPlaces[0].type, "ext4");
-    EXPECT_TRUE(host.journalPlaces[0].device.starts_with("/dev/loop")) << host.journalPlaces[0].device;
+    EXPECT_EQ(host.journalPlaces.size(), Unreachable(c.outcome) ? 0u : 1u)
+        << "asked only where the helper can be reached";
+    const JournalPlace place = host.journalPlaces.empty() && !report.journalsLeft.empty() ? report.journalsLeft[0].place
+                               : host.journalPlaces.empty()                               ? JournalPlace{}
+                                                                                          : host.journalPlaces[0];
+    EXPECT_EQ(place.mountPoint, disk.path());
+    EXPECT_EQ(place.type, "ext4");
+    EXPECT_TRUE(place.device.starts_with("/dev/loop")) << place.device;
     if (c.outcome == JournalOutcome::Erased) {
         EXPECT_EQ(report.journalsErased, 1u);
         EXPECT_TRUE(report.journalsLeft.empty());
     } else {
         EXPECT_EQ(report.journalsErased, 0u);
-        EXPECT_EQ(report.journalsLeft, (std::vector<JournalLeft>{{host.journalPlaces[0], c.outcome}}));
+        EXPECT_EQ(report.journalsLeft, (std::vector<JournalLeft>{{place, c.outcome}}));
     }
     ASSERT_TRUE(disk.Remount());
     const std::size_t names = Occurrences(ReadFile(disk.image()), "old-name-of-a-letter-");
@@ -79,8 +91,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, JournalOfAJob, ::testing::Values(
     EraseCase{"through the helper", true, false, "", JournalOutcome::Erased},
     EraseCase{"kept", false, true, "", JournalOutcome::Kept},
     EraseCase{"no pkexec", true, false, "/nonexistent/pkexec", JournalOutcome::NoPkexec},
-    EraseCase{"failing here", true, true, "", JournalOutcome::Failed, EIO}), purgix::test::CaseName{});
+    EraseCase{"failing here", true, true, "", JournalOutcome::Failed, EIO},
+    EraseCase{"pkexec not setuid", true, false, "/bin/true", JournalOutcome::PkexecNotSetuid},
+    EraseCase{"no helper", true, false, "", JournalOutcome::NoHelper, 0, "/nonexistent/purgix-helper"}), purgix::test::CaseName{});
 // clang-format on
+
+// pkexec answers 127 both for a refusal and where it could not ask anyone:
+// what it wrote tells them apart, and a failure that is no refusal is told
+// in its own words. A stand-in for pkexec writes what pkexec writes.
+TEST(JournalErase, PkexecsOwnWordsTellARefusalFromAFailure) {
+    TempFolder dir;
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    // clang-format off
+    const struct { const char* label; const char* errors; int status; JournalOutcome outcome; const char* said; } cases[] = {
+        {"no agent", "Error executing command as another user: No authentication agent found.\n", 127,
+         JournalOutcome::PkexecFailed, "Error executing command as another user: No authentication agent found."},
+        {"refused", "Error executing command as another user: Not authorized\n\nThis incident has been reported.\n", 127,
+         JournalOutcome::NotAuthorised, ""},
+        {"dismissed", "", 126, JournalOutcome::Dismissed, ""},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string elevator = dir / "pkexec";
+        WriteFile(elevator,
+                  std::string("#!/bin/sh\nprintf '") + c.errors + "' >&2\nexit " + std::to_string(c.status) + "\n");
+        ASSERT_EQ(::chmod(elevator.c_str(), 0700), 0);
+        JobOptions options;
+        options.journalEraseHere = false;
+        JobHooks hooks;
+        hooks.elevator = elevator;
+        hooks.helper = kHelper;
+        std::string said;
+        EXPECT_EQ(EraseJournal(RealFileSystem(), folder, options, hooks, &said), c.outcome);
+        EXPECT_EQ(said, c.said);
+    }
+    ::close(folder);
+}
+
+// btrfs has no journal to erase, but its old tree blocks keep the names:
+// said after the job as xfs's log is, with no question.
+using BtrfsTreeBlocks = JobTest;
+
+TEST_F(BtrfsTreeBlocks, AreToldAfterTheJobWithNoQuestion) {
+    MountedFolder disk;
+    if (!disk.MountImage("mkfs.btrfs -q", "btrfs", "128M")) GTEST_SKIP() << disk.refusal();
+    WriteFile(disk.path() + "/letter.txt", "dear");
+    options.journals = true;
+    options.storageWarning = false;
+    const JobReport report = RunFiles({disk.path() + "/letter.txt"});
+    EXPECT_EQ(report.filesDestroyed, 1u);
+    EXPECT_EQ(host.CountOf(HostCall::Journal), 0);
+    ASSERT_EQ(report.journalsLeft.size(), 1u);
+    EXPECT_EQ(report.journalsLeft[0].outcome, JournalOutcome::TreeBlocks);
+    EXPECT_EQ(report.journalsLeft[0].place.mountPoint, disk.path());
+    EXPECT_EQ(report.journalsLeft[0].place.type, "btrfs");
+}
 
 // The helper's answer to `operation` on `input` (opened read-only as its
 // standard input), run directly.

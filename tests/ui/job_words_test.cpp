@@ -264,6 +264,39 @@ TEST(JobWords, JournalsAskedAboutAndToldOneLineEach) {
     }
 }
 
+// Journals the helper could not be started for are told once together,
+// with what to install; pkexec's own words where it failed otherwise; and
+// btrfs's tree blocks in a line of their own.
+TEST(JobWords, AnUnreachableHelperIsToldOnceAndPkexecInItsOwnWords) {
+    const JournalPlace home{"/dev/sda2", "/home", "ext4"}, data{"/dev/sdb1", "/srv/data", "ext4"},
+        pool{"/dev/sdc1", "/pool", "btrfs"};
+    JobReport report;
+    report.journalsLeft = {
+        {home, JournalOutcome::NoPkexec}, {data, JournalOutcome::NoPkexec}, {pool, JournalOutcome::TreeBlocks}};
+    JobReport failed;
+    failed.journalsLeft = {{home, JournalOutcome::PkexecFailed, "No authentication agent found."}};
+    {
+        test::ScopedLocale language(Language::English);
+        EXPECT_EQ(AfterSummaryText(report),
+                  "The names, and small files, may remain in the old tree blocks of /dev/sdc1 (mounted on /pool) : "
+                  "btrfs keeps them there until it writes over them.\n"
+                  "The names may remain in the journals of these file systems : pkexec is not installed, so "
+                  "Purgix's helper cannot erase them (install the pkexec and polkitd packages)\n"
+                  "/dev/sda2 (mounted on /home)\n/dev/sdb1 (mounted on /srv/data)");
+        EXPECT_EQ(AfterSummaryText(failed),
+                  "The names may remain in the journal of /dev/sda2 (mounted on /home) : pkexec failed : No "
+                  "authentication agent found.");
+        report.journalsLeft[1].outcome = report.journalsLeft[0].outcome = JournalOutcome::PkexecNotSetuid;
+        EXPECT_NE(AfterSummaryText(report).find("pkexec is not setuid root"), std::string::npos);
+        report.journalsLeft[1].outcome = report.journalsLeft[0].outcome = JournalOutcome::NoHelper;
+        EXPECT_NE(AfterSummaryText(report).find("reinstall the purgix package"), std::string::npos);
+    }
+    {
+        test::ScopedLocale language(Language::French);
+        EXPECT_NE(AfterSummaryText(failed).find("pkexec a échoué : No authentication agent found."), std::string::npos);
+    }
+}
+
 TEST(JobWords, DevicesToldTheBlocksAreFreeOrWhyNotOneLineEach) {
     const JournalPlace home{"/dev/sda2", "/home", "ext4"}, data{"/dev/sdb1", "/srv/data", "xfs"};
     JobReport report;

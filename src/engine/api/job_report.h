@@ -63,11 +63,18 @@ enum class JournalOutcome {
     NoPkexec,       // pkexec is not installed
     Unsupported,    // the kernel lacks the call (before Linux 5.14)
     Failed,         // the call, or the helper, failed
+    // Not asked: the helper cannot be started, pkexec not being setuid root,
+    // or the helper missing (NoPkexec too, where pkexec is missing).
+    PkexecNotSetuid,
+    NoHelper,
+    PkexecFailed,  // for another reason than a refusal: `said` is what it said
+    TreeBlocks,    // btrfs: no journal, but its old tree blocks keep the names
 };
 
 struct JournalLeft {
     JournalPlace place;
     JournalOutcome outcome;
+    std::string said{};  // pkexec's own words, where it failed (PkexecFailed)
     bool operator==(const JournalLeft&) const = default;
 };
 
@@ -81,6 +88,7 @@ enum class TrimOutcome {
     Unsupported,    // the device or the file system did not take it
     Failed,         // the call, or the helper, failed
     NothingMapped,  // no destroyed file's blocks could be found: nothing to tell
+    NoHelper,       // the helper could not be started (pkexec not setuid root, no helper, pkexec failed)
 };
 
 struct TrimDone {

@@ -16,8 +16,16 @@ namespace purgix {
 // Whether the elevator is missing (pkexec not installed).
 bool ElevatorMissing(FileSystem& fs, const JobHooks& hooks);
 
+// Whether the helper can be started at all, or why not: no elevator, one
+// that is not setuid root (it could not give the helper its rights), or no
+// helper at its path.
+enum class HelperReach { Reachable, NoElevator, ElevatorNotSetuid, NoHelper };
+HelperReach ReachOfHelper(FileSystem& fs, const JobHooks& hooks);
+
 // Runs the helper with `arguments` on `folder`; its exit status (pkexec's
-// own where it did not start the helper).
-int RunHelper(int folder, const std::vector<std::string>& arguments, const JobHooks& hooks);
+// own where it did not start the helper). What was written on standard
+// error (pkexec's reasons) goes to `said` where one is given.
+int RunHelper(int folder, const std::vector<std::string>& arguments, const JobHooks& hooks,
+              std::string* said = nullptr);
 
 }  // namespace purgix

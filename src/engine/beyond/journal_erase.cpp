@@ -27,6 +27,26 @@ JournalPlace PlaceOf(FileSystem& fs, int folder, const std::string& type) {
     return place;
 }
 
+// `text` without the blanks and line ends around it, its lines joined by blanks.
+std::string Trimmed(const std::string& text) {
+    std::string joined;
+    for (const char c : text) joined += c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
+    const std::size_t begin = joined.find_first_not_of(' ');
+    if (begin == std::string::npos) return {};
+    return joined.substr(begin, joined.find_last_not_of(' ') - begin + 1);
+}
+
+// The outcome of a journal the helper could not be started for.
+JournalOutcome OutcomeOfReach(HelperReach reach) {
+    switch (reach) {
+        case HelperReach::Reachable: return JournalOutcome::Erased;
+        case HelperReach::NoElevator: return JournalOutcome::NoPkexec;
+        case HelperReach::ElevatorNotSetuid: return JournalOutcome::PkexecNotSetuid;
+        case HelperReach::NoHelper: return JournalOutcome::NoHelper;
+    }
+    return JournalOutcome::NoHelper;
+}
+
 JournalOutcome OutcomeOfErrno(int error) {
     switch (error) {
         case 0: return JournalOutcome::Erased;
@@ -50,6 +70,7 @@ std::vector<ChangedJournal> ChangedJournals(FileSystem& fs, const std::vector<in
         const FileSystemKind* kind = FileSystemKindOf(fileSystem);
         if (kind == nullptr) continue;
         bool ext4 = false;
+        JournalOutcome unerasable = JournalOutcome::NoOnlineErase;
         switch (kind->journal) {
             case JournalErase::None: continue;
             case JournalErase::WhereJournaled:
@@ -57,25 +78,36 @@ std::vector<ChangedJournal> ChangedJournals(FileSystem& fs, const std::vector<in
                 ext4 = true;
                 break;
             case JournalErase::NotOnline: break;
+            case JournalErase::TreeBlocks: unerasable = JournalOutcome::TreeBlocks; break;
         }
         UniqueFd held;
         if (fs.Duplicate(folder, held) != 0) continue;
-        journals.push_back({PlaceOf(fs, folder, ext4 ? "ext4" : "xfs"), std::move(held), ext4});
+        journals.push_back(
+            {PlaceOf(fs, folder, ext4 ? "ext4" : std::string(kind->name)), std::move(held), ext4, unerasable});
     }
     return journals;
 }
 
-JournalOutcome EraseJournal(FileSystem& fs, int folder, const JobOptions& options, const JobHooks& hooks) {
+JournalOutcome EraseJournal(FileSystem& fs, int folder, const JobOptions& options, const JobHooks& hooks,
+                            std::string* said) {
     if (options.journalEraseHere) {
         const SysError error = fs.EraseJournal(folder);
         if (error == 0) return JournalOutcome::Erased;
         if (error != EPERM) return OutcomeOfErrno(error);
     }
     if (ElevatorMissing(fs, hooks)) return JournalOutcome::NoPkexec;
-    switch (static_cast<HelperExit>(RunHelper(folder, {kHelperEraseJournal}, hooks))) {
+    std::string errors;
+    const int status = RunHelper(folder, {kHelperEraseJournal}, hooks, &errors);
+    switch (static_cast<HelperExit>(status)) {
         case HelperExit::Done: return JournalOutcome::Erased;
         case HelperExit::AuthorisationDismissed: return JournalOutcome::Dismissed;
-        case HelperExit::NotAuthorised: return JournalOutcome::NotAuthorised;
+        case HelperExit::NotAuthorised:
+            // pkexec answers so for a refusal and when it could not ask
+            // anyone (no authentication agent): only its words tell them apart.
+            if (hooks.elevator.empty() || errors.find("Not authorized") != std::string::npos)
+                return JournalOutcome::NotAuthorised;
+            if (said != nullptr) *said = Trimmed(errors);
+            return JournalOutcome::PkexecFailed;
         case HelperExit::Unsupported: return JournalOutcome::Unsupported;
         case HelperExit::BadOperation:
         case HelperExit::NotAFolder:
@@ -92,22 +124,36 @@ void EraseJournals(JobHost& host, FileSystem& fs, std::vector<ChangedJournal> jo
     std::vector<JournalPlace> erasable;
     for (const ChangedJournal& journal : journals)
         if (journal.erasable) erasable.push_back(journal.place);
-        else report.journalsLeft.push_back({journal.place, JournalOutcome::NoOnlineErase});
+        else report.journalsLeft.push_back({journal.place, journal.unerasable});
     if (erasable.empty()) return;
+    // Where the job cannot erase a journal itself and the helper cannot be
+    // started, nothing is asked: each journal is left, the reason said once.
+    const bool here = options.journalEraseHere && fs.RunsPrivileged();
+    if (const HelperReach reach = here ? HelperReach::Reachable : ReachOfHelper(fs, hooks);
+        reach != HelperReach::Reachable) {
+        for (const JournalPlace& place : erasable) report.journalsLeft.push_back({place, OutcomeOfReach(reach)});
+        return;
+    }
     // One answer, and one authorisation, for the whole job: where it was not
     // given, the other journals are not asked for again.
     JournalOutcome refused = host.ConfirmJournalErase(erasable) ? JournalOutcome::Erased : JournalOutcome::Kept;
+    std::string refusedSaid;  // what pkexec said, where it failed so
     for (const ChangedJournal& journal : journals) {
         if (!journal.erasable) continue;
         JournalOutcome outcome = refused;
+        std::string said = refusedSaid;
         if (refused == JournalOutcome::Erased)
-            WaitServing([&] { outcome = EraseJournal(fs, journal.folder.get(), options, hooks); }, serve,
+            WaitServing([&] { outcome = EraseJournal(fs, journal.folder.get(), options, hooks, &said); }, serve,
                         options.drainInterval);
+        if (outcome == JournalOutcome::PkexecFailed && refused == JournalOutcome::Erased)
+            LogFailure("start the helper for", journal.place.mountPoint, said);
         if (outcome == JournalOutcome::Dismissed || outcome == JournalOutcome::NotAuthorised ||
-            outcome == JournalOutcome::NoPkexec)
+            outcome == JournalOutcome::NoPkexec || outcome == JournalOutcome::PkexecFailed) {
             refused = outcome;
+            refusedSaid = said;
+        }
         if (outcome == JournalOutcome::Erased) ++report.journalsErased;
-        else report.journalsLeft.push_back({journal.place, outcome});
+        else report.journalsLeft.push_back({journal.place, outcome, said});
         if (outcome == JournalOutcome::Failed) LogFailure("erase the journal of", journal.place.mountPoint, "failed");
     }
 }

@@ -23,15 +23,21 @@ namespace purgix {
 struct ChangedJournal {
     JournalPlace place;
     UniqueFd folder;  // a folder on it, held open: the helper's standard input
-    bool erasable;    // ext4 with a journal; false for xfs's log
+    bool erasable;    // ext4 with a journal; false for xfs's log and btrfs
+    // Why it is left where it cannot be erased: xfs's log, or btrfs's tree blocks.
+    JournalOutcome unerasable = JournalOutcome::NoOnlineErase;
 };
 
 // The file systems that hold `folders` (open folders, one per file system
-// is kept) and journal the names of folder entries.
+// is kept) and journal the names of folder entries, or keep them in old
+// tree blocks (btrfs).
 std::vector<ChangedJournal> ChangedJournals(FileSystem& fs, const std::vector<int>& folders);
 
-// Erases the journal of the file system that holds `folder`; Erased, or why not.
-JournalOutcome EraseJournal(FileSystem& fs, int folder, const JobOptions& options, const JobHooks& hooks);
+// Erases the journal of the file system that holds `folder`; Erased, or why
+// not. Where pkexec failed for another reason than a refusal, what it said
+// goes to `said`, if given.
+JournalOutcome EraseJournal(FileSystem& fs, int folder, const JobOptions& options, const JobHooks& hooks,
+                            std::string* said = nullptr);
 
 // Asks the person once about the erasable journals, erases them, and puts
 // what was done, and where the names may remain, in the report. `serve`

@@ -48,7 +48,12 @@ std::optional<TrimOutcome> TrimHere(FileSystem& fs, int folder, const std::vecto
 }
 
 TrimOutcome TrimThroughHelper(FileSystem& fs, int folder, const std::vector<ByteRange>& ranges, const JobHooks& hooks) {
-    if (ElevatorMissing(fs, hooks)) return TrimOutcome::NoPkexec;
+    switch (ReachOfHelper(fs, hooks)) {
+        case HelperReach::Reachable: break;
+        case HelperReach::NoElevator: return TrimOutcome::NoPkexec;
+        case HelperReach::ElevatorNotSetuid:
+        case HelperReach::NoHelper: return TrimOutcome::NoHelper;
+    }
     std::vector<std::string> arguments{kHelperTrim};
     for (const ByteRange& range : ranges)
         arguments.push_back(std::to_string(range.begin) + "+" + std::to_string(range.size()));
@@ -69,6 +74,9 @@ void TrimFreedRanges(FileSystem& fs, FreedRanges& freed, const JobOptions& optio
         else if (left.outcome == JournalOutcome::Dismissed) refused = TrimOutcome::Dismissed;
         else if (left.outcome == JournalOutcome::NotAuthorised) refused = TrimOutcome::NotAuthorised;
         else if (left.outcome == JournalOutcome::NoPkexec) refused = TrimOutcome::NoPkexec;
+        else if (left.outcome == JournalOutcome::PkexecNotSetuid || left.outcome == JournalOutcome::NoHelper ||
+                 left.outcome == JournalOutcome::PkexecFailed)
+            refused = TrimOutcome::NoHelper;
     for (FreedRanges::OnFileSystem& fileSystem : freed.FileSystems()) {
         if ((fileSystem.ranges.empty() && fileSystem.unmappedCount == 0) || !fileSystem.folder.valid()) continue;
         const int folder = fileSystem.folder.get();
@@ -92,7 +100,7 @@ void TrimFreedRanges(FileSystem& fs, FreedRanges& freed, const JobOptions& optio
             },
             serve, options.drainInterval);
         if (outcome == TrimOutcome::Dismissed || outcome == TrimOutcome::NotAuthorised ||
-            outcome == TrimOutcome::NoPkexec)
+            outcome == TrimOutcome::NoPkexec || outcome == TrimOutcome::NoHelper)
             refused = outcome;
         const JournalPlace place = PlaceOf(fs, folder);
         if (outcome == TrimOutcome::Failed) LogFailure("tell the device of", place.mountPoint, "failed");

@@ -25,7 +25,7 @@ constexpr FileSystemKind kKinds[] = {
     {"ext3",      0xEF53,     kOrdinary,            kWhole,                 JournalErase::WhereJournaled, true,  false, false},
     {"ext4",      0xEF53,     kOrdinary,            kWhole,                 JournalErase::WhereJournaled, true,  false, false},
     {"xfs",       0x58465342, kOrdinary,            kWhole,                 JournalErase::NotOnline,      true,  true,  false},
-    {"btrfs",     0x9123683E, kCow,                 kWhole,                 kNoJournal,                   false, true,  false},
+    {"btrfs",     0x9123683E, kCow,                 kWhole,                 JournalErase::TreeBlocks,     false, true,  false},
     {"f2fs",      0xF2F52010, kCow,                 kWhole,                 kNoJournal,                   false, false, false},
     {"zfs",       0x2FC12FC1, kCow,                 kEach,                  kNoJournal,                   false, false, false},
     {"bcachefs",  0xCA451A4E, kCow,                 kEach,                  kNoJournal,                   false, true,  false},

@@ -26,6 +26,7 @@ enum class JournalErase {
     None,            // no journal of the names
     WhereJournaled,  // ext2/3/4: erasable where the file system runs its journal (has_journal)
     NotOnline,       // xfs: its log keeps the names, and cannot be erased while mounted
+    TreeBlocks,      // btrfs: no journal, but its old tree blocks keep the names until written over
 };
 
 struct FileSystemKind {
