@@ -363,6 +363,8 @@ public:
         return inner_.RunsAsRoot(path, setuidRoot);
     }
     bool RunsPrivileged() override { return inner_.RunsPrivileged(); }
+    // For what a kept journal holds: forwarded, not counted.
+    bool DataInline(int fd) override { return inner_.DataInline(fd); }
 
     // The path a held folder has now, and a name in it.
     static std::string PathOf(int folder, const std::string& name = {}) {

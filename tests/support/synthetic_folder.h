@@ -100,6 +100,7 @@ public:
     SysError MayRun(const std::string&) override { return ENOSYS; }
     SysError RunsAsRoot(const std::string&, bool&) override { return ENOSYS; }
     bool RunsPrivileged() override { return false; }
+    bool DataInline(int) override { return false; }
 
     SysError OpenFolderAt(int, const std::string&, UniqueFd&) override { return ENOSYS; }
     SysError CreateEmptyFile(int, const std::string&, UniqueFd&, FileStatus&) override { return ENOSYS; }

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>        // renameat2, RENAME_NOREPLACE
-#include <linux/fs.h>     // FITRIM, FS_IOC_FIEMAP
+#include <linux/fs.h>     // FITRIM, FS_IOC_FIEMAP, FS_IOC_GETFLAGS, FS_INLINE_DATA_FL
 #include <linux/magic.h>  // XFS_SUPER_MAGIC
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -394,6 +394,11 @@ public:
         return 0;
     }
     bool RunsPrivileged() override { return ::geteuid() == 0; }
+    bool DataInline(int fd) override {
+        int flags = 0;
+        return Retried(SystemCall::Control, [&] { return ::ioctl(fd, FS_IOC_GETFLAGS, &flags); }) == 0 &&
+               (flags & FS_INLINE_DATA_FL) != 0;
+    }
 
     SysError OpenFolderAt(int folder, const std::string& name, UniqueFd& opened) override {
         UniqueFd held(Retried(SystemCall::Open, [&] {

@@ -240,6 +240,12 @@ public:
     [[nodiscard]] virtual SysError RunsAsRoot(const std::string& path, bool& setuidRoot) = 0;
     // Whether this process runs as root (its effective user), so needs no helper.
     virtual bool RunsPrivileged() = 0;
+
+    // What a kept journal holds besides the names.
+    //
+    // Whether the open file's data lies in its inode (ext4's inline_data,
+    // FS_INLINE_DATA_FL), which the journal then keeps as it keeps the inode.
+    virtual bool DataInline(int fd) = 0;
 };
 
 // The file system of the machine, through POSIX calls.
