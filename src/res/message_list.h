@@ -298,6 +298,11 @@ MESSAGE(IDS_PKEXEC_SAID, "%s: what pkexec wrote, as it wrote it", "pkexec failed
 MESSAGE(IDS_TREE_BLOCKS_LEFT, "%s: the file system (IDS_JOURNAL_PLACE)",
         "The names, and small files, may remain in the old tree blocks of %s : btrfs keeps them there until it writes over them.")
 MESSAGE(IDS_TRIM_NO_HELPER, "", "Purgix's helper could not be started")
+// After the summary: what a kept ext4 journal holds besides the names.
+MESSAGE(IDS_JOURNAL_EVERY_FILE, "%s: the file system (IDS_JOURNAL_PLACE)",
+        "The journal of %s also keeps the contents of the destroyed files, not only their names : the file system is mounted with data=journal.")
+MESSAGE(IDS_JOURNAL_SMALL_FILES, "%s: the file system (IDS_JOURNAL_PLACE)",
+        "The journal of %s also keeps the contents of the small destroyed files, not only their names : ext4 stored them in their inodes (inline_data; up to about 150 bytes with 256-byte inodes, 700 with 1 KiB inodes).")
 // The refusal of a pass count that is not an unsigned number. It keeps
 // its historical id and exists in French only.
 FRENCH_ONLY(AFX_IDP_PARSE_UINT, 61719, "Veuillez entrer un entier positif.")

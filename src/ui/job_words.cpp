@@ -291,6 +291,11 @@ std::string AfterSummaryText(const JobReport& report) {
     if (!unreachable.empty())
         journals += (journals.empty() ? "" : "\n") +
                     Format(IDS_JOURNALS_UNREACHABLE, {LoadString(unreachableWhy), unreachable});
+    // What a kept journal holds besides the names, where it applies.
+    for (const JournalContents& contents : report.journalContents)
+        journals +=
+            (journals.empty() ? "" : "\n") +
+            Format(contents.everyFile ? IDS_JOURNAL_EVERY_FILE : IDS_JOURNAL_SMALL_FILES, {PlaceText(contents.place)});
     if (!journals.empty()) text += (text.empty() ? "" : "\n\n") + journals;
     // One line for each device told, or not, that the blocks are free.
     std::string trims;

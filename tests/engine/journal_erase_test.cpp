@@ -96,6 +96,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, JournalOfAJob, ::testing::Values(
     EraseCase{"no helper", true, false, "", JournalOutcome::NoHelper, 0, "/nonexistent/purgix-helper"}), purgix::test::CaseName{});
 // clang-format on
 
+using JournalContentsOfAJob = JobTest;
+
+// A kept ext4 journal that holds the files' contents too is said to: every
+// file's when mounted data=journal, the small files' where their data lay in
+// their inodes (inline_data); names only otherwise, or once erased.
+TEST_F(JournalContentsOfAJob, AreSaidWhereAKeptJournalHoldsThem) {
+    // clang-format off
+    const struct { const char* label; const char* mkfs; const char* mountWith; bool answer; std::vector<bool> contents; } cases[] = {
+        {"names only", "mkfs.ext4 -q", "", false, {}},
+        {"inline data", "mkfs.ext4 -q -O inline_data -I 1024", "", false, {false}},
+        {"data=journal", "mkfs.ext4 -q", "data=journal", false, {true}},
+        {"erased", "mkfs.ext4 -q -O inline_data -I 1024", "", true, {}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        MountedFolder disk;
+        disk.MountOptions(c.mountWith);
+        if (!disk.MountImage(c.mkfs, "ext4")) GTEST_SKIP() << disk.refusal();
+        WriteFile(disk.path() + "/note.txt", std::string(500, 'n'));
+        host = ScriptedHost();
+        host.journalAnswer = c.answer;
+        options.journals = true;
+        hooks.elevator = "";
+        hooks.helper = kHelper;
+        const JobReport report = RunFiles({disk.path() + "/note.txt"});
+        EXPECT_EQ(report.filesDestroyed, 1u);
+        std::vector<bool> contents;
+        for (const JournalContents& held : report.journalContents) {
+            EXPECT_EQ(held.place.mountPoint, disk.path());
+            contents.push_back(held.everyFile);
+        }
+        EXPECT_EQ(contents, c.contents);
+    }
+}
+
 // pkexec answers 127 both for a refusal and where it could not ask anyone:
 // what it wrote tells them apart, and a failure that is no refusal is told
 // in its own words. A stand-in for pkexec writes what pkexec writes.

@@ -295,6 +295,19 @@ TEST(JobWords, AnUnreachableHelperIsToldOnceAndPkexecInItsOwnWords) {
         test::ScopedLocale language(Language::French);
         EXPECT_NE(AfterSummaryText(failed).find("pkexec a échoué : No authentication agent found."), std::string::npos);
     }
+    // What a kept journal holds besides the names, after its line.
+    JobReport kept;
+    kept.journalsLeft = {{home, JournalOutcome::Kept}, {data, JournalOutcome::Kept}};
+    kept.journalContents = {{home, false}, {data, true}};
+    test::ScopedLocale language(Language::English);
+    EXPECT_EQ(AfterSummaryText(kept),
+              "The names may remain in the journal of /dev/sda2 (mounted on /home) : you chose to keep it\n"
+              "The names may remain in the journal of /dev/sdb1 (mounted on /srv/data) : you chose to keep it\n"
+              "The journal of /dev/sda2 (mounted on /home) also keeps the contents of the small destroyed files, "
+              "not only their names : ext4 stored them in their inodes (inline_data; up to about 150 bytes with "
+              "256-byte inodes, 700 with 1 KiB inodes).\n"
+              "The journal of /dev/sdb1 (mounted on /srv/data) also keeps the contents of the destroyed files, not "
+              "only their names : the file system is mounted with data=journal.");
 }
 
 TEST(JobWords, DevicesToldTheBlocksAreFreeOrWhyNotOneLineEach) {

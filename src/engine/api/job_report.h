@@ -71,6 +71,15 @@ enum class JournalOutcome {
     TreeBlocks,    // btrfs: no journal, but its old tree blocks keep the names
 };
 
+// A kept ext4 journal that holds more than the names: the contents of every
+// file (mounted data=journal), or of the small files whose data lay in their
+// inodes (inline_data).
+struct JournalContents {
+    JournalPlace place;
+    bool everyFile = false;
+    bool operator==(const JournalContents&) const = default;
+};
+
 struct JournalLeft {
     JournalPlace place;
     JournalOutcome outcome;
@@ -137,6 +146,8 @@ struct JobReport {
     // that may still hold the names.
     std::uint64_t journalsErased = 0;
     std::vector<JournalLeft> journalsLeft;
+    // Of those journals, the ones that hold file contents too.
+    std::vector<JournalContents> journalContents;
     // The system lost some of the events of the targets' folders during the
     // job (another program changed too much there): the targets whose state
     // could not show they were unchanged were left as changed. Said once.

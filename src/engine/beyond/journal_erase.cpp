@@ -57,11 +57,26 @@ JournalOutcome OutcomeOfErrno(int error) {
     }
 }
 
+// Notes a journal kept, and what it holds besides the names.
+void Left(const ChangedJournal& journal, JournalLeft left, JobReport& report) {
+    report.journalsLeft.push_back(std::move(left));
+    switch (journal.holds) {
+        case ChangedJournal::Holds::Names: break;
+        case ChangedJournal::Holds::SmallFiles: report.journalContents.push_back({journal.place, false}); break;
+        case ChangedJournal::Holds::EveryFile: report.journalContents.push_back({journal.place, true}); break;
+    }
+}
+
 }  // namespace
 
-std::vector<ChangedJournal> ChangedJournals(FileSystem& fs, const std::vector<int>& folders) {
+std::vector<ChangedJournal> ChangedJournals(FileSystem& fs, const std::vector<int>& folders,
+                                            const std::vector<int>& inlineFolders) {
     std::vector<ChangedJournal> journals;
     std::vector<std::uint64_t> seen;
+    std::vector<std::uint64_t> inlineDevices;
+    for (const int folder : inlineFolders)
+        if (FileSystemIdentity identity; fs.IdentifyFileSystem(folder, identity) == 0)
+            inlineDevices.push_back(identity.device);
     for (const int folder : folders) {
         FileSystemIdentity fileSystem;
         if (fs.IdentifyFileSystem(folder, fileSystem) != 0) continue;
@@ -82,8 +97,15 @@ std::vector<ChangedJournal> ChangedJournals(FileSystem& fs, const std::vector<in
         }
         UniqueFd held;
         if (fs.Duplicate(folder, held) != 0) continue;
+        ChangedJournal::Holds holds = ChangedJournal::Holds::Names;
+        if (ext4) {
+            if (MountEntry mount; fs.MountOf(folder, mount) == 0 && mount.HasOption("data=journal"))
+                holds = ChangedJournal::Holds::EveryFile;
+            else if (std::find(inlineDevices.begin(), inlineDevices.end(), fileSystem.device) != inlineDevices.end())
+                holds = ChangedJournal::Holds::SmallFiles;
+        }
         journals.push_back(
-            {PlaceOf(fs, folder, ext4 ? "ext4" : std::string(kind->name)), std::move(held), ext4, unerasable});
+            {PlaceOf(fs, folder, ext4 ? "ext4" : std::string(kind->name)), std::move(held), ext4, unerasable, holds});
     }
     return journals;
 }
@@ -131,7 +153,8 @@ void EraseJournals(JobHost& host, FileSystem& fs, std::vector<ChangedJournal> jo
     const bool here = options.journalEraseHere && fs.RunsPrivileged();
     if (const HelperReach reach = here ? HelperReach::Reachable : ReachOfHelper(fs, hooks);
         reach != HelperReach::Reachable) {
-        for (const JournalPlace& place : erasable) report.journalsLeft.push_back({place, OutcomeOfReach(reach)});
+        for (const ChangedJournal& journal : journals)
+            if (journal.erasable) Left(journal, {journal.place, OutcomeOfReach(reach)}, report);
         return;
     }
     // One answer, and one authorisation, for the whole job: where it was not
@@ -153,7 +176,7 @@ void EraseJournals(JobHost& host, FileSystem& fs, std::vector<ChangedJournal> jo
             refusedSaid = said;
         }
         if (outcome == JournalOutcome::Erased) ++report.journalsErased;
-        else report.journalsLeft.push_back({journal.place, outcome, said});
+        else Left(journal, {journal.place, outcome, said}, report);
         if (outcome == JournalOutcome::Failed) LogFailure("erase the journal of", journal.place.mountPoint, "failed");
     }
 }

@@ -26,12 +26,18 @@ struct ChangedJournal {
     bool erasable;    // ext4 with a journal; false for xfs's log and btrfs
     // Why it is left where it cannot be erased: xfs's log, or btrfs's tree blocks.
     JournalOutcome unerasable = JournalOutcome::NoOnlineErase;
+    // What an ext4 journal holds besides the names: every file's contents
+    // (data=journal), or small files' (a destroyed file's data lay inline).
+    enum class Holds { Names, SmallFiles, EveryFile };
+    Holds holds = Holds::Names;
 };
 
 // The file systems that hold `folders` (open folders, one per file system
 // is kept) and journal the names of folder entries, or keep them in old
-// tree blocks (btrfs).
-std::vector<ChangedJournal> ChangedJournals(FileSystem& fs, const std::vector<int>& folders);
+// tree blocks (btrfs). `inlineFolders` are those of `folders` where a
+// destroyed file had its data in its inode.
+std::vector<ChangedJournal> ChangedJournals(FileSystem& fs, const std::vector<int>& folders,
+                                            const std::vector<int>& inlineFolders = {});
 
 // Erases the journal of the file system that holds `folder`; Erased, or why
 // not. Where pkexec failed for another reason than a refusal, what it said

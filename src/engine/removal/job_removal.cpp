@@ -29,6 +29,7 @@ void JobRemoval::Run() {
     removed_.assign(set.targets.size(), {});
     uncommitted_.assign(set.folders.size(), 0);
     committedEarly_.assign(gone_ != nullptr ? set.targets.size() : 0, 0);
+    inline_.assign(set.folders.size(), 0);
     const std::vector<std::vector<std::size_t>> folders = TargetsByFolder();
     // The one folder of a folder job is looked at ahead of its renames,
     // its handles opened there; those share the room for new handles with
@@ -245,6 +246,10 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
     watch_.Forget(target.folder, kScratchName);
     // A file still held open, or pinned, has its blocks freed by the
     // release pool, alongside other files; any other, by the deletion.
+    // Whether its data lies in its inode, asked of a file held open (a pin
+    // cannot be asked); the largest inline data ext4 keeps is below a page.
+    const bool inlineData =
+        target.fd.valid() && inline_[target.folder] == 0 && target.length < 4096 && fs.DataInline(target.fd.get());
     UniqueFd handle = target.fd.valid() ? std::move(target.fd) : std::move(target.pin);
     const bool own = handle.valid();
     if (!own) handle = std::move(look.handle);
@@ -289,6 +294,7 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
     }
     removed.folderChanged = true;
     removed.outcome = Removed::Outcome::Deleted;
+    if (inlineData) inline_[target.folder] = 1;
     // Other chosen names of the same file go too, while they hold it.
     const OtherNames* others = set.OtherNamesOf(index);
     for (const auto& [otherFolder, otherName] : others ? *others : OtherNames{}) {

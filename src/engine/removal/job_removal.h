@@ -42,6 +42,9 @@ public:
                GoneTargets* gone = nullptr)
         : job_(job), window_(window), releaseRoom_(releaseRoom), watch_(watch), gone_(gone) {}
     void Run();
+    // By folder: whether a destroyed target of it had its data in its inode
+    // (looked at on the targets held open, small enough for it).
+    const std::vector<std::uint8_t>& InlineFolders() const { return inline_; }
 
 private:
     // What became of one target.
@@ -103,6 +106,7 @@ private:
     GoneTargets* const gone_;
     std::vector<Removed> removed_;       // by target; each written by the one thread of its folder
     std::vector<SysError> uncommitted_;  // by folder: why its commit failed
+    std::vector<std::uint8_t> inline_;   // see InlineFolders; one byte a folder: their threads write side by side
     std::mutex freedMutex_;              // over job_.freed, while folders are removed side by side
     // For the few targets with other chosen names: the folders where those
     // went too.

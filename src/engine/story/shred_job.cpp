@@ -111,8 +111,8 @@ private:
                 leftovers_ ? leftovers_->Finish(report_) : std::vector<std::string>{};
             if (job_.options.journals)
                 EraseJournals(
-                    host, job_.fs, ChangedJournals(job_.fs, ChangedFolders(others)), job_.options, job_.hooks,
-                    [&window] { window.ServeWhileRemoving(); }, report_);
+                    host, job_.fs, ChangedJournals(job_.fs, ChangedFolders(others), inlineFolders_), job_.options,
+                    job_.hooks, [&window] { window.ServeWhileRemoving(); }, report_);
             if (freedInto_ == nullptr)
                 TrimFreedRanges(
                     job_.fs, freed_, job_.options, job_.hooks, [&window] { window.ServeWhileRemoving(); }, report_);
@@ -186,7 +186,10 @@ private:
             // blocks are told with the targets'.
             leftovers_.emplace(job_.host, job_.fs, set_, report_.passes, job_.options, job_.hooks,
                                freedInto_ != nullptr ? *freedInto_ : freed_);
-            JobRemoval(job_, window, descriptors.releaseRoom, watch, &*leftovers_).Run();
+            JobRemoval removal(job_, window, descriptors.releaseRoom, watch, &*leftovers_);
+            removal.Run();
+            for (std::size_t i = 0; i < set_.folders.size(); ++i)
+                if (removal.InlineFolders()[i] != 0) inlineFolders_.push_back(set_.folders[i].get());
         }
         report_.changesUnheard = watch.LostEvents();
         return ending;
@@ -209,6 +212,7 @@ private:
     FreedRanges* const freedInto_;
     CountedSet set_;
     std::vector<UniqueFd> otherFolders_;  // see ChangedFolders
+    std::vector<int> inlineFolders_;      // held folders where a destroyed file had its data in its inode
     std::optional<WindowPacing> window_;  // from the confirmation to the end
     JobReport report_;
     FreedRanges freed_;                      // see TrimFreedRanges
