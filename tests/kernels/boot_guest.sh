@@ -141,6 +141,12 @@ trap 'rm -rf "$run"' EXIT
   echo
 } >"$run/case.sh"
 
+# The project's tree and build, seen in the guest where the host has them,
+# also where they lie under /tmp, which the guest gives a fresh tmpfs.
+source_tree=$(cd "$(dirname "$0")/../.." && pwd)
+build_tree=$(cd "$cache/.." && pwd)
+[[ $source_tree$build_tree != *[[:space:],]* ]] || fail "the tree's path holds a space or a comma: $source_tree"
+
 echo "booting Debian's $version ($release) for: $*"
 drive=()
 [[ -z $disk ]] || drive=(-drive "file=$disk,if=virtio,format=raw,cache=none")
@@ -151,7 +157,7 @@ drive=()
 status=0
 timeout -k 10 "${PURGIX_GUEST_TIMEOUT:-900}" qemu-system-x86_64 -accel tcg,thread=single -smp 2 -m 3072 -nodefaults -no-reboot \
   -display none -serial stdio -kernel "$kernel" -initrd "$initramfs" \
-  -append "console=ttyS0 quiet loglevel=3 panic=-1 purgix.run=$run" \
+  -append "console=ttyS0 quiet loglevel=3 panic=-1 purgix.run=$run purgix.keep=$source_tree,$build_tree" \
   -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
   -virtfs "local,path=$run,mount_tag=run,security_model=none" \
   "${drive[@]}" </dev/null | tr -d '\r' || status=$?

@@ -20,7 +20,21 @@ mount -t overlay -o lowerdir=/lower,upperdir=/upper/data,workdir=/upper/work ove
 mount -t proc proc /root/proc
 mount -t sysfs sysfs /root/sys
 mount -t devtmpfs devtmpfs /root/dev
+# The project's folders that lie under /tmp are kept in view over the fresh
+# tmpfs: held aside before it is mounted, put back after.
+keep=$(sed -n 's/.*purgix\.keep=\([^ ]*\).*/\1/p' /proc/cmdline)
+kept=0
+for path in $(echo "$keep" | tr ',' ' '); do
+  case $path in /tmp/*) ;; *) continue ;; esac
+  mkdir -p "/kept/$kept" && mount -o bind "/root$path" "/kept/$kept" && echo "$path" >"/kept/$kept.path"
+  kept=$((kept + 1))
+done
 mount -t tmpfs -o mode=1777 tmp /root/tmp
+for held in /kept/*.path; do
+  [ -f "$held" ] || continue
+  path=$(cat "$held")
+  mkdir -p "/root$path" && mount -o move "${held%.path}" "/root$path" || echo "guest: $path could not be kept in view"
+done
 mkdir -p "/root$run"
 mount -t 9p -o "$options" run "/root$run" || echo "guest: the case's folder could not be mounted"
 chroot /root /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 /bin/sh "$run/case.sh"
