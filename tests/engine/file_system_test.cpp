@@ -44,7 +44,7 @@ void MakeSocket(const std::string& path) {
     ::close(s);
 }
 
-class RealFileSystemTest : public ::testing::Test {
+class RealFileSystemCalls : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(fs.OpenFolder(dir.path(), held), 0); }
     int folder() const { return held.get(); }
@@ -58,7 +58,7 @@ protected:
     UniqueFd held;
 };
 
-TEST_F(RealFileSystemTest, OpensOnlyRegularFilesAndNeverThroughALink) {
+TEST_F(RealFileSystemCalls, OpensOnlyRegularFilesAndNeverThroughALink) {
     WriteFile(dir / "plain", "12345");
     WriteFile(dir / "target", "secret");
     ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
@@ -89,7 +89,7 @@ TEST_F(RealFileSystemTest, OpensOnlyRegularFilesAndNeverThroughALink) {
     EXPECT_EQ(ReadFile(dir / "target"), "secret");
 }
 
-TEST_F(RealFileSystemTest, WritesInPlaceAtAnOffset) {
+TEST_F(RealFileSystemCalls, WritesInPlaceAtAnOffset) {
     WriteFile(dir / "f", "abcdef");
     UniqueFd fd;
     FileStatus status;
@@ -106,7 +106,7 @@ TEST_F(RealFileSystemTest, WritesInPlaceAtAnOffset) {
     EXPECT_EQ(ReadFile(dir / "f"), "abcdXYZ");
 }
 
-TEST_F(RealFileSystemTest, ClearReadOnlyAddsOnlyTheOwnersWriteBitOfTheExpectedFile) {
+TEST_F(RealFileSystemCalls, ClearReadOnlyAddsOnlyTheOwnersWriteBitOfTheExpectedFile) {
     WriteFile(dir / "ro", "x");
     ASSERT_EQ(::chmod((dir / "ro").c_str(), 0444), 0);
     EXPECT_EQ(fs.ClearReadOnly(folder(), "ro", IdOf("ro")), 0);
@@ -136,7 +136,7 @@ TEST_F(RealFileSystemTest, ClearReadOnlyAddsOnlyTheOwnersWriteBitOfTheExpectedFi
     EXPECT_EQ(ModeOf(dir / "pointee"), 0400u);
 }
 
-TEST_F(RealFileSystemTest, RenameNeverReplaces) {
+TEST_F(RealFileSystemCalls, RenameNeverReplaces) {
     WriteFile(dir / "a", "A");
     WriteFile(dir / "b", "B");
     EXPECT_EQ(fs.RenameNoReplace(folder(), "a", "b"), EEXIST);
@@ -149,7 +149,7 @@ TEST_F(RealFileSystemTest, RenameNeverReplaces) {
     EXPECT_EQ(fs.RenameNoReplace(folder(), "gone", "d"), ENOENT);
 }
 
-TEST_F(RealFileSystemTest, UnlinkRemovesALinkNotItsTarget) {
+TEST_F(RealFileSystemCalls, UnlinkRemovesALinkNotItsTarget) {
     WriteFile(dir / "pointee", "keep");
     ASSERT_EQ(::symlink((dir / "pointee").c_str(), (dir / "link").c_str()), 0);
     EXPECT_EQ(fs.Unlink(folder(), "link"), 0);
@@ -163,7 +163,7 @@ TEST_F(RealFileSystemTest, UnlinkRemovesALinkNotItsTarget) {
 
 // The held folder is the folder, whatever its path becomes: renamed away
 // and replaced by a link to another folder, it is still the one acted on.
-TEST_F(RealFileSystemTest, HeldFolderIsNotRedirectedByItsPath) {
+TEST_F(RealFileSystemCalls, HeldFolderIsNotRedirectedByItsPath) {
     TempFolder other;
     WriteFile(dir / "mine", "1");
     WriteFile(other / "mine", "2");
@@ -179,7 +179,7 @@ TEST_F(RealFileSystemTest, HeldFolderIsNotRedirectedByItsPath) {
 
 // A held file outlives its last name until the handle closes; a link is
 // held itself, and a FIFO is held without being opened (no blocking).
-TEST_F(RealFileSystemTest, HoldKeepsARemovedFileUntilClosedAndFollowsNothing) {
+TEST_F(RealFileSystemCalls, HoldKeepsARemovedFileUntilClosedAndFollowsNothing) {
     WriteFile(dir / "file", "12345");
     WriteFile(dir / "pointee", "keep");
     ASSERT_EQ(::symlink((dir / "pointee").c_str(), (dir / "link").c_str()), 0);
@@ -207,7 +207,7 @@ TEST_F(RealFileSystemTest, HoldKeepsARemovedFileUntilClosedAndFollowsNothing) {
     EXPECT_EQ(ReadFile(dir / "pointee"), "keep");
 }
 
-TEST_F(RealFileSystemTest, ListingShowsEveryEntryWithWhatItIs) {
+TEST_F(RealFileSystemCalls, ListingShowsEveryEntryWithWhatItIs) {
     WriteFile(dir / ".hidden", "");
     WriteFile(dir / "file", "");
     ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0700), 0);
@@ -231,7 +231,7 @@ TEST_F(RealFileSystemTest, ListingShowsEveryEntryWithWhatItIs) {
     EXPECT_EQ(fs.OpenFolder(dir / "missing", missing), ENOENT);
 }
 
-TEST_F(RealFileSystemTest, FaultWrapperFailsTheChosenCallOnly) {
+TEST_F(RealFileSystemCalls, FaultWrapperFailsTheChosenCallOnly) {
     WriteFile(dir / "a", "A");
     WriteFile(dir / "b", "B");
     FaultyFileSystem faulty;

@@ -27,9 +27,9 @@ using test::ScriptedHost;
 using test::TempFolder;
 using test::WriteFile;
 
-class GroupCommitJobTest : public test::JobTest {
+class GroupCommitOfAJob : public test::JobTest {
 protected:
-    GroupCommitJobTest() {
+    GroupCommitOfAJob() {
         // The tests below follow one way of committing each.
         options.groupCommitLimits.way = CommitWay::WholeFileSystem;
         for (const char* name : {"a", "b", "c"}) {
@@ -43,7 +43,7 @@ protected:
 
 // Small files are committed once per pass, large ones on their own; every
 // pass is committed before the next begins and before any rename.
-TEST_F(GroupCommitJobTest, EveryPassIsCommittedBeforeTheNextAndBeforeRenaming) {
+TEST_F(GroupCommitOfAJob, EveryPassIsCommittedBeforeTheNextAndBeforeRenaming) {
     const std::string large = dir / "large";
     WriteFile(large, std::string(kOverwriteBlockSize, '.'));
     paths.insert(paths.begin() + 1, large);
@@ -67,7 +67,7 @@ TEST_F(GroupCommitJobTest, EveryPassIsCommittedBeforeTheNextAndBeforeRenaming) {
 // When the group commit fails, each file of the group is committed on its
 // own: the one that fails is named, its characters are not counted, and it
 // is left alone from then on, never removed.
-TEST_F(GroupCommitJobTest, FailedGroupCommitNamesTheFileItFailedFor) {
+TEST_F(GroupCommitOfAJob, FailedGroupCommitNamesTheFileItFailedFor) {
     fs.Fail(FsCall::SyncFileSystem, 1, EIO);
     fs.FailFor(FsCall::SyncData, paths[1], EIO);
     const JobReport report = ShredFileList(host, fs, paths, passes, options);
@@ -89,7 +89,7 @@ TEST_F(GroupCommitJobTest, FailedGroupCommitNamesTheFileItFailedFor) {
 }
 
 // The failure is logged with the system's own word for it, whatever it is.
-TEST_F(GroupCommitJobTest, FailedGroupCommitLogsTheSystemsOwnError) {
+TEST_F(GroupCommitOfAJob, FailedGroupCommitLogsTheSystemsOwnError) {
     for (const SysError error : {ENOSPC, EDQUOT, EIO}) {
         SCOPED_TRACE(std::strerror(error));
         TempFolder local;
@@ -108,14 +108,14 @@ TEST_F(GroupCommitJobTest, FailedGroupCommitLogsTheSystemsOwnError) {
     }
 }
 
-TEST_F(GroupCommitJobTest, FailedGroupCommitWithEveryFileCommittedReportsNothing) {
+TEST_F(GroupCommitOfAJob, FailedGroupCommitWithEveryFileCommittedReportsNothing) {
     fs.Fail(FsCall::SyncFileSystem, 1, EIO);
     const JobReport report = ShredFileList(host, fs, paths, passes, options);
     EXPECT_EQ(host.Kinds(), (std::vector{test::HostCall::Count, test::HostCall::End}));
     EXPECT_EQ(report.charactersWritten, 3u * (10 * 100 + 55));
 }
 
-TEST_F(GroupCommitJobTest, PerFileCommitWhenTheGroupIsOff) {
+TEST_F(GroupCommitOfAJob, PerFileCommitWhenTheGroupIsOff) {
     options.groupCommit = false;
     ShredFileList(host, fs, paths, passes, options);
     EXPECT_EQ(fs.Calls(FsCall::SyncFileSystem), 0);
@@ -124,7 +124,7 @@ TEST_F(GroupCommitJobTest, PerFileCommitWhenTheGroupIsOff) {
 
 // Committed on its own, a file whose commit fails is told and left alone,
 // and nothing of that pass is counted for it.
-TEST_F(GroupCommitJobTest, FailedPerFileCommitIsToldAndCountsNothingOfThatPass) {
+TEST_F(GroupCommitOfAJob, FailedPerFileCommitIsToldAndCountsNothingOfThatPass) {
     options.groupCommit = false;
     fs.Fail(FsCall::SyncData, 1, EIO);
     const JobReport report = ShredFileList(host, fs, paths, passes, options);
@@ -199,7 +199,7 @@ TEST(GroupCommit, CommitsEachFileSystemOnce) {
 // File by file, every file of the group is committed once a pass, nothing
 // waits for the whole file system, and a failure is seen on its own file:
 // that file is named and left, the others go.
-TEST_F(GroupCommitJobTest, EachFileIsCommittedOnItsOwn) {
+TEST_F(GroupCommitOfAJob, EachFileIsCommittedOnItsOwn) {
     options.groupCommitLimits.way = CommitWay::EachFile;
     fs.FailFor(FsCall::SyncData, paths[2], EIO);
     const JobReport report = ShredFileList(host, fs, paths, passes, options);
@@ -218,7 +218,7 @@ TEST_F(GroupCommitJobTest, EachFileIsCommittedOnItsOwn) {
 // system's own commit carries: one syncfs only where it reaches the device
 // (with one file's commit after it where only that flushes the device),
 // nothing in memory unless asked, each file everywhere else.
-TEST_F(GroupCommitJobTest, EachFileSystemIsCommittedAsFarAsItsCommitCarries) {
+TEST_F(GroupCommitOfAJob, EachFileSystemIsCommittedAsFarAsItsCommitCarries) {
     struct Case {
         CommitScope scope;
         CommitWay way;
@@ -257,7 +257,7 @@ TEST_F(GroupCommitJobTest, EachFileSystemIsCommittedAsFarAsItsCommitCarries) {
 
 // Where one syncfs is followed by one file's commit, a failure of that
 // commit has every file committed on its own, to find those it was for.
-TEST_F(GroupCommitJobTest, AFailedCommitAfterTheSyncfsIsLookedForInEachFile) {
+TEST_F(GroupCommitOfAJob, AFailedCommitAfterTheSyncfsIsLookedForInEachFile) {
     fs.scope = CommitScope::WholeThenOneFile;
     fs.Fail(FsCall::SyncData, 1, EIO);
     const JobReport report = ShredFileList(host, fs, paths, passes, options);

@@ -17,7 +17,7 @@
 namespace purgix::test {
 namespace {
 
-class JobRemovalTest : public JobTest {};
+class RemovalOfAJob : public JobTest {};
 
 // exFAT keeps 15 UTF-16 units a name entry: a name that needs one entry goes
 // straight to the scratch name, a longer one first through capitals that
@@ -39,7 +39,7 @@ TEST(ExfatScratchName, FillsAsManyEntriesAsTheName) {
 // folders that are one folder reached by two paths share its scratch name:
 // nothing of it is deleted until that rename is done. Every target is
 // destroyed, and no scratch name is left.
-TEST_F(JobRemovalTest, DifferentFoldersSideBySideOneFolderInOrder) {
+TEST_F(RemovalOfAJob, DifferentFoldersSideBySideOneFolderInOrder) {
     struct Case {
         const char* label;
         bool sameFolder;  // the second folder is a link to the first
@@ -94,7 +94,7 @@ TEST_F(JobRemovalTest, DifferentFoldersSideBySideOneFolderInOrder) {
 // what changed there on another folder's thread, and also where it has no
 // target of its own: a target whose other chosen name was there is not
 // counted; the other folders' own are.
-TEST_F(JobRemovalTest, AFailedCommitOfOneFolderCountsNothingChangedThere) {
+TEST_F(RemovalOfAJob, AFailedCommitOfOneFolderCountsNothingChangedThere) {
     for (const bool ownTarget : {true, false}) {
         SCOPED_TRACE(ownTarget ? "b has a target of its own" : "b has only the other name");
         const std::string a = dir.Folder((ownTarget ? "own" : "none") + std::string("/a"));
@@ -125,7 +125,7 @@ TEST_F(JobRemovalTest, AFailedCommitOfOneFolderCountsNothingChangedThere) {
 // that took another file after its look (the watch hears no rename onto a
 // name) is still found out after the rename, before anything is deleted,
 // and given its name back untouched. The others go.
-TEST_F(JobRemovalTest, ANameReplacedAfterItsLookAheadIsGivenBack) {
+TEST_F(RemovalOfAJob, ANameReplacedAfterItsLookAheadIsGivenBack) {
     std::vector<std::string> chosen;
     for (int i = 0; i < 100; ++i) chosen.push_back(MakeFile("f" + std::to_string(i), 16));
     const TempFolder outside;

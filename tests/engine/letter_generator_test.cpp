@@ -73,7 +73,7 @@ TEST(LetterRule, MultiplyShiftDivisionIsExactForEveryDraw) {
     static_assert(kDiv26Multiplier < 0x10000u, "must fit a 16-bit element");
 }
 
-TEST(LcgJumpTest, JumpEqualsThatManySingleDraws) {
+TEST(LcgJumpAhead, JumpEqualsThatManySingleDraws) {
     for (std::uint64_t draws : {0u, 1u, 2u, 3u, 31u, 32u, 64u, 65u, 1000u, 16384u, 1048576u}) {
         for (std::uint32_t seed : kSeeds) {
             std::uint32_t stepped = seed;

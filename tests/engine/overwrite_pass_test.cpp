@@ -38,7 +38,7 @@ std::string ExpectedLetters(std::uint32_t seed, std::size_t count) {
     return out;
 }
 
-class OverwriteTest : public ::testing::Test {
+class OverwriteOfAFile : public ::testing::Test {
 protected:
     std::string MakeFile(const std::string& name, std::size_t length, char fill = '.') {
         const std::string path = dir / name;
@@ -66,7 +66,7 @@ protected:
 
 // Lengths around the block size catch a block boundary written twice or
 // skipped; small ones check the letter past the old end.
-TEST_F(OverwriteTest, WritesLengthPlusOneLettersFromTheStart) {
+TEST_F(OverwriteOfAFile, WritesLengthPlusOneLettersFromTheStart) {
     const std::size_t block = kOverwriteBlockSize;
     for (std::size_t length : {std::size_t{1}, std::size_t{100}, std::size_t{1023}, block - 1, block, 3 * block + 5}) {
         SCOPED_TRACE(length);
@@ -82,7 +82,7 @@ TEST_F(OverwriteTest, WritesLengthPlusOneLettersFromTheStart) {
     EXPECT_TRUE(host.calls.empty());
 }
 
-TEST_F(OverwriteTest, EachCallMeasuresTheFileAfresh) {
+TEST_F(OverwriteOfAFile, EachCallMeasuresTheFileAfresh) {
     const std::string path = MakeFile("f", 100);
     std::uint64_t total = 0;
     for (std::uint64_t call = 1; call <= 10; ++call) {
@@ -96,7 +96,7 @@ TEST_F(OverwriteTest, EachCallMeasuresTheFileAfresh) {
     EXPECT_TRUE(std::all_of(content.begin(), content.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
 }
 
-TEST_F(OverwriteTest, SeedComesFromTheCalendarSecond) {
+TEST_F(OverwriteOfAFile, SeedComesFromTheCalendarSecond) {
     std::uint32_t state = 1;
     EXPECT_EQ(NextDraw(state), 41u);
 
@@ -111,7 +111,7 @@ TEST_F(OverwriteTest, SeedComesFromTheCalendarSecond) {
     EXPECT_EQ(ReadFile(path), "MXWTP");
 }
 
-TEST_F(OverwriteTest, SameSecondWritesTheSameContent) {
+TEST_F(OverwriteOfAFile, SameSecondWritesTheSameContent) {
     const std::string a = MakeFile("a", 5000, 'a');
     const std::string b = MakeFile("b", 5000, 'b');
     const std::string c = MakeFile("c", 5000, 'c');
@@ -124,7 +124,7 @@ TEST_F(OverwriteTest, SameSecondWritesTheSameContent) {
     EXPECT_EQ(clock.calendarReads, 3);  // one seed per call
 }
 
-TEST_F(OverwriteTest, WriteFailureInsideTheFileIsReportedAndOnlyWrittenBytesCount) {
+TEST_F(OverwriteOfAFile, WriteFailureInsideTheFileIsReportedAndOnlyWrittenBytesCount) {
     const std::size_t block = kOverwriteBlockSize;
     const std::string path = MakeFile("f", 2 * block + 10);
     fs.Fail(FsCall::Write, 2, EIO);
@@ -135,7 +135,7 @@ TEST_F(OverwriteTest, WriteFailureInsideTheFileIsReportedAndOnlyWrittenBytesCoun
     EXPECT_EQ(host.calls.size(), 1u);
 }
 
-TEST_F(OverwriteTest, WindowsAreServedBetweenBlocksOnly) {
+TEST_F(OverwriteOfAFile, WindowsAreServedBetweenBlocksOnly) {
     int calls = 0;
     overwriter.SetBetweenBlocks([&] {
         ++calls;
@@ -150,7 +150,7 @@ TEST_F(OverwriteTest, WindowsAreServedBetweenBlocksOnly) {
 // Lengths past 4 GiB: no disk here holds one quickly, so the wrapper
 // pretends the length and takes the writes. The generator and the block
 // arithmetic still run over every byte.
-TEST_F(OverwriteTest, LengthsPastFourGiBAreWhole) {
+TEST_F(OverwriteOfAFile, LengthsPastFourGiBAreWhole) {
     const std::uint64_t length = (std::uint64_t{1} << 32) + 6;
     fs.PretendLength(length);
     const OverwriteResult result = Overwrite(MakeFile("huge", 10));
@@ -163,7 +163,7 @@ TEST_F(OverwriteTest, LengthsPastFourGiBAreWhole) {
 }
 
 // A real file system that runs out of space: a tiny tmpfs of our own.
-class FullFileSystemTest : public OverwriteTest {
+class OnAFullFileSystem : public OverwriteOfAFile {
 protected:
     void SetUp() override {
         if (::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k") != 0)
@@ -178,7 +178,7 @@ private:
     bool mounted_ = false;
 };
 
-TEST_F(FullFileSystemTest, NoSpaceInsideTheFileIsReported) {
+TEST_F(OnAFullFileSystem, NoSpaceInsideTheFileIsReported) {
     // A sparse file longer than the file system: its holes need space.
     const std::string path = dir / "sparse";
     WriteFile(path, "");
@@ -197,7 +197,7 @@ TEST_F(FullFileSystemTest, NoSpaceInsideTheFileIsReported) {
     EXPECT_EQ(content.find_first_not_of('\0', written), std::string::npos);
 }
 
-TEST_F(FullFileSystemTest, NoSpaceForTheLetterPastTheEndIsNoFailure) {
+TEST_F(OnAFullFileSystem, NoSpaceForTheLetterPastTheEndIsNoFailure) {
     const std::string path = MakeFile("full", 64 * 1024);
     ASSERT_EQ(ReadFile(path).size(), 64u * 1024) << "the file should fill the file system";
     const OverwriteResult result = Overwrite(path);

@@ -48,20 +48,20 @@ void RewriteKeepingTheTime(const std::string& path, std::string text) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-class TargetWatchTest : public ::testing::Test {
+class TargetWatchHears : public ::testing::Test {
 protected:
-    TargetWatchTest() {
+    TargetWatchHears() {
         WriteFile(dir / "f", "0123456789");
         folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
-    ~TargetWatchTest() override { ::close(folder); }
+    ~TargetWatchHears() override { ::close(folder); }
 
     TempFolder dir;
     int folder = -1;
 };
 
 // Every way another program changes a file is heard, under its name, once.
-TEST_F(TargetWatchTest, HearsEveryChangeOnce) {
+TEST_F(TargetWatchHears, HearsEveryChangeOnce) {
     struct Case {
         const char* what;
         std::function<void(const std::string&)> change;
@@ -103,7 +103,7 @@ TEST_F(TargetWatchTest, HearsEveryChangeOnce) {
 // What the job itself does after the last pass is not taken for a change:
 // reading, a read-only open and close, renaming, and closing a descriptor
 // opened for writing once its name is gone.
-TEST_F(TargetWatchTest, HearsNothingOfTheJobsOwnSteps) {
+TEST_F(TargetWatchHears, HearsNothingOfTheJobsOwnSteps) {
     const int writable = ::open((dir / "f").c_str(), O_RDWR);
     ASSERT_GE(writable, 0);
     TargetWatch watch(RealFileSystem(), {folder});
@@ -120,7 +120,7 @@ TEST_F(TargetWatchTest, HearsNothingOfTheJobsOwnSteps) {
 }
 
 // Two held folders that are one folder both hear what is done in it.
-TEST_F(TargetWatchTest, OneFolderHeldTwiceHearsForBoth) {
+TEST_F(TargetWatchHears, OneFolderHeldTwiceHearsForBoth) {
     const int again = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     TargetWatch watch(RealFileSystem(), {folder, again});
     ASSERT_EQ(::chmod((dir / "f").c_str(), 0600), 0);
@@ -133,7 +133,7 @@ TEST_F(TargetWatchTest, OneFolderHeldTwiceHearsForBoth) {
 // and every name counts as changed from then on, but one whose state shows
 // it unchanged and that was not heard before; taking the events in now and
 // then keeps it from overflowing.
-TEST_F(TargetWatchTest, AnOverflowedQueueCountsEveryNameAsChanged) {
+TEST_F(TargetWatchHears, AnOverflowedQueueCountsEveryNameAsChanged) {
     std::size_t queued = 16384;
     std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
     WriteFile(dir / "g", "0123456789");
@@ -159,7 +159,7 @@ TEST_F(TargetWatchTest, AnOverflowedQueueCountsEveryNameAsChanged) {
 
 // Once stopped (every target deleted or left), the watch holds nothing of
 // the folder, and a name asked about all the same counts as changed.
-TEST_F(TargetWatchTest, StoppedHoldsNoWatchAndHearsEveryNameAsChanged) {
+TEST_F(TargetWatchHears, StoppedHoldsNoWatchAndHearsEveryNameAsChanged) {
     TargetWatch watch(RealFileSystem(), {folder});
     EXPECT_FALSE(watch.Changed(0, "f"));
     watch.Stop();
@@ -171,14 +171,14 @@ TEST_F(TargetWatchTest, StoppedHoldsNoWatchAndHearsEveryNameAsChanged) {
     EXPECT_TRUE(watch.Changed(0, "f"));
 }
 
-class RewrittenTargetTest : public test::JobTest {};
+class RewrittenTarget : public test::JobTest {};
 
 // Another program rewrites a target after its last pass, at the same
 // length and with the old modification time put back: while the job reads
 // it back, or just when it renames it (after the look before the rename).
 // The target stays under its own name with the rewritten text, "changed
 // during the job"; the other target goes.
-TEST_F(RewrittenTargetTest, IsLeftUnderItsNameAsChanged) {
+TEST_F(RewrittenTarget, IsLeftUnderItsNameAsChanged) {
     for (const FsCall at : {FsCall::Rename, FsCall::Read}) {
         SCOPED_TRACE(at == FsCall::Rename ? "at the rename" : "during the read back");
         TempFolder folder;
@@ -219,7 +219,7 @@ TEST_F(RewrittenTargetTest, IsLeftUnderItsNameAsChanged) {
 // removal that the watch's queue overflows, and rewrites one target with
 // its old time put back: that one is left as changed, its change time shows
 // it; the others, whose change times show no change, go; the cause is told.
-TEST_F(RewrittenTargetTest, AnOverflowedWatchLeavesOnlyWhatTheStateShowsChanged) {
+TEST_F(RewrittenTarget, AnOverflowedWatchLeavesOnlyWhatTheStateShowsChanged) {
     std::size_t queued = 16384;
     std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
     const std::string text(3000, '.');

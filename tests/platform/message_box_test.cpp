@@ -119,12 +119,12 @@ TEST(MessageBox, HeldKeysAndEarlyKeysAreNotAnswers) {
     EXPECT_GE(answeredAfter, kKeySettleTime.count());
 }
 
-class CheckBoxMessageTest : public testing::Test {
+class CheckBoxMessage : public testing::Test {
 protected:
     void TearDown() override { ClearMessageBoxScript(); }
 };
 
-TEST_F(CheckBoxMessageTest, ShowsTheCheckBoxAndReturnsItsStateWithTheButton) {
+TEST_F(CheckBoxMessage, ShowsTheCheckBoxAndReturnsItsStateWithTheButton) {
     struct Case {
         bool tick;
         QMessageBox::StandardButton button;
@@ -156,7 +156,7 @@ TEST_F(CheckBoxMessageTest, ShowsTheCheckBoxAndReturnsItsStateWithTheButton) {
     }
 }
 
-TEST_F(CheckBoxMessageTest, PlainBoxHasNoCheckBox) {
+TEST_F(CheckBoxMessage, PlainBoxHasNoCheckBox) {
     bool hadCheckBox = true;
     test::WhenModalShows([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
@@ -170,7 +170,7 @@ TEST_F(CheckBoxMessageTest, PlainBoxHasNoCheckBox) {
 
 // Queued answers record each box; queued states tick the boxes in turn, and
 // a box with no state left is unticked.
-TEST_F(CheckBoxMessageTest, QueuedAnswersAndStatesAnswerWithoutShowing) {
+TEST_F(CheckBoxMessage, QueuedAnswersAndStatesAnswerWithoutShowing) {
     QueueMessageBoxAnswers({MessageAnswer::Cancel, MessageAnswer::Ok, MessageAnswer::Ok});
     QueueCheckBoxStates({true});
     const CheckedAnswer first = ShowMessageBoxWithCheckBox(nullptr, "one", MessageButtons::OkCancel, "x");

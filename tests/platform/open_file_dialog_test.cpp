@@ -30,7 +30,7 @@ void WhenDialogShows(std::function<void(QFileDialog&)> answer) {
     });
 }
 
-class OpenFileDialogTest : public testing::Test {
+class OpenFileDialogChoice : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
@@ -40,7 +40,7 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(OpenFileDialogTest, ReturnsEveryChosenFileAsFullPath) {
+TEST_F(OpenFileDialogChoice, ReturnsEveryChosenFileAsFullPath) {
     WhenDialogShows([&](QFileDialog& dialog) {
         dialog.setDirectory(dir_.path());
         dialog.selectFile(QStringLiteral("\"report.txt\" \"noextension\" \"two words.odt\""));
@@ -52,13 +52,13 @@ TEST_F(OpenFileDialogTest, ReturnsEveryChosenFileAsFullPath) {
     EXPECT_EQ(*files, (std::vector<std::string>{base + "report.txt", base + "noextension", base + "two words.odt"}));
 }
 
-TEST_F(OpenFileDialogTest, CancelGivesNothing) {
+TEST_F(OpenFileDialogChoice, CancelGivesNothing) {
     WhenDialogShows([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_FALSE(GetOpenFileNames(nullptr, "All (*.*)|*.*||").has_value());
 }
 
 // The one filter "All (*.*)" lists names without a dot too.
-TEST_F(OpenFileDialogTest, AllFilterListsNamesWithoutDot) {
+TEST_F(OpenFileDialogChoice, AllFilterListsNamesWithoutDot) {
     bool checked = false;
     WhenDialogShows([&](QFileDialog& dialog) {
         EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
@@ -87,7 +87,7 @@ TEST_F(OpenFileDialogTest, AllFilterListsNamesWithoutDot) {
 }
 
 // The name field starts with "*.*", and the dialog draws in the dialogs' face.
-TEST_F(OpenFileDialogTest, StartsWithEveryFilesPatternInTheDialogsFont) {
+TEST_F(OpenFileDialogChoice, StartsWithEveryFilesPatternInTheDialogsFont) {
     QString name, family;
     WhenDialogShows([&](QFileDialog& dialog) {
         auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

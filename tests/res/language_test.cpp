@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 
@@ -19,6 +20,17 @@ struct LanguageCase {
 };
 
 class LanguageChoice : public testing::TestWithParam<LanguageCase> {};
+
+// "LANGUAGE_fr__LANG_C_UTF_8_gives_en": the environment and the answer.
+std::string CaseName(const testing::TestParamInfo<LanguageCase>& info) {
+    std::string name;
+    for (const auto& [variable, value] : info.param.env)
+        name += (name.empty() ? "" : "__") + variable + "_" + (value.empty() ? std::string("empty") : value);
+    name = (name.empty() ? "nothing_set" : name) + "_gives_" + std::string(info.param.expected.code());
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
 
 TEST_P(LanguageChoice, FollowsGettextOrder) {
     const auto& env = GetParam().env;
@@ -62,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LanguageCase{{{"LANGUAGE", "fr"}, {"LC_ALL", "C"}}, En},
                     LanguageCase{{{"LANGUAGE", "fr"}, {"LANG", "C.UTF-8"}}, En},
                     LanguageCase{{{"LANGUAGE", "fr"}, {"LANG", "POSIX"}}, En}, LanguageCase{{{"LANGUAGE", "fr"}}, En},
-                    LanguageCase{{{"LANGUAGE", "fr"}, {"LC_ALL", "C"}, {"LANG", "fr_FR.UTF-8"}}, En}));
+                    LanguageCase{{{"LANGUAGE", "fr"}, {"LC_ALL", "C"}, {"LANG", "fr_FR.UTF-8"}}, En}),
+    CaseName);
 
 }  // namespace
 }  // namespace purgix

@@ -26,7 +26,7 @@ CShredProgressDlg* OpenProgressWindow() {
 
 QString LabelText(const QWidget& dlg, int id) { return dlg.findChild<QLabel*>(ControlName(id))->text(); }
 
-class JobProgressWindowTest : public testing::Test {
+class JobProgressWindowShows : public testing::Test {
 protected:
     void SetUp() override {
         mainWindow.show();
@@ -41,7 +41,7 @@ protected:
 using std::chrono::milliseconds;
 
 // Every call reaches the window at once with a paint interval of 0.
-TEST_F(JobProgressWindowTest, RunsAJobsProgressAndGivesTheMainWindowBack) {
+TEST_F(JobProgressWindowShows, RunsAJobsProgressAndGivesTheMainWindowBack) {
     std::unique_ptr<JobProgress> progress = CreateJobProgressWindow(nullptr, milliseconds(0));
     ASSERT_NE(progress, nullptr);
     CShredProgressDlg* dlg = OpenProgressWindow();
@@ -75,7 +75,7 @@ TEST_F(JobProgressWindowTest, RunsAJobsProgressAndGivesTheMainWindowBack) {
     EXPECT_EQ(OpenProgressWindow(), nullptr);
 }
 
-TEST_F(JobProgressWindowTest, OwnerGivenIsTheOneDisabled) {
+TEST_F(JobProgressWindowShows, OwnerGivenIsTheOneDisabled) {
     QWidget other;
     other.show();
     std::unique_ptr<JobProgress> progress = CreateJobProgressWindow(&other);
@@ -119,7 +119,7 @@ struct PacedWindow {
 // A job's calls for 1,000 files, one pass: with a long interval the window
 // is served once at the start and then left alone, yet a flush shows the
 // last file and the full bar; with none, it paints all along.
-TEST_F(JobProgressWindowTest, PaintsAtThePaceOfItsIntervalAndFlushesTheLastState) {
+TEST_F(JobProgressWindowShows, PaintsAtThePaceOfItsIntervalAndFlushesTheLastState) {
     constexpr int kFiles = 1000;
     struct Case {
         milliseconds interval;
@@ -157,7 +157,7 @@ TEST_F(JobProgressWindowTest, PaintsAtThePaceOfItsIntervalAndFlushesTheLastState
 
 // Steps held back land where single steps would have: past the upper bound
 // the bar starts over from the lower one, and the label counts the last step.
-TEST_F(JobProgressWindowTest, HeldStepsEndWhereSingleStepsWould) {
+TEST_F(JobProgressWindowShows, HeldStepsEndWhereSingleStepsWould) {
     struct Case {
         std::int64_t low, high, step;
         int steps;
@@ -186,7 +186,7 @@ TEST_F(JobProgressWindowTest, HeldStepsEndWhereSingleStepsWould) {
 
 // A click still queued is seen once the interval has passed, and a stop
 // request already raised at the very next call.
-TEST_F(JobProgressWindowTest, SeesCancelWithinTheInterval) {
+TEST_F(JobProgressWindowShows, SeesCancelWithinTheInterval) {
     PacedWindow paced(milliseconds(30));
     JobProgress& progress = *paced.window;
     QPushButton* cancel = paced.dlg().findChild<QPushButton*>(ControlName(IDCANCEL));

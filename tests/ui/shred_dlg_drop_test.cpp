@@ -43,7 +43,7 @@ std::unique_ptr<QMimeData> FilesOf(const std::vector<std::string>& paths) {
     return UrlsOf(urls);
 }
 
-class DropTest : public testing::Test {
+class DroppedPaths : public testing::Test {
 protected:
     void SetUp() override {
         dlg.m_bBeyondTheFiles = false;  // the tree lies on whatever disk the machine has
@@ -83,7 +83,7 @@ protected:
     CShredDlg dlg;
 };
 
-TEST_F(DropTest, RefusesAnythingButLocalFiles) {
+TEST_F(DroppedPaths, RefusesAnythingButLocalFiles) {
     const std::string a = tree.File("a");
     QMimeData text;
     text.setText("/etc/passwd");
@@ -97,7 +97,7 @@ TEST_F(DropTest, RefusesAnythingButLocalFiles) {
 
 // Local paths that make no job are refused as on the command line: the box
 // says why, and nothing is touched.
-TEST_F(DropTest, LocalPathsThatMakeNoJobAreRefusedWithTheReason) {
+TEST_F(DroppedPaths, LocalPathsThatMakeNoJobAreRefusedWithTheReason) {
     const std::string a = tree.File("a"), one = tree.Folder("one"), two = tree.Folder("two");
     WriteFile(one + "/inside", "keep");
     struct Case {
@@ -128,7 +128,7 @@ TEST_F(DropTest, LocalPathsThatMakeNoJobAreRefusedWithTheReason) {
     EXPECT_EQ(ReadFile(one + "/inside"), "keep");
 }
 
-TEST_F(DropTest, DroppedFilesGoThroughTheConfirmationAndAreDestroyedOnOk) {
+TEST_F(DroppedPaths, DroppedFilesGoThroughTheConfirmationAndAreDestroyedOnOk) {
     const std::string a = tree / "a.txt", b = tree / "b.txt";
     WriteFile(a, "first");
     WriteFile(b, "second");
@@ -157,7 +157,7 @@ TEST_F(DropTest, DroppedFilesGoThroughTheConfirmationAndAreDestroyedOnOk) {
     EXPECT_FALSE(Exists(b));
 }
 
-TEST_F(DropTest, ADroppedFolderLosesItsFilesButNotItsSubfolders) {
+TEST_F(DroppedPaths, ADroppedFolderLosesItsFilesButNotItsSubfolders) {
     const std::string folder = tree.Folder("drop me/sub");
     WriteFile(tree / "drop me/x", "x");
     WriteFile(tree / "drop me/sub/kept", "kept");
@@ -174,7 +174,7 @@ TEST_F(DropTest, ADroppedFolderLosesItsFilesButNotItsSubfolders) {
 // A dropped home folder (a throwaway one as $HOME), or a link to the root,
 // is refused in one box naming it, before anything is counted: the box is
 // the only one, and every file is as it was.
-TEST_F(DropTest, ADroppedHomeFolderOrRootIsRefusedNothingTouched) {
+TEST_F(DroppedPaths, ADroppedHomeFolderOrRootIsRefusedNothingTouched) {
     const std::string home = tree.Folder("home");
     WriteFile(home + "/.bashrc", "settings");
     const test::ScopedEnvironment fakeHome(std::map<std::string, std::optional<std::string>>{{"HOME", home}});
@@ -194,7 +194,7 @@ TEST_F(DropTest, ADroppedHomeFolderOrRootIsRefusedNothingTouched) {
 
 // While a job runs (here: its confirmation is open) a second drop is refused,
 // and so is one dropped before the first job has even started.
-TEST_F(DropTest, NoSecondJobWhileOneIsUnderWay) {
+TEST_F(DroppedPaths, NoSecondJobWhileOneIsUnderWay) {
     const std::string a = tree / "a", b = tree / "b";
     WriteFile(a, "a");
     WriteFile(b, "b");

@@ -31,7 +31,7 @@ namespace {
 using test::WhenModalShows;
 
 // A main window shown and active, recorded as the application's main window.
-class MainWindowTest : public testing::Test {
+class MainWindowButtons : public testing::Test {
 protected:
     // Shown: the window as it stands open; not shown: for DoModal.
     void Open(bool show = true) {
@@ -57,7 +57,7 @@ protected:
     std::unique_ptr<CShredDlg> dlg;
 };
 
-TEST_F(MainWindowTest, StartsWithTenPassesAndTheFocusOnQuit) {
+TEST_F(MainWindowButtons, StartsWithTenPassesAndTheFocusOnQuit) {
     Open();
     EXPECT_EQ(dlg->m_nPasses, 10u);
     EXPECT_EQ(Passes()->text(), "10");
@@ -65,7 +65,7 @@ TEST_F(MainWindowTest, StartsWithTenPassesAndTheFocusOnQuit) {
     EXPECT_TRUE(Control<QPushButton>(IDCANCEL)->isDefault());
 }
 
-TEST_F(MainWindowTest, EnterAndEscapeEndTheWindow) {
+TEST_F(MainWindowButtons, EnterAndEscapeEndTheWindow) {
     struct Case {
         int focusId;
         Qt::Key key;
@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, EnterAndEscapeEndTheWindow) {
     }
 }
 
-TEST_F(MainWindowTest, EnterOnAnotherButtonPressesThatButton) {
+TEST_F(MainWindowButtons, EnterOnAnotherButtonPressesThatButton) {
     Open();
     Control<QPushButton>(IDC_ABOUT)->setFocus();
     QString shown;
@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, EnterOnAnotherButtonPressesThatButton) {
     EXPECT_TRUE(dlg->isVisible());
 }
 
-TEST_F(MainWindowTest, ReadsTheBoxByTheRuleAndRefusesInFrench) {
+TEST_F(MainWindowButtons, ReadsTheBoxByTheRuleAndRefusesInFrench) {
     Open();
     const QString refusal = QString::fromUtf8("Veuillez entrer un entier positif.");
     for (const test::PassCountCase& c : test::PassCountCases()) {
@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, ReadsTheBoxByTheRuleAndRefusesInFrench) {
     }
 }
 
-TEST_F(MainWindowTest, RefusalIsFrenchUnderEitherLanguageAndShownOverTheWindow) {
+TEST_F(MainWindowButtons, RefusalIsFrenchUnderEitherLanguageAndShownOverTheWindow) {
     for (auto env : {test::English, test::French}) {
         auto scoped = env();
         Open();
@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, RefusalIsFrenchUnderEitherLanguageAndShownOverTheWindow) 
     }
 }
 
-TEST_F(MainWindowTest, PassCountIsNeverWrittenBackIntoTheBox) {
+TEST_F(MainWindowButtons, PassCountIsNeverWrittenBackIntoTheBox) {
     Open();
     Passes()->setText("3");
     QSignalSpy edits(Passes(), &QLineEdit::textChanged);
@@ -180,7 +180,7 @@ TEST_F(MainWindowTest, PassCountIsNeverWrittenBackIntoTheBox) {
     EXPECT_EQ(edits.count(), 0);
 }
 
-TEST_F(MainWindowTest, WritingTheMemberReplacesTheTextOnlyWhenItDiffers) {
+TEST_F(MainWindowButtons, WritingTheMemberReplacesTheTextOnlyWhenItDiffers) {
     Open();
     QSignalSpy edits(Passes(), &QLineEdit::textChanged);
     Passes()->setCursorPosition(1);  // replacing the text would move the caret
@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, WritingTheMemberReplacesTheTextOnlyWhenItDiffers) {
     EXPECT_EQ(edits.count(), 1);
 }
 
-TEST_F(MainWindowTest, ExplanationInItsSerifFontCentredAndReadOnly) {
+TEST_F(MainWindowButtons, ExplanationInItsSerifFontCentredAndReadOnly) {
     Open();
     auto* box = Control<QTextEdit>(IDC_EXPLANATION);
     ASSERT_NE(box, nullptr);
@@ -212,7 +212,7 @@ TEST_F(MainWindowTest, ExplanationInItsSerifFontCentredAndReadOnly) {
     EXPECT_EQ(blocks, 7);
 }
 
-TEST_F(MainWindowTest, WindowIconHasBothSizes) {
+TEST_F(MainWindowButtons, WindowIconHasBothSizes) {
     Open();
     const QList<QSize> sizes = dlg->windowIcon().availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));
@@ -235,7 +235,7 @@ std::vector<int> TabOrder(CShredDlg& dlg) {
     return ids;
 }
 
-TEST_F(MainWindowTest, LanguageFromTheEnvironmentChoosesTextsAndTabOrder) {
+TEST_F(MainWindowButtons, LanguageFromTheEnvironmentChoosesTextsAndTabOrder) {
     const std::vector<int> english = {IDCANCEL, IDC_ABOUT, IDC_SELECT_FILES, IDC_SELECT_FOLDER, IDC_PASSES};
     const std::vector<int> french = {IDCANCEL, IDC_SELECT_FOLDER, IDC_SELECT_FILES, IDC_ABOUT, IDC_PASSES};
     struct Case {
@@ -292,7 +292,7 @@ AboutSeen RunAbout(CShredDlg& dlg, const std::function<void()>& open) {
     return seen;
 }
 
-TEST_F(MainWindowTest, AboutButtonOpensTheModalAboutBox) {
+TEST_F(MainWindowButtons, AboutButtonOpensTheModalAboutBox) {
     Open();
     const AboutSeen seen = RunAbout(*dlg, [&] { Control<QPushButton>(IDC_ABOUT)->click(); });
     EXPECT_TRUE(seen.shown);
@@ -301,7 +301,7 @@ TEST_F(MainWindowTest, AboutButtonOpensTheModalAboutBox) {
     EXPECT_TRUE(dlg->isVisible());
 }
 
-TEST_F(MainWindowTest, SystemCommandsOfTheAboutEntryOpenTheAboutBox) {
+TEST_F(MainWindowButtons, SystemCommandsOfTheAboutEntryOpenTheAboutBox) {
     Open();
     for (unsigned code : {0x0010u, 0x0011u, 0x0018u, 0x001Fu})
         EXPECT_TRUE(RunAbout(*dlg, [&] { dlg->OnSysCommand(code); }).shown) << code;
@@ -310,7 +310,7 @@ TEST_F(MainWindowTest, SystemCommandsOfTheAboutEntryOpenTheAboutBox) {
     EXPECT_TRUE(dlg->isVisible());
 }
 
-TEST_F(MainWindowTest, ContextMenuHoldsTheAboutEntryWhichOpensTheAboutBox) {
+TEST_F(MainWindowButtons, ContextMenuHoldsTheAboutEntryWhichOpensTheAboutBox) {
     Open();
     QStringList entries;
     AboutSeen seen;
@@ -361,7 +361,7 @@ QWidget* PopupFrom(const std::function<void()>& ask) {
     return popup;
 }
 
-TEST_F(MainWindowTest, KeyboardOpensTheContextMenu) {
+TEST_F(MainWindowButtons, KeyboardOpensTheContextMenu) {
     Open();
     // In the pass-count box Shift+F10 brings the box's own edit menu.
     Passes()->setFocus();
@@ -388,7 +388,7 @@ TEST_F(MainWindowTest, KeyboardOpensTheContextMenu) {
               dlg->SystemMenu());
 }
 
-TEST_F(MainWindowTest, EndRequestTakesEffectWhenTheHandlerReturns) {
+TEST_F(MainWindowButtons, EndRequestTakesEffectWhenTheHandlerReturns) {
     Open(false);
     bool visibleInside = false;
     WhenModalShows([&](QWidget*) {
@@ -403,14 +403,14 @@ TEST_F(MainWindowTest, EndRequestTakesEffectWhenTheHandlerReturns) {
     EXPECT_FALSE(dlg->isVisible());
 }
 
-TEST_F(MainWindowTest, EndRequestOutsideAHandlerEndsAtOnce) {
+TEST_F(MainWindowButtons, EndRequestOutsideAHandlerEndsAtOnce) {
     Open();
     dlg->RequestEnd();
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
 }
 
-TEST_F(MainWindowTest, WaitCursorNestsAndAnUnmatchedEndLeavesOthersAlone) {
+TEST_F(MainWindowButtons, WaitCursorNestsAndAnUnmatchedEndLeavesOthersAlone) {
     Open();
     dlg->BeginWaitCursor();
     dlg->BeginWaitCursor();
@@ -432,7 +432,7 @@ TEST_F(MainWindowTest, WaitCursorNestsAndAnUnmatchedEndLeavesOthersAlone) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(MainWindowTest, HostMessagesAreTheWindowsMessageBoxes) {
+TEST_F(MainWindowButtons, HostMessagesAreTheWindowsMessageBoxes) {
     Open();
     QString text;
     QWidget* owner = nullptr;
@@ -448,7 +448,7 @@ TEST_F(MainWindowTest, HostMessagesAreTheWindowsMessageBoxes) {
     EXPECT_EQ(owner, dlg.get());
 }
 
-TEST_F(MainWindowTest, F1ShowsTheExplanationAndTheAboutText) {
+TEST_F(MainWindowButtons, F1ShowsTheExplanationAndTheAboutText) {
     Open();
     QString text;
     WhenModalShows([&](QWidget* modal) {

@@ -44,7 +44,7 @@ using test::WindowScript;
 
 void WriteFile(const fs::path& path, std::size_t size) { std::ofstream(path) << std::string(size, 'a'); }
 
-class ShredJobWindowTest : public testing::Test {
+class ShredJobWindow : public testing::Test {
 protected:
     void Open() {
         dlg = std::make_unique<CShredDlg>();
@@ -64,7 +64,7 @@ protected:
     bool mainEnabledAtSummary = true;
 };
 
-TEST_F(ShredJobWindowTest, FileJobFromTheButtonToTheSummary) {
+TEST_F(ShredJobWindow, FileJobFromTheButtonToTheSummary) {
     auto lang = test::English();
     WriteFile(root / "letter.txt", 100);
     WriteFile(root / "empty", 0);
@@ -102,7 +102,7 @@ TEST_F(ShredJobWindowTest, FileJobFromTheButtonToTheSummary) {
     EXPECT_EQ(dlg->findChild<QLineEdit*>(ControlName(IDC_PASSES))->text(), "3");
 }
 
-TEST_F(ShredJobWindowTest, FolderJobInFrenchLeavesSubfoldersAlone) {
+TEST_F(ShredJobWindow, FolderJobInFrenchLeavesSubfoldersAlone) {
     auto lang = test::French();
     const fs::path folder = root / "à effacer";
     fs::create_directories(folder / "sub");
@@ -135,7 +135,7 @@ TEST_F(ShredJobWindowTest, FolderJobInFrenchLeavesSubfoldersAlone) {
 // A file the system refuses to open is asked about once; the summary counts
 // what was destroyed, and one more box names what was left, in the
 // interface's language.
-class LeftAloneWindow : public ShredJobWindowTest, public testing::WithParamInterface<const char*> {};
+class LeftAloneWindow : public ShredJobWindow, public testing::WithParamInterface<const char*> {};
 
 TEST_P(LeftAloneWindow, FolderJobNamesTheFileItCouldNotOpen) {
     const bool french = std::string(GetParam()) == "fr";
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, LeftAloneWindow, testing::Values("en", "fr")
 // the last file of the last pass and the full bar.
 // The read back shows in the pass line, with the file it reads, and leaves
 // the bar full; without it, the last pass stays in the pass line.
-TEST_F(ShredJobWindowTest, SummaryFindsTheLastFileAndTheFullBar) {
+TEST_F(ShredJobWindow, SummaryFindsTheLastFileAndTheFullBar) {
     auto lang = test::English();
     std::vector<std::string> paths;
     for (int i = 0; i < 300; ++i) {
@@ -222,7 +222,7 @@ TEST_F(ShredJobWindowTest, SummaryFindsTheLastFileAndTheFullBar) {
 // A folder in memory: the warning comes before the confirmation, names the
 // file system and the count, in the interface's language; Cancel there
 // touches nothing.
-class StorageWarningWindow : public ShredJobWindowTest, public testing::WithParamInterface<const char*> {};
+class StorageWarningWindow : public ShredJobWindow, public testing::WithParamInterface<const char*> {};
 
 TEST_P(StorageWarningWindow, ComesBeforeTheConfirmationAndCancelTouchesNothing) {
     struct statfs shm {};
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, StorageWarningWindow, testing::Values("en", 
 
 // A click on the progress window's Cancel during the job reaches the job at
 // its next check; Yes stops it and nothing is deleted.
-TEST_F(ShredJobWindowTest, CancelInTheProgressWindowStopsTheJob) {
+TEST_F(ShredJobWindow, CancelInTheProgressWindowStopsTheJob) {
     auto lang = test::English();
     for (int i = 0; i < 3; ++i) WriteFile(root / ("f" + std::to_string(i)), 2 << 20);
     Open();
@@ -303,7 +303,7 @@ TEST_F(ShredJobWindowTest, CancelInTheProgressWindowStopsTheJob) {
 
 // Cancel at an open failure ends the window, but only once the running
 // handler has returned.
-TEST_F(ShredJobWindowTest, CancelAtAnOpenFailureEndsTheWindowAfterTheHandler) {
+TEST_F(ShredJobWindow, CancelAtAnOpenFailureEndsTheWindowAfterTheHandler) {
     auto lang = test::English();
     Open();
     QSignalSpy finished(dlg.get(), &QDialog::finished);

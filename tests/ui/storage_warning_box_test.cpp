@@ -35,7 +35,7 @@ StorageSummary HardLinks() {
     return summary;
 }
 
-class StorageWarningBoxTest : public testing::TestWithParam<Language> {
+class StorageWarningBox : public testing::TestWithParam<Language> {
 protected:
     void SetUp() override { QSettings(QStringLiteral("Purgix"), QStringLiteral("Purgix")).clear(); }
     void TearDown() override {
@@ -62,7 +62,7 @@ protected:
     QString checkBoxText;
 };
 
-TEST_P(StorageWarningBoxTest, TickedFlashBoxIsRememberedAcrossWindowsEvenWithCancel) {
+TEST_P(StorageWarningBox, TickedFlashBoxIsRememberedAcrossWindowsEvenWithCancel) {
     auto dlg = std::make_unique<CShredDlg>();
     EXPECT_TRUE(dlg->WantsFlashWarnings());
     EXPECT_FALSE(Answer(*dlg, Flash(), true, QMessageBox::Cancel));
@@ -77,7 +77,7 @@ TEST_P(StorageWarningBoxTest, TickedFlashBoxIsRememberedAcrossWindowsEvenWithCan
         << test::ReadFile(SettingsFile());
 }
 
-TEST_P(StorageWarningBoxTest, UntickedOrPlainBoxChangesNothing) {
+TEST_P(StorageWarningBox, UntickedOrPlainBoxChangesNothing) {
     CShredDlg dlg;
     EXPECT_TRUE(Answer(dlg, Flash(), false, QMessageBox::Ok));
     EXPECT_FALSE(checkBoxText.isEmpty());
@@ -89,7 +89,7 @@ TEST_P(StorageWarningBoxTest, UntickedOrPlainBoxChangesNothing) {
     EXPECT_EQ(test::ReadFile(SettingsFile()).find("flashStorage"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, StorageWarningBoxTest, testing::Values(Language::English, Language::French),
+INSTANTIATE_TEST_SUITE_P(Languages, StorageWarningBox, testing::Values(Language::English, Language::French),
                          [](const testing::TestParamInfo<Language>& info) {
                              return info.param == Language::French ? "fr" : "en";
                          });
