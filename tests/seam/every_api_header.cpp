@@ -2,6 +2,7 @@
 // the windows see needs nothing of the engine beyond it.
 #include "engine/api/clock.h"
 #include "engine/api/commit_limits.h"
+#include "engine/api/free_space_job.h"
 #include "engine/api/job_host.h"
 #include "engine/api/job_options.h"
 #include "engine/api/job_report.h"

@@ -24,11 +24,19 @@ namespace purgix {
 
 // Where the passes are, as the progress window shows it.
 struct JobPosition {
-    // Writing pass `pass`, or reading the last pass back from the device.
-    enum class Stage { Pass, ReadBack };
+    // Writing pass `pass`, or reading the last pass back from the device;
+    // the free-space job's own stages: writing the fill, reading it back,
+    // giving it back, telling the device the space is free.
+    enum class Stage { Pass, ReadBack, FillWriting, FillChecking, FillGivingBack, FillTelling };
     std::uint64_t pass = 1;
     std::string_view file;  // the last target shown; empty before the first
     Stage stage = Stage::Pass;
+    // How far the whole job is, for the window's own line; 0 where not told.
+    std::uint64_t passes = 0;      // how many passes the job runs
+    std::uint64_t fileNumber = 0;  // the shown target's place among them, from 1
+    std::uint64_t files = 0;       // how many targets
+    std::uint64_t bytesDone = 0;   // written (or read back) of the job's whole
+    std::uint64_t bytesTotal = 0;
 };
 
 // The targets the person is asked to confirm: how many, and the paths of
