@@ -21,6 +21,8 @@
 # Exit status 77 (a skip) where QEMU, busybox or the kernel cannot be had,
 # with the reason.
 set -euo pipefail
+# depmod and modprobe live in the sbin folders, which a person's PATH lacks.
+PATH="${PATH:-/usr/bin:/bin}:/usr/sbin:/sbin"
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
