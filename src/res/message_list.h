@@ -303,6 +303,20 @@ MESSAGE(IDS_JOURNAL_EVERY_FILE, "%s: the file system (IDS_JOURNAL_PLACE)",
         "The journal of %s also keeps the contents of the destroyed files, not only their names : the file system is mounted with data=journal.")
 MESSAGE(IDS_JOURNAL_SMALL_FILES, "%s: the file system (IDS_JOURNAL_PLACE)",
         "The journal of %s also keeps the contents of the small destroyed files, not only their names : ext4 stored them in their inodes (inline_data; up to about 150 bytes with 256-byte inodes, 700 with 1 KiB inodes).")
+// Numbers and sizes as the language writes them: the mark between groups of
+// three digits, the decimal mark, each unit of bytes (a no-break space
+// before it), and a file with holes.
+MESSAGE(IDS_DIGIT_GROUP_MARK, "", ",")
+MESSAGE(IDS_DECIMAL_MARK, "", ".")
+MESSAGE(IDS_SIZE_BYTES, "%s: a number of bytes", "%s\u00a0B")
+MESSAGE(IDS_SIZE_KIB, "%s: a number of kibibytes (1,024 bytes)", "%s\u00a0KiB")
+MESSAGE(IDS_SIZE_MIB, "%s: a number of mebibytes (1,024 KiB)", "%s\u00a0MiB")
+MESSAGE(IDS_SIZE_GIB, "%s: a number of gibibytes (1,024 MiB)", "%s\u00a0GiB")
+MESSAGE(IDS_SIZE_TIB, "%s: a number of tebibytes (1,024 GiB)", "%s\u00a0TiB")
+MESSAGE(IDS_SIZE_PIB, "%s: a number of pebibytes (1,024 TiB)", "%s\u00a0PiB")
+MESSAGE(IDS_SIZE_EIB, "%s: a number of exbibytes (1,024 PiB)", "%s\u00a0EiB")
+MESSAGE(IDS_SIZE_WITH_HOLES, "%s: the file's length (IDS_SIZE_...); %s: how much of it holds data (IDS_SIZE_...)",
+        "%s (%s of data)")
 // The refusal of a pass count that is not an unsigned number. It keeps
 // its historical id and exists in French only.
 FRENCH_ONLY(AFX_IDP_PARSE_UINT, 61719, "Veuillez entrer un entier positif.")
