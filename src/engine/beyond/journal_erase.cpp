@@ -141,8 +141,9 @@ JournalOutcome EraseJournal(FileSystem& fs, int folder, const JobOptions& option
     return JournalOutcome::Failed;
 }
 
-void EraseJournals(JobHost& host, FileSystem& fs, std::vector<ChangedJournal> journals, const JobOptions& options,
-                   const JobHooks& hooks, const std::function<void()>& serve, JobReport& report) {
+void EraseJournals(const JournalQuestion& confirm, FileSystem& fs, std::vector<ChangedJournal> journals,
+                   const JobOptions& options, const JobHooks& hooks, const std::function<void()>& serve,
+                   JobReport& report) {
     std::vector<JournalPlace> erasable;
     for (const ChangedJournal& journal : journals)
         if (journal.erasable) erasable.push_back(journal.place);
@@ -159,7 +160,7 @@ void EraseJournals(JobHost& host, FileSystem& fs, std::vector<ChangedJournal> jo
     }
     // One answer, and one authorisation, for the whole job: where it was not
     // given, the other journals are not asked for again.
-    JournalOutcome refused = host.ConfirmJournalErase(erasable) ? JournalOutcome::Erased : JournalOutcome::Kept;
+    JournalOutcome refused = confirm(erasable) ? JournalOutcome::Erased : JournalOutcome::Kept;
     std::string refusedSaid;  // what pkexec said, where it failed so
     for (const ChangedJournal& journal : journals) {
         if (!journal.erasable) continue;

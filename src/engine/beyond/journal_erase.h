@@ -45,10 +45,13 @@ std::vector<ChangedJournal> ChangedJournals(FileSystem& fs, const std::vector<in
 JournalOutcome EraseJournal(FileSystem& fs, int folder, const JobOptions& options, const JobHooks& hooks,
                             std::string* said = nullptr);
 
-// Asks the person once about the erasable journals, erases them, and puts
-// what was done, and where the names may remain, in the report. `serve`
-// keeps the windows served while the helper waits for the authorisation.
-void EraseJournals(JobHost& host, FileSystem& fs, std::vector<ChangedJournal> journals, const JobOptions& options,
-                   const JobHooks& hooks, const std::function<void()>& serve, JobReport& report);
+// Asks the person once about the erasable journals (`confirm`, true to
+// erase them), erases them, and puts what was done, and where the names may
+// remain, in the report. `serve` keeps the windows served while the helper
+// waits for the authorisation.
+using JournalQuestion = std::function<bool(const std::vector<JournalPlace>&)>;
+void EraseJournals(const JournalQuestion& confirm, FileSystem& fs, std::vector<ChangedJournal> journals,
+                   const JobOptions& options, const JobHooks& hooks, const std::function<void()>& serve,
+                   JobReport& report);
 
 }  // namespace purgix

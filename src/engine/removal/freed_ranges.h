@@ -56,6 +56,9 @@ public:
     void EndOfRemoval();
     // Takes in the ranges `other` holds (another job's, whose removal ended).
     void Take(FreedRanges& other);
+    // The free space of a whole file system, held as `folder`: `range`
+    // covers it (the free-space job's).
+    void Cover(UniqueFd folder, const ByteRange& range) { fileSystems_.push_back({std::move(folder), {range}, {}, 0}); }
 
     // A file system with freed ranges, and a folder on it held open.
     // The destroyed files on it whose extents could not be mapped: the

@@ -111,8 +111,9 @@ private:
                 leftovers_ ? leftovers_->Finish(report_) : std::vector<std::string>{};
             if (job_.options.journals)
                 EraseJournals(
-                    host, job_.fs, ChangedJournals(job_.fs, ChangedFolders(others), inlineFolders_), job_.options,
-                    job_.hooks, [&window] { window.ServeWhileRemoving(); }, report_);
+                    [&host](const std::vector<JournalPlace>& places) { return host.ConfirmJournalErase(places); },
+                    job_.fs, ChangedJournals(job_.fs, ChangedFolders(others), inlineFolders_), job_.options, job_.hooks,
+                    [&window] { window.ServeWhileRemoving(); }, report_);
             if (freedInto_ == nullptr)
                 TrimFreedRanges(
                     job_.fs, freed_, job_.options, job_.hooks, [&window] { window.ServeWhileRemoving(); }, report_);
