@@ -302,6 +302,27 @@ public:
         if (SysError e = Injected(FsCall::Open, PathOf(folder, name))) return e;
         return inner_.CreateEmptyFile(folder, name, file, status);
     }
+    // The free-space job's fill: its opens counted and failed as opens (by the
+    // folder's path for a file without a name), its folder's as opens and
+    // deletions; a look at the space is forwarded, not counted.
+    SysError OpenFillFile(int folder, const std::string& name, UniqueFd& file) override {
+        if (SysError e = Injected(FsCall::Open, PathOf(folder, name))) return e;
+        const SysError e = inner_.OpenFillFile(folder, name, file);
+        if (e == 0) {
+            std::lock_guard lock(mutex_);
+            opened_[file.get()] = PathOf(folder, name);
+        }
+        return e;
+    }
+    SysError MakeFolderAt(int folder, const std::string& name) override {
+        if (SysError e = Injected(FsCall::Open, PathOf(folder, name))) return e;
+        return inner_.MakeFolderAt(folder, name);
+    }
+    SysError RemoveFolderAt(int folder, const std::string& name) override {
+        if (SysError e = Injected(FsCall::Unlink, PathOf(folder, name))) return e;
+        return inner_.RemoveFolderAt(folder, name);
+    }
+    SysError SpaceOf(int fd, Space& space) override { return inner_.SpaceOf(fd, space); }
 
     // What holds the files, the file system's controls and the watches:
     // counted and failed by the held folder's path (the file's, for an

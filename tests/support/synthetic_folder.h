@@ -104,6 +104,10 @@ public:
 
     SysError OpenFolderAt(int, const std::string&, UniqueFd&) override { return ENOSYS; }
     SysError CreateEmptyFile(int, const std::string&, UniqueFd&, FileStatus&) override { return ENOSYS; }
+    SysError OpenFillFile(int, const std::string&, UniqueFd&) override { return ENOSYS; }
+    SysError MakeFolderAt(int, const std::string&) override { return ENOSYS; }
+    SysError RemoveFolderAt(int, const std::string&) override { return ENOSYS; }
+    SysError SpaceOf(int, Space&) override { return ENOSYS; }
 
     static constexpr std::uint64_t kDevice = 77;
 

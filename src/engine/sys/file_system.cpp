@@ -7,6 +7,7 @@
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>  // fstatfs
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -426,6 +427,33 @@ public:
         if (Retried(SystemCall::Look, [&] { return ::fstat(made.get(), &st); }) != 0) return errno;
         status = StatusOf(st);
         file = std::move(made);
+        return 0;
+    }
+
+    SysError OpenFillFile(int folder, const std::string& name, UniqueFd& file) override {
+        UniqueFd made(Retried(SystemCall::Open, [&] {
+            if (name.empty()) return ::openat(folder, ".", O_RDWR | O_TMPFILE | O_EXCL | O_CLOEXEC, 0600);
+            return ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        }));
+        if (!made.valid()) return errno;
+        file = std::move(made);
+        return 0;
+    }
+
+    SysError MakeFolderAt(int folder, const std::string& name) override {
+        return ErrnoOf(Once(SystemCall::Open, [&] { return ::mkdirat(folder, name.c_str(), 0700); }));
+    }
+
+    SysError RemoveFolderAt(int folder, const std::string& name) override {
+        return ErrnoOf(Once(SystemCall::Unlink, [&] { return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR); }));
+    }
+
+    SysError SpaceOf(int fd, Space& space) override {
+        struct statvfs where {};
+        if (Retried(SystemCall::Space, [&] { return ::fstatvfs(fd, &where); }) != 0) return errno;
+        const std::uint64_t unit = where.f_frsize ? where.f_frsize : where.f_bsize;
+        space = {static_cast<std::uint64_t>(where.f_blocks) * unit, static_cast<std::uint64_t>(where.f_bfree) * unit,
+                 static_cast<std::uint64_t>(where.f_bavail) * unit, unit};
         return 0;
     }
 

@@ -233,6 +233,29 @@ public:
     [[nodiscard]] virtual SysError CreateEmptyFile(int folder, const std::string& name, UniqueFd& file,
                                                    FileStatus& status) = 0;
 
+    // The free-space job's fill and its own folder.
+    //
+    // Opens a fill file for reading and writing in the held folder: with no
+    // `name`, one that has no name at all (O_TMPFILE: nothing of it is left
+    // once it is closed, whatever ends the process), EOPNOTSUPP (or EISDIR)
+    // where the file system has none; else a new regular file `name`, only
+    // where no name is (EEXIST otherwise).
+    [[nodiscard]] virtual SysError OpenFillFile(int folder, const std::string& name, UniqueFd& file) = 0;
+    // Makes folder `name` in the held folder, for this user alone; EEXIST
+    // where a name is.
+    [[nodiscard]] virtual SysError MakeFolderAt(int folder, const std::string& name) = 0;
+    // Removes the empty folder `name` of the held folder.
+    [[nodiscard]] virtual SysError RemoveFolderAt(int folder, const std::string& name) = 0;
+    // The blocks of the file system holding `fd` (statvfs): its size, what is
+    // free, what an ordinary program may still take, in bytes.
+    struct Space {
+        std::uint64_t total = 0;
+        std::uint64_t free = 0;       // every free block, root's reserve included
+        std::uint64_t available = 0;  // what a user who is not root may take
+        std::uint64_t blockSize = 0;
+    };
+    [[nodiscard]] virtual SysError SpaceOf(int fd, Space& space) = 0;
+
     // Whether the helper can be given its rights (the elevator's file).
     //
     // `setuidRoot` whether the file at `path` (links followed) is owned by
