@@ -1,0 +1,163 @@
+#include "engine/free_space/fill_files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/read_back/read_back.h"
+
+namespace purgix {
+namespace {
+
+// Each file its own stream: the job's seed moved on by the file's place.
+std::uint32_t SeedOf(std::uint32_t seed, std::size_t index) {
+    return seed ^ static_cast<std::uint32_t>(index * 2654435761u);
+}
+
+char* AlignedBlock() {
+    void* block = nullptr;
+    return ::posix_memalign(&block, kDirectAlignment, kFillBlockSize) == 0 ? static_cast<char*>(block) : nullptr;
+}
+
+}  // namespace
+
+FillFiles::FillFiles(FileSystem& fs, int folder, std::uint32_t seed, SignalGuard* guard)
+    : fs_(fs), folder_(folder), seed_(seed), guard_(guard), buffer_(AlignedBlock(), std::free) {}
+
+SysError FillFiles::OpenNext() {
+    File file;
+    const auto index = static_cast<std::uint32_t>(files_.size());
+    if (guard_ != nullptr) {
+        file.name = FillFileName(index);
+        guard_->Files(index + 1);  // before the name exists
+    }
+    if (const SysError error = fs_.OpenFillFile(folder_, file.name, file.fd)) return error;
+    file.seed = SeedOf(seed_, index);
+    // O_DIRECT takes the writes past the cache as well as the reads.
+    file.direct = fs_.SetDirectReads(file.fd.get(), true) == 0;
+    letters_ = std::make_unique<LetterGenerator>(file.seed);
+    buffered_ = 0;
+    files_.push_back(std::move(file));
+    return 0;
+}
+
+SysError FillFiles::Top() {
+    if (buffer_ == nullptr) return ENOMEM;
+    if (buffered_ < kFillBlockSize) letters_->Fill(buffer_.get() + buffered_, kFillBlockSize - buffered_);
+    buffered_ = kFillBlockSize;
+    return 0;
+}
+
+FillFiles::Step FillFiles::Write(std::size_t size, SysError& error) {
+    error = 0;
+    if (files_.empty() || files_.back().length >= kFillFileSize) error = OpenNext();
+    if (error == 0) error = Top();
+    if (error != 0) return error == ENOSPC ? Step::Full : Step::Failed;
+    File& file = files_.back();
+    size = static_cast<std::size_t>(std::min<std::uint64_t>({size, kFillBlockSize, kFillFileSize - file.length}));
+    size = std::max(kDirectAlignment, size / kDirectAlignment * kDirectAlignment);
+    for (;;) {
+        std::size_t done = 0;
+        const SysError e = fs_.WriteAt(file.fd.get(), buffer_.get(), size, file.length, done);
+        if (done > 0) {
+            std::memmove(buffer_.get(), buffer_.get() + done, buffered_ - done);
+            buffered_ -= done;
+            file.length += done;
+            file.committed = false;
+            written_ += done;
+            // A direct write must start on the alignment: past an odd end, through the cache.
+            if (file.direct && done % kDirectAlignment != 0)
+                file.direct = !(fs_.SetDirectReads(file.fd.get(), false) == 0);
+            return Step::Written;
+        }
+        if (e == 0 || e == ENOSPC || e == EDQUOT) {
+            // Less than the block fits: a smaller one may.
+            if (size > kDirectAlignment) {
+                size = size / 2 / kDirectAlignment * kDirectAlignment;
+                continue;
+            }
+            return Step::Full;
+        }
+        if (e == EINVAL && file.direct && fs_.SetDirectReads(file.fd.get(), false) == 0) {
+            file.direct = false;  // refused direct: through the cache
+            continue;
+        }
+        error = e;
+        return Step::Failed;
+    }
+}
+
+SysError FillFiles::Commit(CommitScope scope) {
+    int any = -1;
+    for (const File& file : files_)
+        if (!file.committed && file.length > 0) any = file.fd.get();
+    if (any < 0) return 0;
+    bool eachFile = false;
+    switch (scope) {
+        case CommitScope::NotNeeded: break;
+        case CommitScope::WholeFileSystem:
+            if (const SysError error = fs_.SyncFileSystem(any)) return error;
+            break;
+        case CommitScope::WholeThenOneFile:
+            if (const SysError error = fs_.SyncFileSystem(any)) return error;
+            eachFile = true;
+            break;
+        case CommitScope::EachFile: eachFile = true; break;
+    }
+    for (File& file : files_) {
+        if (file.committed || file.length == 0) continue;
+        if (eachFile)
+            if (const SysError error = fs_.SyncData(file.fd.get())) return error;
+        file.committed = true;
+    }
+    return 0;
+}
+
+FillFiles::Check FillFiles::ReadBack(const std::function<bool(std::uint64_t)>& betweenBlocks, SysError& error) {
+    error = 0;
+    ReadBackBuffers buffers;
+    std::uint64_t compared = 0;
+    for (File& file : files_) {
+        const std::uint64_t from = file.checkedTo;
+        if (from >= file.length) continue;
+        const WrittenLetters pass(
+            file.seed, file.length - from,
+            from == 0 ? nullptr
+                      : std::make_shared<const std::vector<ByteRange>>(std::vector<ByteRange>{{from, file.length}}));
+        std::uint64_t inFile = 0;
+        const ReadBackResult result = ReadBackLetters(fs_, file.fd.get(), pass, buffers, [&] {
+            inFile = std::min(inFile + kReadBackBlockSize, file.length - from);
+            return betweenBlocks(compared + inFile);
+        });
+        // The read back left the file reading directly where it could.
+        switch (result.outcome) {
+            case ReadBackResult::Outcome::Matches: break;
+            case ReadBackResult::Outcome::Differs: return Check::Differs;
+            case ReadBackResult::Outcome::Failed: error = result.error; return Check::Failed;
+            case ReadBackResult::Outcome::Abandoned: return Check::Abandoned;
+        }
+        file.checkedTo = file.length;
+        compared += file.length - from;
+    }
+    return Check::Matches;
+}
+
+SysError FillFiles::GiveBack() {
+    SysError first = 0;
+    bool allGone = true;
+    for (File& file : files_) {
+        if (!file.name.empty())
+            if (const SysError error = fs_.Unlink(folder_, file.name); error != 0 && error != ENOENT) {
+                if (first == 0) first = error;
+                allGone = false;
+            }
+        file.fd.Reset();
+    }
+    files_.clear();
+    letters_.reset();
+    buffered_ = 0;
+    if (guard_ != nullptr && allGone) guard_->Files(0);
+    return first;
+}
+
+}  // namespace purgix

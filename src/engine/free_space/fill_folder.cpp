@@ -1,0 +1,126 @@
+#include "engine/free_space/fill_folder.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace purgix {
+namespace {
+
+constexpr char kPrefix[] = "fill-";
+constexpr std::size_t kPrefixSize = sizeof kPrefix - 1;
+constexpr std::size_t kDigits = 8;
+
+// What the handler removes; set before the handlers are in place.
+std::atomic<int> guardedParent{-1};
+std::atomic<int> guardedFolder{-1};
+std::atomic<std::uint32_t> guardedFiles{0};
+
+constexpr std::array<int, 4> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction before[kEndingSignals.size()];
+
+// Only calls that are safe in a signal handler: the name is made by hand.
+void RemoveOnSignal(int signal) {
+    const int folder = guardedFolder.load();
+    const std::uint32_t files = guardedFiles.load();
+    char name[kPrefixSize + kDigits + 1];
+    std::memcpy(name, kPrefix, kPrefixSize);
+    name[kPrefixSize + kDigits] = 0;
+    for (std::uint32_t index = 0; folder >= 0 && index < files; ++index) {
+        std::uint32_t rest = index;
+        for (std::size_t digit = kDigits; digit-- > 0; rest /= 10) name[kPrefixSize + digit] = char('0' + rest % 10);
+        ::unlinkat(folder, name, 0);
+    }
+    if (const int parent = guardedParent.load(); parent >= 0) {
+        ::fsync(folder);
+        ::unlinkat(parent, kFillFolderName, AT_REMOVEDIR);
+        ::fsync(parent);
+    }
+    // The signal's own ending, as if nothing had caught it.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+}  // namespace
+
+std::string FillFileName(std::uint32_t index) {
+    std::string digits = std::to_string(index);
+    return kPrefix + std::string(kDigits - std::min(kDigits, digits.size()), '0') + digits;
+}
+
+bool IsFillFileName(const std::string& name) {
+    if (name.size() != kPrefixSize + kDigits || name.compare(0, kPrefixSize, kPrefix) != 0) return false;
+    for (std::size_t i = kPrefixSize; i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+namespace {
+
+// The fill files in the fill folder of `parent`, and whether anything else is there.
+std::vector<std::string> FillFilesIn(FileSystem& fs, int folder, bool& others) {
+    std::vector<FolderEntry> entries;
+    std::vector<std::string> names;
+    others = fs.ListFolder(folder, entries) != 0;
+    for (const FolderEntry& entry : entries) {
+        if (entry.name == "." || entry.name == "..") continue;
+        FileStatus status;
+        if (IsFillFileName(entry.name) && fs.StatAt(folder, entry.name, status) == 0 &&
+            status.kind == FileKind::Regular)
+            names.push_back(entry.name);
+        else others = true;
+    }
+    return names;
+}
+
+}  // namespace
+
+std::uint64_t CountLeftFill(FileSystem& fs, int parent) {
+    UniqueFd folder;
+    if (fs.OpenFolderAt(parent, kFillFolderName, folder) != 0) return 0;
+    bool others = false;
+    return FillFilesIn(fs, folder.get(), others).size();
+}
+
+std::uint64_t RemoveLeftFill(FileSystem& fs, int parent, std::uint64_t* found) {
+    UniqueFd folder;
+    if (fs.OpenFolderAt(parent, kFillFolderName, folder) != 0) return 0;
+    bool others = false;
+    const std::vector<std::string> names = FillFilesIn(fs, folder.get(), others);
+    if (found != nullptr) *found += names.size();
+    std::uint64_t removed = 0;
+    for (const std::string& name : names)
+        if (fs.Unlink(folder.get(), name) == 0) ++removed;
+        else others = true;
+    (void)fs.SyncFolder(folder.get());
+    folder.Reset();
+    if (!others && fs.RemoveFolderAt(parent, kFillFolderName) == 0) (void)fs.SyncFolder(parent);
+    return removed;
+}
+
+SignalGuard::SignalGuard(int parent, int folder) {
+    guardedFiles = 0;
+    guardedFolder = folder;
+    guardedParent = parent;
+    struct sigaction action {};
+    action.sa_handler = RemoveOnSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) ::sigaction(kEndingSignals[i], &action, &before[i]);
+}
+
+SignalGuard::~SignalGuard() {
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) ::sigaction(kEndingSignals[i], &before[i], nullptr);
+    guardedParent = -1;
+    guardedFolder = -1;
+    guardedFiles = 0;
+}
+
+void SignalGuard::Files(std::uint32_t count) { guardedFiles = count; }
+
+}  // namespace purgix
