@@ -10,6 +10,7 @@
 //   purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]
 //                [--threads T] [--removal-threads R] [--no-verify] [--no-preserve-root] [--keep-journal]
 //                [--files-only] [--helper PATH] FILE... | FOLDER
+//   purgix-bench --free-space FOLDER ... (free_space_driver.cpp)
 //
 // With --timings it also prints on standard error, last, the seconds from
 // its start to the confirmation, the job's own seconds, and the peak memory
@@ -46,6 +47,7 @@
 #include "engine/api/shred_job.h"
 #include "engine/story/job_entry.h"
 #include "ui/job_words.h"
+#include "free_space_driver.h"
 #include "window_driver.h"
 
 namespace {
@@ -58,6 +60,8 @@ constexpr const char kUsage[] =
     "usage: purgix-bench [--passes N] [--commit group|file | --window [--yes-at-stop K]] [--timings] [--decline]\n"
     "                    [--threads T] [--removal-threads R] [--no-verify] [--no-preserve-root] [--keep-journal]\n"
     "                    [--files-only] [--helper PATH] FILE... | FOLDER\n"
+    "       purgix-bench --free-space FOLDER [--decline] [--keep-journal] [--files-only] [--helper PATH]\n"
+    "                    [--stop-at MIB] [--stages]\n"
     "  Overwrites every FILE, or every file directly in FOLDER, N times (10 at least,\n"
     "  10 by default), then renames and deletes it, answering every question with OK.\n"
     "  --commit file commits each file on its own instead of small files together.\n"
@@ -175,6 +179,7 @@ int BadUsage(const std::string& why) {
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     RaiseOpenFileLimit();  // as the program does when it starts
+    if (argc > 1 && std::string_view(argv[1]) == "--free-space") return RunFreeSpaceJob(argc - 2, argv + 2);
     std::uint32_t passes = 10;
     JobOptions options;
     JobHooks hooks;  // the helper, where --helper names one
