@@ -234,7 +234,7 @@ JobReport CShredDlg::ShredFolder(const std::string& folderPath) {
 
 void CShredDlg::ShredTrash() {
     UpdateData(true);
-    const std::vector<std::string> files = TrashedFiles(m_leftoverPlaces);
+    const std::vector<std::string> files = TrashedFiles(RealFileSystem(), m_leftoverPlaces);
     if (files.empty()) {
         ShowMessage(LoadString(IDS_TRASH_EMPTY), MessageButtons::Ok);
         return;

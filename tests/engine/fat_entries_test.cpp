@@ -93,8 +93,8 @@ TEST(FatEntries, DestroyedNamesInFreeEntriesAreWrittenOverAndOthersKept) {
     set.folders.emplace_back(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     set.folders.emplace_back(::open(memory.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     set.folderPrefixes = {folderPath + "/", memory.path() + "/"};
-    ASSERT_TRUE(IsFatFolder(set.folders[0].get()));
-    ASSERT_FALSE(IsFatFolder(set.folders[1].get()));
+    ASSERT_TRUE(IsFatFolder(RealFileSystem(), set.folders[0].get()));
+    ASSERT_FALSE(IsFatFolder(RealFileSystem(), set.folders[1].get()));
     for (const std::string& name : destroyed) {
         ASSERT_EQ(::renameat(set.folders[0].get(), name.c_str(), set.folders[0].get(), kScratchName), 0) << name;
         ASSERT_EQ(::unlinkat(set.folders[0].get(), kScratchName, 0), 0);
@@ -118,7 +118,17 @@ TEST(FatEntries, DestroyedNamesInFreeEntriesAreWrittenOverAndOthersKept) {
         EXPECT_GT(left, 0u) << "free entries keep some of " << name;
     }
 
+    // A folder whose file system cannot be told is not taken for FAT: no
+    // refill is made there, and none is claimed.
     JobReport report;
+    FaultyFileSystem unknown;
+    unknown.Fail(FsCall::IdentifyFileSystem, 1, EIO, true);
+    WriteOverFatNames(
+        unknown, set, JobOptions{}, [] {}, report);
+    EXPECT_EQ(report.elsewhere.fatFolders, 0u);
+    EXPECT_EQ(unknown.Calls(FsCall::Open), 0) << "no refill file made";
+    EXPECT_EQ(LongNameEntries(ReadFile(disk.image())), before);
+
     WriteOverFatNames(
         RealFileSystem(), set, JobOptions{}, [] {}, report);
     EXPECT_EQ(report.elsewhere.fatFolders, 1u);

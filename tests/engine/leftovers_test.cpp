@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -294,16 +295,68 @@ TEST_F(LeftoversJob, TheTrashesOfHomeAndOfMountedVolumesListTheirFilesOnly) {
     WriteFile(volume + "/.Trash/" + uid + "/files/c", "c");
     // Without its sticky bit the shared .Trash is not taken.
     WriteFile(places.mountInfo, "36 35 98:0 / " + volume + " rw - ext4 /dev/x rw\n");
-    EXPECT_EQ(TrashedFiles(places), (std::vector<std::string>{home + "/a", volume + "/.Trash-" + uid + "/files/b"}));
+    EXPECT_EQ(TrashedFiles(fs, places),
+              (std::vector<std::string>{home + "/a", volume + "/.Trash-" + uid + "/files/b"}));
     ASSERT_EQ(::chmod((volume + "/.Trash").c_str(), 01777), 0);
     // A mount point with a blank, as mountinfo escapes it.
     const std::string spaced = dir.Folder("a volume");
     WriteFile(dir.Folder("a volume/.Trash-" + uid + "/files") + "/d", "d");
     WriteFile(places.mountInfo, "36 35 98:0 / " + volume + " rw - ext4 /dev/x rw\n37 35 98:1 / " + dir.path() +
                                     "/a\\040volume rw - ext4 /dev/y rw\n");
-    EXPECT_EQ(TrashedFiles(places), (std::vector<std::string>{home + "/a", volume + "/.Trash/" + uid + "/files/c",
-                                                              volume + "/.Trash-" + uid + "/files/b",
-                                                              spaced + "/.Trash-" + uid + "/files/d"}));
+    EXPECT_EQ(TrashedFiles(fs, places), (std::vector<std::string>{home + "/a", volume + "/.Trash/" + uid + "/files/c",
+                                                                  volume + "/.Trash-" + uid + "/files/b",
+                                                                  spaced + "/.Trash-" + uid + "/files/d"}));
+}
+
+// A trash whose listing a signal interrupts is read again; one that cannot
+// be opened or read is passed over, the others listed all the same.
+TEST_F(LeftoversJob, TheTrashesAreListedThroughSignalsAndPastOneThatFails) {
+    const std::string home = dir.Folder("home/.local/share/Trash/files");
+    WriteFile(home + "/a", "a");
+    const std::string volume = dir.Folder("volume/.Trash-" + std::to_string(::getuid()) + "/files");
+    WriteFile(volume + "/b", "b");
+    WriteFile(places.mountInfo, "36 35 98:0 / " + dir.path() + "/volume rw - ext4 /dev/x rw\n");
+    struct Case {
+        const char* label;
+        std::function<void(FaultyFileSystem&)> fault;
+        std::vector<std::string> listed;
+    };
+    const auto interrupt = [](SystemCall call) {
+        return [call](FaultyFileSystem& fs) { fs.Interrupt(call, 1, Interruption::BeforeTheCall); };
+    };
+    const auto fail = [home](FsCall call) {
+        return [call, home](FaultyFileSystem& fs) { fs.FailFor(call, home, EIO); };
+    };
+    const Case cases[] = {
+        {"a listing's read", interrupt(SystemCall::ListRead), {home + "/a", volume + "/b"}},
+        {"the looks at files/", interrupt(SystemCall::Look), {home + "/a", volume + "/b"}},
+        {"the opens", interrupt(SystemCall::Open), {home + "/a", volume + "/b"}},
+        {"the home trash's listing fails", fail(FsCall::List), {volume + "/b"}},
+        {"the home trash cannot be opened", fail(FsCall::OpenFolder), {volume + "/b"}},
+    };
+    for (const Case& c : cases) {
+        FaultyFileSystem faulty;
+        c.fault(faulty);
+        EXPECT_EQ(TrashedFiles(faulty, places), c.listed) << c.label;
+        EXPECT_EQ(faulty.InterruptionsMade() > 0, c.listed.size() == 2) << c.label;
+    }
+}
+
+// Where the path of a held folder cannot be read, its files are known by the
+// paths they were chosen by alone: what the cache keeps under the folder's
+// real path stays, and is not counted.
+TEST_F(LeftoversJob, AHeldFolderWithoutItsPathIsKnownByTheChosenPaths) {
+    const std::string photos = dir.Folder("Photos");
+    const std::string linked = dir.Link(photos, "Linked");
+    WriteFile(photos + "/c.jpg", "picture c");
+    const std::string chosen = Thumbnail("normal", linked + "/c.jpg");
+    const std::string real = Thumbnail("large", photos + "/c.jpg");
+    fs.FailFor(FsCall::ShownPath, photos, EIO);
+    const JobReport report = RunFiles({linked + "/c.jpg"});
+    EXPECT_EQ(report.filesDestroyed, 1u);
+    EXPECT_EQ(report.elsewhere.thumbnails, 1u);
+    EXPECT_FALSE(Exists(chosen));
+    EXPECT_TRUE(Exists(real));
 }
 
 TEST_F(LeftoversJob, AThumbnailThatCannotGoIsNamedAndTheSummaryIsTheFilesAlone) {

@@ -94,7 +94,8 @@ TEST_F(GivenPathsApp, TrashLosesItsFilesAndTheirInfoThroughTheConfirmation) {
     for (const char* name : {"a.txt", "b.txt", "album"})
         test::WriteFile(info + "/" + name + ".trashinfo", std::string("[Trash Info]\nPath=/x/") + name + "\n");
     // Only what this test made: no volume's trash of this machine is touched.
-    ASSERT_EQ(TrashedFiles(PlacesOfEnvironment()), (std::vector<std::string>{files + "/a.txt", files + "/b.txt"}));
+    ASSERT_EQ(TrashedFiles(RealFileSystem(), PlacesOfEnvironment()),
+              (std::vector<std::string>{files + "/a.txt", files + "/b.txt"}));
 
     Run({}, {QMessageBox::Cancel}, true);
     EXPECT_TRUE(

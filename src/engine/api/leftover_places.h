@@ -19,7 +19,10 @@ struct LeftoverPlaces {
 // The places of this process's environment.
 LeftoverPlaces PlacesOfEnvironment();
 
-// Every regular file directly in the files/ folders of the user's trash.
-std::vector<std::string> TrashedFiles(const LeftoverPlaces& places);
+class FileSystem;
+
+// Every regular file directly in the files/ folders of the user's trash,
+// looked at through `fs` (the windows give RealFileSystem()).
+std::vector<std::string> TrashedFiles(FileSystem& fs, const LeftoverPlaces& places);
 
 }  // namespace purgix

@@ -1,34 +1,31 @@
 #include "engine/beyond/fat_entries.h"
 
-#include <sys/vfs.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <vector>
 
 #include "engine/removal/exfat_scratch.h"
 #include "engine/util/failure_log.h"
 #include "engine/sys/file_system.h"
-#include "engine/sys/mount_entry.h"
+#include "engine/sys/file_system_kinds.h"
 #include "engine/util/refill_name.h"
 #include "engine/util/served_wait.h"
 
 namespace purgix {
 namespace {
 
-constexpr long kMsdosMagic = 0x4d44;  // vfat and msdos
 constexpr std::uint64_t kEntryBytes = 32;
 constexpr std::uint64_t kLongNameUnits = 13;  // UTF-16 units in one long-name entry
 
 }  // namespace
 
-bool IsFatFolder(int folder) {
-    struct statfs fileSystem {};
-    if (::fstatfs(folder, &fileSystem) != 0) return false;
-    if (static_cast<long>(fileSystem.f_type) == kMsdosMagic) return true;
-    const std::optional<MountEntry> mount = MountOf(folder);
-    return mount && mount->type == "fuse.fusefat";
+bool IsFatFolder(FileSystem& fs, int folder) {
+    FileSystemIdentity identity;
+    if (fs.IdentifyFileSystem(folder, identity) != 0) return false;
+    // FUSE's row stands for every server: fusefat is known by its subtype.
+    if (identity.typeName == "fuse.fusefat") return true;
+    const FileSystemKind* kind = FileSystemKindOf(identity);
+    return kind != nullptr && (kind->name == "vfat" || kind->name == "msdos");
 }
 
 std::uint64_t EntriesOfName(const std::string& name) {
@@ -83,7 +80,7 @@ void WriteOverFatNames(FileSystem& fs, const CountedSet& set, const JobOptions& 
     for (const Target& target : set.targets)
         if (target.IsDestroyed()) freed[target.folder] += EntriesOfName(target.name) + EntriesOfName(kScratchName);
     for (std::size_t i = 0; i < set.folders.size(); ++i) {
-        if (freed[i] == 0 || !IsFatFolder(set.folders[i].get())) continue;
+        if (freed[i] == 0 || !IsFatFolder(fs, set.folders[i].get())) continue;
         SysError failure = 0;
         WaitServing([&] { failure = WriteOverFreeEntries(fs, set.folders[i].get(), freed[i]); }, serve,
                     options.drainInterval);

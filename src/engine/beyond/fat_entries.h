@@ -25,8 +25,8 @@
 namespace purgix {
 
 // Whether open folder `folder` lies on FAT (vfat or msdos in the kernel, or
-// FAT through fusefat).
-bool IsFatFolder(int folder);
+// FAT through fusefat); false where its file system cannot be told.
+bool IsFatFolder(FileSystem& fs, int folder);
 
 // The folder entries name `name` takes on vfat: its long name's (13 UTF-16
 // units each) and the short one.

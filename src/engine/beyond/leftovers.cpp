@@ -58,12 +58,11 @@ LeftoverPlaces PlacesOfEnvironment() {
     return places;
 }
 
-std::string HeldFolderPath(int folder) {
-    char path[4096];
-    const std::string link = "/proc/self/fd/" + std::to_string(folder);
-    const ssize_t length = ::readlink(link.c_str(), path, sizeof path);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path || path[0] != '/') return {};
-    return std::string(path, static_cast<std::size_t>(length));
+std::string HeldFolderPath(FileSystem& fs, int folder) {
+    std::string path;
+    // A folder out of this process's root shows no absolute path.
+    if (fs.ShownPath(folder, path) != 0 || !path.starts_with('/')) return {};
+    return path;
 }
 
 LeftoverFinder::LeftoverFinder(FileSystem& fs, const LeftoverPlaces& places, const std::string& recentList)
@@ -138,7 +137,7 @@ void LeftoverFinder::Find(const DestroyedFile& file, std::vector<Leftover>& foun
             kdeEntries_.erase(entries);  // each once
         }
     if (!file.folderPath.empty())
-        if (std::string info = TrashInfoOf(places_, file.folderPath, file.name); !info.empty())
+        if (std::string info = TrashInfoOf(fs_, places_, file.folderPath, file.name); !info.empty())
             found.push_back({std::move(info), LeftoverKind::TrashInfo});
 }
 

@@ -38,9 +38,9 @@ struct Leftover {
     LeftoverKind kind;
 };
 
-// The real path of the held folder `folder` (through /proc/self/fd); empty
+// The real path of the held folder `folder`, as the kernel shows it; empty
 // when it cannot be read.
-std::string HeldFolderPath(int folder);
+std::string HeldFolderPath(FileSystem& fs, int folder);
 
 class LeftoverFinder {
 public:
@@ -115,10 +115,11 @@ std::string PathOfKdeEntry(const std::string& text, const std::string& home);
 
 // The user's trash folders ("…/Trash", ".Trash/UID", ".Trash-UID") that
 // exist: the home one, then those of mounted volumes.
-std::vector<std::string> TrashFolders(const LeftoverPlaces& places);
+std::vector<std::string> TrashFolders(FileSystem& fs, const LeftoverPlaces& places);
 
 // The info file of `name` when `folderPath` is a trash's files/ folder;
 // empty otherwise.
-std::string TrashInfoOf(const LeftoverPlaces& places, const std::string& folderPath, const std::string& name);
+std::string TrashInfoOf(FileSystem& fs, const LeftoverPlaces& places, const std::string& folderPath,
+                        const std::string& name);
 
 }  // namespace purgix

@@ -2,11 +2,6 @@
 // volumes, ".Trash/UID" (in a sticky folder shared by all users) or
 // ".Trash-UID". Each keeps the trashed files in files/ and, for each, an
 // info file in info/ that holds its old path.
-#include <dirent.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "engine/beyond/leftovers.h"
@@ -15,14 +10,26 @@
 namespace purgix {
 namespace {
 
-bool IsFolder(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+// What `path` is, looked at from its folder without following a link there
+// (links on the way to that folder are followed); false when it cannot be.
+bool LookAt(FileSystem& fs, const std::string& path, FileStatus& status) {
+    UniqueFd folder;
+    FileStatus held;
+    return fs.HoldFolder(-1, FolderOf(path), folder, held) == 0 && fs.StatAt(folder.get(), NameOf(path), status) == 0;
 }
 
-std::string RealPath(const std::string& path) {
-    char real[PATH_MAX];
-    return ::realpath(path.c_str(), real) != nullptr ? std::string(real) : std::string();
+bool IsFolder(FileSystem& fs, const std::string& path) {
+    FileStatus status;
+    return LookAt(fs, path, status) && status.kind == FileKind::Directory;
+}
+
+// The real path of folder `path`, links followed; empty when it cannot be held.
+std::string RealPath(FileSystem& fs, const std::string& path) {
+    UniqueFd folder;
+    FileStatus status;
+    std::string real;
+    if (fs.HoldFolder(-1, path, folder, status) != 0 || fs.ShownPath(folder.get(), real) != 0) return {};
+    return real;
 }
 
 std::string LastName(const std::string& path) {
@@ -37,12 +44,12 @@ std::string ParentOf(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> TrashFolders(const LeftoverPlaces& places) {
+std::vector<std::string> TrashFolders(FileSystem& fs, const LeftoverPlaces& places) {
     std::vector<std::string> folders;
     std::vector<std::string> real;  // each trash once, however it is reached
     const auto add = [&](const std::string& folder) {
-        if (!IsFolder(folder + "/files")) return;
-        const std::string path = RealPath(folder);
+        if (!IsFolder(fs, folder + "/files")) return;
+        const std::string path = RealPath(fs, folder);
         for (const std::string& known : real)
             if (known == path) return;
         real.push_back(path);
@@ -53,46 +60,45 @@ std::vector<std::string> TrashFolders(const LeftoverPlaces& places) {
     for (std::string point : MountPointsOf(places.mountInfo)) {
         if (point == "/") point.clear();
         // A shared .Trash counts only while it is a sticky folder, no link.
-        struct stat shared {};
-        if (::lstat((point + "/.Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
-            (shared.st_mode & S_ISVTX) != 0)
+        if (FileStatus shared;
+            LookAt(fs, point + "/.Trash", shared) && shared.kind == FileKind::Directory && shared.sticky)
             add(point + "/.Trash/" + uid);
         add(point + "/.Trash-" + uid);
     }
     return folders;
 }
 
-std::vector<std::string> TrashedFiles(const LeftoverPlaces& places) {
+std::vector<std::string> TrashedFiles(FileSystem& fs, const LeftoverPlaces& places) {
     std::vector<std::string> files;
-    for (const std::string& trash : TrashFolders(places)) {
-        const std::string folder = trash + "/files/";
-        DIR* listing = ::opendir(folder.c_str());
-        if (listing == nullptr) continue;
+    for (const std::string& trash : TrashFolders(fs, places)) {
+        const std::string folder = trash + "/files";
+        UniqueFd held;
+        if (fs.OpenFolder(folder, held) != 0) continue;
+        std::vector<FolderEntry> entries;
+        // A listing that fails part way keeps what it read.
+        (void)fs.ListFolder(held.get(), entries);
         const std::size_t first = files.size();
-        while (const dirent* entry = ::readdir(listing)) {
-            const std::string path = folder + entry->d_name;
-            struct stat status {};
-            // Folders in the trash are left alone, as every chosen folder's subfolders are.
-            if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) files.push_back(path);
-        }
-        ::closedir(listing);
+        // Folders in the trash are left alone, as every chosen folder's subfolders are.
+        for (const FolderEntry& entry : entries)
+            if (entry.kind == FileKind::Regular) files.push_back(folder + "/" + entry.name);
         // In the order of their names, as a file manager lists them.
         std::sort(files.begin() + static_cast<std::ptrdiff_t>(first), files.end());
     }
     return files;
 }
 
-std::string TrashInfoOf(const LeftoverPlaces& places, const std::string& folderPath, const std::string& name) {
+std::string TrashInfoOf(FileSystem& fs, const LeftoverPlaces& places, const std::string& folderPath,
+                        const std::string& name) {
     if (LastName(folderPath) != "files") return {};
     const std::string trash = ParentOf(folderPath);
     const std::string trashName = LastName(trash);
     const std::string uid = std::to_string(places.uid);
     const bool isTrash = trashName == ".Trash-" + uid || (trashName == uid && LastName(ParentOf(trash)) == ".Trash") ||
-                         (trashName == "Trash" && trash == RealPath(places.dataHome + "/Trash"));
+                         (trashName == "Trash" && trash == RealPath(fs, places.dataHome + "/Trash"));
     if (!isTrash) return {};
     const std::string info = trash + "/info/" + name + ".trashinfo";
-    struct stat status {};
-    return ::lstat(info.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? info : std::string();
+    FileStatus status;
+    return LookAt(fs, info, status) && status.kind == FileKind::Regular ? info : std::string();
 }
 
 }  // namespace purgix

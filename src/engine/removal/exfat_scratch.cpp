@@ -1,11 +1,10 @@
 #include "engine/removal/exfat_scratch.h"
 
-#include <sys/vfs.h>
+#include "engine/sys/file_system_kinds.h"
 
 namespace purgix {
 namespace {
 
-constexpr long kExfatMagic = 0x2011BAB0;
 constexpr std::uint64_t kExfatNameUnits = 15;  // UTF-16 units in one name entry
 
 }  // namespace
@@ -19,9 +18,11 @@ std::uint64_t Utf16Units(const std::string& name) {
     return units;
 }
 
-bool IsExfatFolder(int folder) {
-    struct statfs fileSystem {};
-    return ::fstatfs(folder, &fileSystem) == 0 && static_cast<long>(fileSystem.f_type) == kExfatMagic;
+bool IsExfatFolder(FileSystem& fs, int folder) {
+    FileSystemIdentity identity;
+    if (fs.IdentifyFileSystem(folder, identity) != 0) return false;
+    const FileSystemKind* kind = FileSystemKindOf(identity);
+    return kind != nullptr && kind->name == "exfat";
 }
 
 std::string ScratchNameOfAsManyEntries(const std::string& name) {

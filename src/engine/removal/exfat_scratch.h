@@ -8,14 +8,17 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/sys/file_system.h"
+
 namespace purgix {
 
 // The UTF-16 units of `name`: one a character, two beyond the basic plane (a
 // four-byte UTF-8 sequence); a byte that starts no character counts as one.
 std::uint64_t Utf16Units(const std::string& name);
 
-// Whether open folder `folder` lies on the kernel's exfat.
-bool IsExfatFolder(int folder);
+// Whether open folder `folder` lies on the kernel's exfat; false where its
+// file system cannot be told.
+bool IsExfatFolder(FileSystem& fs, int folder);
 
 // The name of capitals that takes as many exFAT name entries (15 units each)
 // as `name`; empty where `name` fits in the one entry the scratch name takes.

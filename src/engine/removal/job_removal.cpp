@@ -30,6 +30,7 @@ void JobRemoval::Run() {
     uncommitted_.assign(set.folders.size(), 0);
     committedEarly_.assign(gone_ != nullptr ? set.targets.size() : 0, 0);
     inline_.assign(set.folders.size(), 0);
+    exfat_.assign(set.folders.size(), kNotAsked);
     const std::vector<std::vector<std::size_t>> folders = TargetsByFolder();
     // The one folder of a folder job is looked at ahead of its renames,
     // its handles opened there; those share the room for new handles with
@@ -315,12 +316,21 @@ JobRemoval::Removed JobRemoval::RemoveOne(std::size_t index, RemovalLookAhead::L
 // whose rename failed; where that fails too, it is known by the name it has.
 SysError JobRemoval::RenameToScratch(int folder, Target& target) {
     FileSystem& fs = job_.fs;
-    const std::string wide = IsExfatFolder(folder) ? ScratchNameOfAsManyEntries(target.name) : std::string();
+    std::string wide = ScratchNameOfAsManyEntries(target.name);
+    if (!wide.empty() && !OnExfat(target.folder)) wide.clear();
     if (wide.empty() || fs.RenameNoReplace(folder, target.name, wide) != 0)
         return fs.RenameNoReplace(folder, target.name, kScratchName);
     const SysError error = fs.RenameNoReplace(folder, wide, kScratchName);
     if (error != 0 && fs.RenameNoReplace(folder, wide, target.name) != 0) target.name = wide;
     return error;
+}
+
+// Asked once a folder, and only for a long name: the look reads the mount
+// table.
+bool JobRemoval::OnExfat(std::size_t folder) {
+    std::uint8_t& known = exfat_[folder];
+    if (known == kNotAsked) known = IsExfatFolder(job_.fs, job_.set.folders[folder].get()) ? kExfat : kNotExfat;
+    return known == kExfat;
 }
 
 // Where that fails, the target is known, and named, by the name it really

@@ -86,6 +86,8 @@ private:
     void CommitFolder(std::size_t folder);
     // Renames the target to the scratch name.
     SysError RenameToScratch(int folder, Target& target);
+    // Whether folder `folder` (its index) lies on the kernel's exfat.
+    bool OnExfat(std::size_t folder);
     // Renames the scratch name back to the target's own.
     void GiveNameBack(Target& target);
     // Commits the folders of `pending` (deleted targets that left something
@@ -107,7 +109,11 @@ private:
     std::vector<Removed> removed_;       // by target; each written by the one thread of its folder
     std::vector<SysError> uncommitted_;  // by folder: why its commit failed
     std::vector<std::uint8_t> inline_;   // see InlineFolders; one byte a folder: their threads write side by side
-    std::mutex freedMutex_;              // over job_.freed, while folders are removed side by side
+    // By folder, whether it lies on the kernel's exfat: asked once, by the
+    // folder's own thread.
+    enum : std::uint8_t { kNotAsked, kNotExfat, kExfat };
+    std::vector<std::uint8_t> exfat_;
+    std::mutex freedMutex_;  // over job_.freed, while folders are removed side by side
     // For the few targets with other chosen names: the folders where those
     // went too.
     std::mutex otherFoldersMutex_;

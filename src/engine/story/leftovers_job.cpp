@@ -55,7 +55,7 @@ LeftoversJob::LeftoversJob(JobHost& host, FileSystem& fs, const CountedSet& set,
     for (std::size_t index = 0; index < set.targets.size(); ++index) {
         const Target& target = set.targets[index];
         if (target.IsLeftAlone()) continue;
-        if (!looked[target.folder]) heldPaths[target.folder] = HeldFolderPath(set.folders[target.folder].get());
+        if (!looked[target.folder]) heldPaths[target.folder] = HeldFolderPath(fs, set.folders[target.folder].get());
         looked[target.folder] = true;
         file.folderPath = heldPaths[target.folder];
         file.name = target.name;

@@ -67,6 +67,7 @@ FileStatus StatusOf(const struct stat& st) {
     status.allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
     status.links = static_cast<std::uint64_t>(st.st_nlink);
     status.ownerWritable = (st.st_mode & S_IWUSR) != 0;
+    status.sticky = (st.st_mode & S_ISVTX) != 0;
     status.modified = std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
     status.changed = std::int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;
     return status;
@@ -82,6 +83,7 @@ FileStatus StatusOf(const struct statx& sx) {
     status.allocated = sx.stx_blocks * 512;
     status.links = sx.stx_nlink;
     status.ownerWritable = (sx.stx_mode & S_IWUSR) != 0;
+    status.sticky = (sx.stx_mode & S_ISVTX) != 0;
     status.modified = std::int64_t{sx.stx_mtime.tv_sec} * 1'000'000'000 + sx.stx_mtime.tv_nsec;
     status.changed = std::int64_t{sx.stx_ctime.tv_sec} * 1'000'000'000 + sx.stx_ctime.tv_nsec;
     return status;

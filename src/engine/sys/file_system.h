@@ -75,6 +75,9 @@ struct FileStatus {
     std::uint64_t allocated = 0;
     std::uint64_t links = 1;  // names the file has
     bool ownerWritable = true;
+    // A folder whose names only their owners may remove (S_ISVTX), as a
+    // trash shared by all users is.
+    bool sticky = false;
     // Last change of the file's data, in nanoseconds since the epoch.
     std::int64_t modified = 0;
     // Last change of the file's data or attributes (its change time), in
