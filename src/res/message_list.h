@@ -194,12 +194,18 @@ PLURAL(IDS_ELSEWHERE_RECENT, "%ld: the number of entries",
 PLURAL(IDS_ELSEWHERE_TRASH, "%ld: the number of files",
        "%ld trash information file",
        "%ld trash information files")
-// Shredding the trash: the window menu's entry, --trash, an empty trash.
+// Shredding the trash: the window menu's entry, --trash, an empty trash, a
+// trash of folders alone.
 MESSAGE(IDS_MENU_TRASH, "", "Shred the &trash...")
 MESSAGE(IDS_CL_TRASH, "", "Shred every file in the trash, with its information.")
 MESSAGE(IDS_TRASH_EMPTY, "",
         "The trash holds no files !\n"
         "Nothing has been deleted.")
+PLURAL(IDS_TRASH_ONLY_FOLDERS, "%ld: the number of folders in the trash",
+       "The trash holds no files, only %ld folder, and Purgix does not shred folders !\n"
+       "Nothing has been deleted.",
+       "The trash holds no files, only %ld folders, and Purgix does not shred folders !\n"
+       "Nothing has been deleted.")
 // The journals that may keep the destroyed files' names: the question,
 // one file system, the check box, and after the summary what was done
 // and why a journal was not erased.

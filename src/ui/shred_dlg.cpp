@@ -234,12 +234,15 @@ JobReport CShredDlg::ShredFolder(const std::string& folderPath) {
 
 void CShredDlg::ShredTrash() {
     UpdateData(true);
-    const std::vector<std::string> files = TrashedFiles(RealFileSystem(), m_leftoverPlaces);
-    if (files.empty()) {
-        ShowMessage(LoadString(IDS_TRASH_EMPTY), MessageButtons::Ok);
+    const TrashContents trash = TrashedFiles(RealFileSystem(), m_leftoverPlaces);
+    if (trash.files.empty()) {
+        // Folders are never entered: a trash of folders has nothing to shred either.
+        ShowMessage(trash.folders > 0 ? FormatCount(IDS_TRASH_ONLY_FOLDERS, trash.folders, {trash.folders})
+                                      : LoadString(IDS_TRASH_EMPTY),
+                    MessageButtons::Ok);
         return;
     }
-    ShredFileList(files);
+    ShredFileList(trash.files);
 }
 
 JobOptions CShredDlg::JobOptionsOfWindow() const {

@@ -291,21 +291,24 @@ TEST_F(LeftoversJob, TheTrashesOfHomeAndOfMountedVolumesListTheirFilesOnly) {
     const std::string uid = std::to_string(::getuid());
     const std::string volume = dir.Folder("volume");
     WriteFile(dir.Folder("volume/.Trash-" + uid + "/files") + "/b", "b");
+    dir.Folder("volume/.Trash-" + uid + "/files/album");
     dir.Folder("volume/.Trash/" + uid + "/files");
     WriteFile(volume + "/.Trash/" + uid + "/files/c", "c");
     // Without its sticky bit the shared .Trash is not taken.
     WriteFile(places.mountInfo, "36 35 98:0 / " + volume + " rw - ext4 /dev/x rw\n");
-    EXPECT_EQ(TrashedFiles(fs, places),
-              (std::vector<std::string>{home + "/a", volume + "/.Trash-" + uid + "/files/b"}));
+    const TrashContents first = TrashedFiles(fs, places);
+    EXPECT_EQ(first.files, (std::vector<std::string>{home + "/a", volume + "/.Trash-" + uid + "/files/b"}));
+    EXPECT_EQ(first.folders, 2u) << "the folders of both trashes are counted; a link is no folder";
     ASSERT_EQ(::chmod((volume + "/.Trash").c_str(), 01777), 0);
     // A mount point with a blank, as mountinfo escapes it.
     const std::string spaced = dir.Folder("a volume");
     WriteFile(dir.Folder("a volume/.Trash-" + uid + "/files") + "/d", "d");
     WriteFile(places.mountInfo, "36 35 98:0 / " + volume + " rw - ext4 /dev/x rw\n37 35 98:1 / " + dir.path() +
                                     "/a\\040volume rw - ext4 /dev/y rw\n");
-    EXPECT_EQ(TrashedFiles(fs, places), (std::vector<std::string>{home + "/a", volume + "/.Trash/" + uid + "/files/c",
-                                                                  volume + "/.Trash-" + uid + "/files/b",
-                                                                  spaced + "/.Trash-" + uid + "/files/d"}));
+    EXPECT_EQ(
+        TrashedFiles(fs, places).files,
+        (std::vector<std::string>{home + "/a", volume + "/.Trash/" + uid + "/files/c",
+                                  volume + "/.Trash-" + uid + "/files/b", spaced + "/.Trash-" + uid + "/files/d"}));
 }
 
 // A trash whose listing a signal interrupts is read again; one that cannot
@@ -337,7 +340,7 @@ TEST_F(LeftoversJob, TheTrashesAreListedThroughSignalsAndPastOneThatFails) {
     for (const Case& c : cases) {
         FaultyFileSystem faulty;
         c.fault(faulty);
-        EXPECT_EQ(TrashedFiles(faulty, places), c.listed) << c.label;
+        EXPECT_EQ(TrashedFiles(faulty, places).files, c.listed) << c.label;
         EXPECT_EQ(faulty.InterruptionsMade() > 0, c.listed.size() == 2) << c.label;
     }
 }

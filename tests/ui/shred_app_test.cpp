@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -94,7 +95,7 @@ TEST_F(GivenPathsApp, TrashLosesItsFilesAndTheirInfoThroughTheConfirmation) {
     for (const char* name : {"a.txt", "b.txt", "album"})
         test::WriteFile(info + "/" + name + ".trashinfo", std::string("[Trash Info]\nPath=/x/") + name + "\n");
     // Only what this test made: no volume's trash of this machine is touched.
-    ASSERT_EQ(TrashedFiles(RealFileSystem(), PlacesOfEnvironment()),
+    ASSERT_EQ(TrashedFiles(RealFileSystem(), PlacesOfEnvironment()).files,
               (std::vector<std::string>{files + "/a.txt", files + "/b.txt"}));
 
     Run({}, {QMessageBox::Cancel}, true);
@@ -111,6 +112,14 @@ TEST_F(GivenPathsApp, TrashLosesItsFilesAndTheirInfoThroughTheConfirmation) {
         EXPECT_FALSE(test::Exists(tree / "data/Trash/" + gone)) << gone;
     EXPECT_TRUE(test::Exists(info + "/album.trashinfo"));
 
+    // Left with its folder alone, the trash says that it holds a folder,
+    // which is not shredded; emptied, that it holds no files.
+    Run({}, {QMessageBox::Ok}, true);
+    EXPECT_EQ(shown[0],
+              "The trash holds no files, only 1 folder, and Purgix does not shred folders !\n"
+              "Nothing has been deleted.");
+    EXPECT_TRUE(test::Exists(files + "/album"));
+    ASSERT_EQ(::rmdir((files + "/album").c_str()), 0);
     Run({}, {QMessageBox::Ok}, true);
     EXPECT_EQ(shown[0], "The trash holds no files !\nNothing has been deleted.");
 }

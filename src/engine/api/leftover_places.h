@@ -2,6 +2,7 @@
 // lists, the trash), as a job is given them, and what the trash holds.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,14 @@ LeftoverPlaces PlacesOfEnvironment();
 
 class FileSystem;
 
-// Every regular file directly in the files/ folders of the user's trash,
-// looked at through `fs` (the windows give RealFileSystem()).
-std::vector<std::string> TrashedFiles(FileSystem& fs, const LeftoverPlaces& places);
+// What the files/ folders of the user's trash hold directly.
+struct TrashContents {
+    std::vector<std::string> files;  // the regular files, each trash's in the order of their names
+    std::size_t folders = 0;         // the folders beside them, which no job enters
+};
+
+// What the user's trash holds, looked at through `fs` (the windows give
+// RealFileSystem()).
+TrashContents TrashedFiles(FileSystem& fs, const LeftoverPlaces& places);
 
 }  // namespace purgix

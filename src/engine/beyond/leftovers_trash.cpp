@@ -68,8 +68,9 @@ std::vector<std::string> TrashFolders(FileSystem& fs, const LeftoverPlaces& plac
     return folders;
 }
 
-std::vector<std::string> TrashedFiles(FileSystem& fs, const LeftoverPlaces& places) {
-    std::vector<std::string> files;
+TrashContents TrashedFiles(FileSystem& fs, const LeftoverPlaces& places) {
+    TrashContents contents;
+    std::vector<std::string>& files = contents.files;
     for (const std::string& trash : TrashFolders(fs, places)) {
         const std::string folder = trash + "/files";
         UniqueFd held;
@@ -79,12 +80,14 @@ std::vector<std::string> TrashedFiles(FileSystem& fs, const LeftoverPlaces& plac
         (void)fs.ListFolder(held.get(), entries);
         const std::size_t first = files.size();
         // Folders in the trash are left alone, as every chosen folder's subfolders are.
-        for (const FolderEntry& entry : entries)
+        for (const FolderEntry& entry : entries) {
             if (entry.kind == FileKind::Regular) files.push_back(folder + "/" + entry.name);
+            else if (entry.kind == FileKind::Directory && entry.name != "." && entry.name != "..") ++contents.folders;
+        }
         // In the order of their names, as a file manager lists them.
         std::sort(files.begin() + static_cast<std::ptrdiff_t>(first), files.end());
     }
-    return files;
+    return contents;
 }
 
 std::string TrashInfoOf(FileSystem& fs, const LeftoverPlaces& places, const std::string& folderPath,
