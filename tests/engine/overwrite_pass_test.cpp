@@ -135,16 +135,18 @@ TEST_F(OverwriteOfAFile, WriteFailureInsideTheFileIsReportedAndOnlyWrittenBytesC
     EXPECT_EQ(host.calls.size(), 1u);
 }
 
+// Each time with how much of the file is written, for the window's line.
 TEST_F(OverwriteOfAFile, WindowsAreServedBetweenBlocksOnly) {
-    int calls = 0;
-    overwriter.SetBetweenBlocks([&] {
-        ++calls;
+    std::vector<std::uint64_t> written;
+    overwriter.SetBetweenBlocks([&](std::uint64_t done) {
+        written.push_back(done);
         return true;
     });
     Overwrite(MakeFile("small", 100));
-    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(written.empty());
     Overwrite(MakeFile("large", 3 * kOverwriteBlockSize + 7));
-    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(written,
+              (std::vector<std::uint64_t>{kOverwriteBlockSize, 2 * kOverwriteBlockSize, 3 * kOverwriteBlockSize}));
 }
 
 // Lengths past 4 GiB: no disk here holds one quickly, so the wrapper

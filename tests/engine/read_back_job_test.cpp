@@ -115,6 +115,49 @@ TEST_P(ShredReadBack, WritesTheDeviceLostLeaveTheTargetUnderItsName) {
             << stderrText;
 }
 
+// The window shows the check as a phase of its own: from none to all of what
+// the last pass wrote, as it is read, while the passes counted the bytes of
+// every pass.
+TEST_P(ShredReadBack, TheCheckIsAPhaseOfItsOwnThatMovesWithWhatIsRead) {
+    const std::size_t large = kReadBackBlockSize + 3000;  // two blocks, the first one shown
+    WriteFile(dir / "a", std::string(5000, '.'));
+    WriteFile(dir / "large", std::string(large, '.'));
+    WriteFile(dir / "b", std::string(100, '.'));
+    const JobReport report = RunFolder();
+    ASSERT_EQ(report.filesDestroyed, 3u);
+    // Each pass writes one letter past the end the pass before left.
+    const std::uint64_t lastPass = 5010 + (large + 10) + 110;
+    const std::uint64_t passes = 10 * (5000 + large + 100) + 3 * 55;
+    std::vector<std::uint64_t> read;
+    std::uint64_t written = 0;
+    bool readBack = false;
+    for (const JobPosition& shown : host.progress.shown) {
+        EXPECT_EQ(shown.passes, 10u);
+        EXPECT_EQ(shown.files, 3u);
+        EXPECT_LE(shown.fileNumber, 3u);
+        if (shown.stage == JobPosition::Stage::Pass) {
+            EXPECT_FALSE(readBack) << "a pass after the check";
+            EXPECT_EQ(shown.bytesTotal, passes);
+            EXPECT_GE(shown.bytesDone, written);  // only ever forward
+            written = shown.bytesDone;
+            continue;
+        }
+        ASSERT_EQ(shown.stage, JobPosition::Stage::ReadBack);
+        readBack = true;
+        EXPECT_EQ(shown.bytesTotal, lastPass);
+        if (read.empty() || read.back() != shown.bytesDone) read.push_back(shown.bytesDone);
+    }
+    // The last pass began with the nine before it written.
+    EXPECT_GE(written, passes - lastPass);
+    EXPECT_LT(written, passes);
+    // None, then after each file, and once within the large one (whichever
+    // thread read the small ones): five steps, the last all of it.
+    EXPECT_EQ(read.size(), 5u);
+    EXPECT_EQ(read.front(), 0u);
+    EXPECT_EQ(read.back(), lastPass);
+    EXPECT_TRUE(std::is_sorted(read.begin(), read.end()));
+}
+
 TEST_P(ShredReadBack, AReadThatFailsGivesTheSystemsWord) {
     WriteFile(dir / "a", std::string(100, '.'));
     WriteFile(dir / "b", std::string(100, '.'));

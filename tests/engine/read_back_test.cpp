@@ -122,11 +122,15 @@ TEST(ReadBack, BetweenBlocksCanAbandonTheReading) {
     const TempFolder dir = OnDisk();
     const PassedFile file(dir, "f", 2 * kReadBackBlockSize + 1);
     ReadBackBuffers buffers;
-    int calls = 0;
+    std::vector<std::uint64_t> compared;
     const ReadBackResult result =
-        ReadBackLetters(RealFileSystem(), file.fd.get(), file.pass, buffers, [&] { return ++calls < 2; });
+        ReadBackLetters(RealFileSystem(), file.fd.get(), file.pass, buffers, [&](std::uint64_t done) {
+            compared.push_back(done);
+            return compared.size() < 2;
+        });
     EXPECT_EQ(result.outcome, Outcome::Abandoned);
-    EXPECT_EQ(calls, 2);
+    // Each call hears how much was compared, for the window's line.
+    EXPECT_EQ(compared, (std::vector<std::uint64_t>{kReadBackBlockSize, 2 * kReadBackBlockSize}));
 }
 
 // A file of no more than the smallest paced block is read on the caller's

@@ -78,8 +78,10 @@ std::vector<std::string> FilesReadBack(const ScriptedHost& host) {
     std::vector<std::string> files;
     const auto& stages = host.progress.stages;
     const auto first = std::find(stages.begin(), stages.end(), JobPosition::Stage::ReadBack);
+    // A file is shown again as more of it is read.
     for (auto i = first == stages.end() ? stages.size() : (first - stages.begin()) + 1; i < stages.size(); ++i)
-        files.push_back(host.progress.positions[i].second);
+        if (files.empty() || files.back() != host.progress.positions[i].second)
+            files.push_back(host.progress.positions[i].second);
     return files;
 }
 

@@ -209,6 +209,27 @@ TEST_F(SparseJob, DestroysFilesWithHolesWritingTheirDataOnly) {
     EXPECT_EQ(fs.Calls(FsCall::DataRanges), static_cast<int>(2 * (1 + passes)));
 }
 
+// The confirmation gives each file's length and the bytes of its data (a
+// file with holes looked at again), and their sums.
+TEST_F(SparseJob, ConfirmationGivesTheLengthAndTheDataOfEachFile) {
+    const std::string sparse = dir / "sparse", plain = dir / "plain";
+    if (!MakeSparse(sparse, 64 * MiB, {{8 * MiB, 9 * MiB}})) GTEST_SKIP() << "this file system makes no holes";
+    test::WriteFile(plain, std::string(1000, 'p'));
+    host.countAnswer = false;
+    RunFiles({sparse, plain});
+    ASSERT_TRUE(host.confirmation.has_value());
+    const std::vector<TargetsToConfirm::Size>& sizes = host.confirmation->firstSizes;
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0].length, 64 * MiB);
+    EXPECT_GE(sizes[0].data, 1 * MiB);
+    EXPECT_LT(sizes[0].data, 2 * MiB);
+    // A file without holes: its length, whatever its blocks round it up to.
+    EXPECT_EQ(sizes[1].length, 1000u);
+    EXPECT_EQ(sizes[1].data, 1000u);
+    EXPECT_EQ(host.confirmation->total.length, 64 * MiB + 1000);
+    EXPECT_EQ(host.confirmation->total.data, sizes[0].data + 1000);
+}
+
 // A pass that fails for room leaves the file under its name and gives back
 // what the job allocated in it: the block of the byte past the end, over
 // what was a hole. Measured on a real ext4 image where the machine lets us

@@ -53,6 +53,8 @@ public:
         // Every position shown, the file copied, and the stage of each.
         std::vector<std::pair<std::uint64_t, std::string>> positions;
         std::vector<JobPosition::Stage> stages;
+        // Every position whole, but for its file (in `positions`).
+        std::vector<JobPosition> shown;
 
         // The passes shown, each change once.
         std::vector<std::uint64_t> Passes() const {
@@ -204,6 +206,8 @@ private:
         void ShowPosition(const JobPosition& position) override {
             host_.progress.positions.emplace_back(position.pass, std::string(position.file));
             host_.progress.stages.push_back(position.stage);
+            host_.progress.shown.push_back(position);
+            host_.progress.shown.back().file = {};
             host_.transcript.push_back("position");
         }
         void StepBar() override {

@@ -55,6 +55,15 @@ struct TargetsToConfirm {
     // Targets that are empty files of the FAT refill a killed job left
     // behind ("QZAAAAAB.ZZZ"), not the person's own: at most kPathsShown.
     std::vector<std::string> refillLeftovers{};
+    // How large they are as the count saw them: their length, and the bytes
+    // of it that hold data (less where a file has holes). One for each of
+    // firstPaths, and the sum over all of them.
+    struct Size {
+        std::uint64_t length = 0;
+        std::uint64_t data = 0;
+    };
+    std::vector<Size> firstSizes{};
+    Size total{};
 };
 
 // The progress window of a running job, as the job sees it.

@@ -1,5 +1,6 @@
 #include "engine/confirm/job_before_confirmation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -43,12 +44,23 @@ StorageSummary CheckTargetsStorage(const JobContext& job, const CountedSet& set)
     return summary;
 }
 
-TargetsToConfirm ConfirmationOf(const CountedSet& set, const JobOptions& options) {
+TargetsToConfirm ConfirmationOf(const JobContext& job, const CountedSet& set) {
     TargetsToConfirm targets;
     targets.count = set.targets.size();
-    targets.withLeftovers = options.leftovers != nullptr;
-    for (std::size_t i = 0; i < set.targets.size() && i < targets.kPathsShown; ++i)
-        targets.firstPaths.push_back(set.PathOf(set.targets[i]));
+    targets.withLeftovers = job.options.leftovers != nullptr;
+    for (std::size_t i = 0; i < set.targets.size(); ++i) {
+        const Target& target = set.targets[i];
+        TargetsToConfirm::Size size{target.expectedLength, target.expectedLength};
+        // Only a file with holes is looked at again: its blocks tell its data.
+        FileStatus status;
+        if (target.hadHoles && job.fs.StatAt(job.FolderOf(target), target.name, status) == 0)
+            size.data = std::min(status.allocated, size.length);
+        targets.total.length += size.length;
+        targets.total.data += size.data;
+        if (i >= targets.kPathsShown) continue;
+        targets.firstPaths.push_back(set.PathOf(target));
+        targets.firstSizes.push_back(size);
+    }
     for (const Target& target : set.targets)
         if (target.expectedLength == 0 && IsRefillName(target.name) &&
             targets.refillLeftovers.size() < targets.kPathsShown)

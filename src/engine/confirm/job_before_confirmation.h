@@ -15,7 +15,8 @@ namespace purgix {
 // with holes and the room the passes need.
 StorageSummary CheckTargetsStorage(const JobContext& job, const CountedSet& set);
 
-// What the confirmation asks about.
-TargetsToConfirm ConfirmationOf(const CountedSet& set, const JobOptions& options);
+// What the confirmation asks about; the data of a file with holes is looked
+// at again.
+TargetsToConfirm ConfirmationOf(const JobContext& job, const CountedSet& set);
 
 }  // namespace purgix

@@ -124,11 +124,8 @@ FillFiles::Check FillFiles::ReadBack(const std::function<bool(std::uint64_t)>& b
             file.seed, file.length - from,
             from == 0 ? nullptr
                       : std::make_shared<const std::vector<ByteRange>>(std::vector<ByteRange>{{from, file.length}}));
-        std::uint64_t inFile = 0;
-        const ReadBackResult result = ReadBackLetters(fs_, file.fd.get(), pass, buffers, [&] {
-            inFile = std::min(inFile + kReadBackBlockSize, file.length - from);
-            return betweenBlocks(compared + inFile);
-        });
+        const ReadBackResult result = ReadBackLetters(
+            fs_, file.fd.get(), pass, buffers, [&](std::uint64_t inFile) { return betweenBlocks(compared + inFile); });
         // The read back left the file reading directly where it could.
         switch (result.outcome) {
             case ReadBackResult::Outcome::Matches: break;

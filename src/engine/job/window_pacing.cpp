@@ -34,6 +34,12 @@ void WindowPacing::SetBarSteps(std::int64_t steps) {
     progress_->SetBarStep(1);
 }
 
+void WindowPacing::SetJobSize(std::uint64_t passes, std::uint64_t files, std::uint64_t bytes) {
+    position_.passes = passes;
+    position_.files = files;
+    position_.bytesTotal = bytes;
+}
+
 void WindowPacing::StartPasses() { lastServed_ = clock_.SteadyNow(); }
 
 void WindowPacing::ShowPass(std::uint64_t pass) {
@@ -41,15 +47,25 @@ void WindowPacing::ShowPass(std::uint64_t pass) {
     progress_->ShowPosition(position_);
 }
 
-void WindowPacing::StartReadBack() {
+void WindowPacing::StartReadBack(std::uint64_t bytes) {
     position_.stage = JobPosition::Stage::ReadBack;
+    position_.bytesDone = 0;
+    position_.bytesTotal = bytes;
     progress_->ShowPosition(position_);
     lastServed_ = clock_.SteadyNow();
 }
 
-void WindowPacing::ShowTarget(const std::string& folderPrefix, const std::string& name) {
+void WindowPacing::ShowTarget(const std::string& folderPrefix, const std::string& name, std::size_t index,
+                              std::uint64_t done) {
     shownFile_.assign(folderPrefix).append(name);
     position_.file = shownFile_;
+    position_.fileNumber = index + 1;
+    position_.bytesDone = done;
+    progress_->ShowPosition(position_);
+}
+
+void WindowPacing::ShowBytes(std::uint64_t done) {
+    position_.bytesDone = done;
     progress_->ShowPosition(position_);
 }
 

@@ -32,12 +32,19 @@ public:
 
     // The bar goes from 0 to `steps`, one step per target and pass.
     void SetBarSteps(std::int64_t steps);
-    // The passes begin, or pass `pass` does, or the read back.
+    // How large the job is: its passes, its targets, and the bytes its
+    // passes write.
+    void SetJobSize(std::uint64_t passes, std::uint64_t files, std::uint64_t bytes);
+    // The passes begin, or pass `pass` does, or the read back of `bytes`
+    // (the window then shows how much of them was read).
     void StartPasses();
     void ShowPass(std::uint64_t pass);
-    void StartReadBack();
-    // The target whose turn it is: its folder's prefix and its name.
-    void ShowTarget(const std::string& folderPrefix, const std::string& name);
+    void StartReadBack(std::uint64_t bytes);
+    // The target whose turn it is: its folder's prefix, its name and its
+    // index among the targets, `done` bytes written (or read back) before it.
+    void ShowTarget(const std::string& folderPrefix, const std::string& name, std::size_t index, std::uint64_t done);
+    // Within one target: `done` bytes written (or read back) so far.
+    void ShowBytes(std::uint64_t done);
     void StepBar();
 
     // How the person ends the job early, which this pacing alone records:

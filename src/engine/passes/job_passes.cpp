@@ -38,7 +38,10 @@ JobPasses::JobPasses(JobContext& job, WindowPacing& window, const JobDescriptors
               std::max<std::size_t>(1, descriptors.commitFiles)),
       commitFiles_(std::max<std::size_t>(1, descriptors.commitFiles)),
       found_(job.set.targets.size()) {
-    overwriter_.SetBetweenBlocks([this] { return window_.ServeTakingStop(); });
+    overwriter_.SetBetweenBlocks([this](std::uint64_t done) {
+        window_.ShowBytes(job_.report.charactersWritten + done);
+        return window_.ServeTakingStop();
+    });
 }
 
 Ending JobPasses::Run() {
@@ -62,7 +65,7 @@ Ending JobPasses::Run() {
             // opened; if that fails, the open fails and says so.
             if (!target.IsLeftAlone() && !target.fd.valid() && !target.ownerWritable)
                 (void)job_.fs.ClearReadOnly(job_.FolderOf(target), target.name, target.id);
-            window_.ShowTarget(set.folderPrefixes[target.folder], target.name);
+            window_.ShowTarget(set.folderPrefixes[target.folder], target.name, i, job_.report.charactersWritten);
             window_.StepBar();
             if (target.IsLeftAlone()) continue;
             if (ReopensOnWriters(i)) {

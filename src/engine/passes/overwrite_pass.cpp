@@ -16,14 +16,14 @@ FileOverwriter::FileOverwriter(JobHost& host, FileSystem& fs, const Clock& clock
     : host_(host), fs_(fs), clock_(clock) {}
 
 LetterStreamResult WriteLetterStream(FileSystem& fs, int fd, std::uint64_t length, std::uint32_t seed,
-                                     std::vector<char>& buffer, const std::function<bool()>& betweenBlocks) {
+                                     std::vector<char>& buffer, const BetweenBlocks& betweenBlocks) {
     const ByteRange whole{0, length + 1};
     return WriteLetterRanges(fs, fd, std::span(&whole, 1), length, seed, buffer, betweenBlocks);
 }
 
 LetterStreamResult WriteLetterRanges(FileSystem& fs, int fd, std::span<const ByteRange> ranges, std::uint64_t length,
                                      std::uint32_t seed, std::vector<char>& buffer,
-                                     const std::function<bool()>& betweenBlocks) {
+                                     const BetweenBlocks& betweenBlocks) {
     LetterStreamResult result;
     std::uint64_t left = 0;
     for (const ByteRange& range : ranges) left += range.size();
@@ -53,7 +53,7 @@ LetterStreamResult WriteLetterRanges(FileSystem& fs, int fd, std::span<const Byt
                 if (!(at >= length && IsLackOfSpace(error))) result.error = error;
                 return result;
             }
-            if (left > 0 && betweenBlocks && !betweenBlocks()) {
+            if (left > 0 && betweenBlocks && !betweenBlocks(result.written)) {
                 result.stopped = true;
                 return result;
             }

@@ -55,15 +55,19 @@ struct LetterStreamResult {
     std::uint64_t end = 0;      // one past the last byte written
 };
 
+// Called between two blocks with the bytes written (or read back) of the
+// file so far; false stops there.
+using BetweenBlocks = std::function<bool(std::uint64_t done)>;
+
 // Writes `length` + 1 letters of the stream seeded with `seed` over the
 // open file from position 0, in blocks of `buffer` (sized here), without
 // committing them. Refused space for the letters past the old end is no
-// failure. Calls `betweenBlocks`, if any, between two blocks, and stops
-// there when it returns false. Touches nothing but `fd` and `buffer`, so
+// failure. Calls `betweenBlocks`, if any, between two blocks with the bytes
+// written so far, and stops there when it returns false. Touches nothing but `fd` and `buffer`, so
 // that several threads may write files side by side, each with a buffer of
 // its own.
 LetterStreamResult WriteLetterStream(FileSystem& fs, int fd, std::uint64_t length, std::uint32_t seed,
-                                     std::vector<char>& buffer, const std::function<bool()>& betweenBlocks = {});
+                                     std::vector<char>& buffer, const BetweenBlocks& betweenBlocks = {});
 
 // The same over `ranges` of the file only (in order and apart, the last
 // holding the byte past the old end `length`): each byte gets the letter
@@ -71,16 +75,17 @@ LetterStreamResult WriteLetterStream(FileSystem& fs, int fd, std::uint64_t lengt
 // `written` counts the bytes of the ranges the system accepted.
 LetterStreamResult WriteLetterRanges(FileSystem& fs, int fd, std::span<const ByteRange> ranges, std::uint64_t length,
                                      std::uint32_t seed, std::vector<char>& buffer,
-                                     const std::function<bool()>& betweenBlocks = {});
+                                     const BetweenBlocks& betweenBlocks = {});
 
 class FileOverwriter {
 public:
     FileOverwriter(JobHost& host, FileSystem& fs, const Clock& clock = SystemClock());
 
     // Called between two blocks of one file (never before the first or after
-    // the last), so that a long file need not freeze the windows; false
-    // stops the file there (what was written is still committed).
-    void SetBetweenBlocks(std::function<bool()> callback) { betweenBlocks_ = std::move(callback); }
+    // the last) with the bytes of the file written so far, so that a long
+    // file need not freeze the windows and its progress shows; false stops
+    // the file there (what was written is still committed).
+    void SetBetweenBlocks(BetweenBlocks callback) { betweenBlocks_ = std::move(callback); }
     // Writes `length` + 1 letters over the open file from position 0, seeded
     // from the calendar second, without committing them. A write failing
     // inside the length is told as a write failure of `path`; `written`
@@ -94,7 +99,7 @@ private:
     JobHost& host_;
     FileSystem& fs_;
     const Clock& clock_;
-    std::function<bool()> betweenBlocks_;
+    BetweenBlocks betweenBlocks_;
     std::vector<char> buffer_;  // one block, reused by every call
 };
 

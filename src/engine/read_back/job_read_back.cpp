@@ -23,11 +23,19 @@ constexpr std::size_t kStretch = 65536;
 // The targets are visited in order, as in a pass: the stop question is
 // taken before each (and between the blocks of a large one), its path
 // shown, and it is read here, or on a thread that has read the small held
-// files ahead. The bar stays where the passes left it.
+// files ahead. It is a phase of its own in the window: how much of what the
+// last pass wrote has been read back.
 JobReport::Ending JobReadBack::Run() {
     std::vector<Target>& targets = job_.set.targets;
-    window_.StartReadBack();
-    const std::function<bool()> betweenBlocks = [this] { return window_.ServeWhileReading(); };
+    std::uint64_t toRead = 0;
+    for (const Target& target : targets)
+        if (!target.IsLeftAlone()) toRead += target.lastPass.count;
+    window_.StartReadBack(toRead);
+    std::uint64_t read = 0;  // of the targets before the one being read
+    const std::function<bool(std::uint64_t)> betweenBlocks = [this, &read](std::uint64_t done) {
+        window_.ShowBytes(read + done);
+        return window_.ServeWhileReading();
+    };
     // A block of a large file, or a small file a worker reads, may take a
     // while on a slow device: the windows are served meanwhile, and the stop
     // question asked there.
@@ -66,13 +74,15 @@ JobReport::Ending JobReadBack::Run() {
                 watch_.Listen();
                 sinceListened = 0;
             }
-            window_.ShowTarget(job_.set.folderPrefixes[target.folder], target.name);
+            window_.ShowTarget(job_.set.folderPrefixes[target.folder], target.name, i, read);
             results[i] = readAhead[i - from]
                              ? TakeAhead(target, workers.Take(position++, serve, job_.options.drainInterval))
                              : ReadTarget(target, buffers, betweenBlocks, readBlock, serve);
+            read += target.lastPass.count;
             if (window_.StopWasConfirmed()) return JobReport::Ending::Stopped;
         }
     }
+    window_.ShowBytes(read);  // the whole check is read
     // Every result is in: the workers hold no descriptor the judging may close.
     for (std::size_t i = 0; i < targets.size(); ++i) Judge(targets[i], results[i]);
     return JobReport::Ending::Completed;
@@ -92,8 +102,8 @@ void JobReadBack::LeaveChanged(Target& target, SysError error) {
 }
 
 ReadBackResult JobReadBack::ReadTarget(Target& target, ReadBackBuffers& buffers,
-                                       const std::function<bool()>& betweenBlocks, const BlockReader& readBlock,
-                                       const std::function<void()>& serve) {
+                                       const std::function<bool(std::uint64_t done)>& betweenBlocks,
+                                       const BlockReader& readBlock, const std::function<void()>& serve) {
     if (target.fd.valid())
         return ReadBackLetters(job_.fs, target.fd.get(), target.lastPass, buffers, betweenBlocks, readBlock, serve,
                                job_.options.drainInterval);

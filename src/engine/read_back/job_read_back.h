@@ -30,7 +30,8 @@ private:
     // Reads one target back on this thread, opening it again when it is
     // not held; `serve` serves the windows while a block read ahead is
     // awaited.
-    ReadBackResult ReadTarget(Target& target, ReadBackBuffers& buffers, const std::function<bool()>& betweenBlocks,
+    ReadBackResult ReadTarget(Target& target, ReadBackBuffers& buffers,
+                              const std::function<bool(std::uint64_t done)>& betweenBlocks,
                               const BlockReader& readBlock, const std::function<void()>& serve);
     // What a read-back worker gave for `target`; one whose name holds
     // another file now is left alone at once.

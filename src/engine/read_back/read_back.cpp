@@ -74,8 +74,9 @@ std::size_t NextPacedBlock(std::size_t previous, std::chrono::steady_clock::dura
 }
 
 ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pass, ReadBackBuffers& buffers,
-                               const std::function<bool()>& betweenBlocks, const BlockReader& readBlock,
-                               const std::function<void()>& whileWaiting, std::chrono::milliseconds interval) {
+                               const std::function<bool(std::uint64_t done)>& betweenBlocks,
+                               const BlockReader& readBlock, const std::function<void()>& whileWaiting,
+                               std::chrono::milliseconds interval) {
     if (pass.count == 0) return {};
     // What the pass wrote, not what the file system reports now: its own
     // byte past the end, and pages cached or dropped, move the data ranges.
@@ -134,7 +135,7 @@ ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pas
                 result = Differs(checked);
                 break;
             }
-            if (left > 0 && betweenBlocks && !betweenBlocks()) {
+            if (left > 0 && betweenBlocks && !betweenBlocks(pass.count - left)) {
                 result.outcome = Outcome::Abandoned;
                 break;
             }

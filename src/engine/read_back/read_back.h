@@ -87,7 +87,8 @@ std::size_t NextPacedBlock(std::size_t previous, std::chrono::steady_clock::dura
 
 // Reads the first `pass.count` bytes of the open file `fd` from the device
 // and compares them with the stream of `pass.seed`. Calls `betweenBlocks`,
-// if any, between two blocks; false from it abandons the reading. A range
+// if any, between two blocks with the bytes compared so far; false from it
+// abandons the reading. A range
 // of more than one block is read ahead (see ReadAhead). With `readBlock`,
 // each wait for a block is run by it, in blocks sized by the device's
 // speed; with `whileWaiting` too, a block read ahead on the reading thread
@@ -97,8 +98,8 @@ std::size_t NextPacedBlock(std::size_t previous, std::chrono::steady_clock::dura
 // reads a target back last, then only closes it), and touches nothing but
 // `fd` and `buffers`, so that several threads may read files side by side.
 ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pass, ReadBackBuffers& buffers,
-                               const std::function<bool()>& betweenBlocks = {}, const BlockReader& readBlock = {},
-                               const std::function<void()>& whileWaiting = {},
+                               const std::function<bool(std::uint64_t done)>& betweenBlocks = {},
+                               const BlockReader& readBlock = {}, const std::function<void()>& whileWaiting = {},
                                std::chrono::milliseconds interval = std::chrono::milliseconds(50));
 
 }  // namespace purgix

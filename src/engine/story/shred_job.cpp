@@ -86,13 +86,14 @@ private:
         }
         // Where overwriting cannot reach the old data, the person hears of it
         // before the count; Cancel ends the job as a declined confirmation does.
-        if (!WarnAboutStorage(host, CheckTargetsStorage(job_, set_)) ||
-            !host.ConfirmCount(ConfirmationOf(set_, job_.options)))
-            return;
+        if (!WarnAboutStorage(host, CheckTargetsStorage(job_, set_))) return;
+        const TargetsToConfirm confirmation = ConfirmationOf(job_, set_);
+        if (!host.ConfirmCount(confirmation)) return;
         report_.started = true;
 
         WindowPacing& window = window_.emplace(host, job_.options);
         window.SetBarSteps(static_cast<std::int64_t>(report_.targetCount * report_.passes));
+        window.SetJobSize(report_.passes, report_.targetCount, LettersOfThePasses(confirmation));
         Stopwatch stopwatch(*job_.options.clock);
         try {
             report_.ending = RunPhases(window);
@@ -120,6 +121,16 @@ private:
             WriteOverFatNames(
                 job_.fs, set_, job_.options, [&window] { window.ServeWhileRemoving(); }, report_);
         }
+    }
+
+    // The letters the passes write: each file's data at every pass, and as
+    // every pass writes one letter past the end the last one left, the file
+    // grows by one at each (1 + 2 + ... + passes) where it is not empty.
+    std::uint64_t LettersOfThePasses(const TargetsToConfirm& confirmation) const {
+        std::uint64_t nonEmpty = 0;
+        for (const Target& target : set_.targets) nonEmpty += target.expectedLength > 0 ? 1 : 0;
+        const std::uint64_t passes = report_.passes;
+        return passes * confirmation.total.data + nonEmpty * (passes * (passes + 1) / 2);
     }
 
     // The folders whose entries the job removed: those of the destroyed
