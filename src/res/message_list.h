@@ -323,6 +323,24 @@ MESSAGE(IDS_SIZE_PIB, "%s: a number of pebibytes (1,024 TiB)", "%s\u00a0PiB")
 MESSAGE(IDS_SIZE_EIB, "%s: a number of exbibytes (1,024 PiB)", "%s\u00a0EiB")
 MESSAGE(IDS_SIZE_WITH_HOLES, "%s: the file's length (IDS_SIZE_...); %s: how much of it holds data (IDS_SIZE_...)",
         "%s (%s of data)")
+// Speeds, in the units of the sizes.
+MESSAGE(IDS_SPEED_BYTES, "%s: a number of bytes a second", "%s\u00a0B/s")
+MESSAGE(IDS_SPEED_KIB, "%s: a number of kibibytes a second", "%s\u00a0KiB/s")
+MESSAGE(IDS_SPEED_MIB, "%s: a number of mebibytes a second", "%s\u00a0MiB/s")
+MESSAGE(IDS_SPEED_GIB, "%s: a number of gibibytes a second", "%s\u00a0GiB/s")
+MESSAGE(IDS_SPEED_TIB, "%s: a number of tebibytes a second", "%s\u00a0TiB/s")
+MESSAGE(IDS_SPEED_PIB, "%s: a number of pebibytes a second", "%s\u00a0PiB/s")
+MESSAGE(IDS_SPEED_EIB, "%s: a number of exbibytes a second", "%s\u00a0EiB/s")
+// The progress window's own line under the others, its pieces apart: which
+// file, which pass, the bytes, the speed (IDS_SPEED_...) and the time left;
+// and its name for screen readers.
+MESSAGE(IDS_LINE_FILE, "%s: the file's number, from 1; %s: how many files", "File %s of %s")
+MESSAGE(IDS_LINE_PASS, "%s: the pass's number, from 1; %s: how many passes", "Pass %s of %s")
+MESSAGE(IDS_LINE_BYTES, "%s: the bytes done (IDS_SIZE_...); %s: the bytes of the whole (IDS_SIZE_...)", "%s of %s")
+MESSAGE(IDS_TIME_LEFT_HOURS, "%ld: the hours; %02ld: the minutes", "%ld h %02ld min left")
+MESSAGE(IDS_TIME_LEFT_MINUTES, "%ld: the minutes; %02ld: the seconds", "%ld min %02ld s left")
+MESSAGE(IDS_TIME_LEFT_SECONDS, "%ld: the seconds", "%ld s left")
+MESSAGE(IDS_JOB_LINE_NAME, "", "Progress details")
 // The refusal of a pass count that is not an unsigned number. It keeps
 // its historical id and exists in French only.
 FRENCH_ONLY(AFX_IDP_PARSE_UINT, 61719, "Veuillez entrer un entier positif.")

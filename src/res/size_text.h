@@ -23,6 +23,10 @@ std::string NumberText(std::uint64_t n);
 std::string SizeText(std::uint64_t bytes, Language language);
 std::string SizeText(std::uint64_t bytes);
 
+// A speed in the same units: "35.2 MiB/s".
+std::string SpeedText(std::uint64_t bytesPerSecond, Language language);
+std::string SpeedText(std::uint64_t bytesPerSecond);
+
 // The size of a file with holes: its length, and how much of it holds data
 // where that is less ("1.0 GiB (4.0 KiB of data)"); the length alone
 // otherwise.

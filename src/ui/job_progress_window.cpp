@@ -1,6 +1,7 @@
 #include "ui/job_progress_window.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -40,9 +41,13 @@ void JobProgressWindow::SetBarStep(std::int64_t step) {
 }
 
 void JobProgressWindow::ShowPosition(const JobPosition& position) {
-    m_pass = position.pass;
+    // Each phase is measured from its own start.
+    const auto now = m_clock.SteadyNow();
+    if (!m_rateStarted || position.stage != m_position.stage) m_rate.Start(now, position.bytesDone);
+    else m_rate.Note(now, position.bytesDone);
+    m_rateStarted = true;
+    m_position = position;
     m_file = position.file;
-    m_stage = position.stage;
     m_linesPending = true;
     if (Due()) Flush();
 }
@@ -78,13 +83,39 @@ void JobProgressWindow::Served() {
     m_everServed = true;
 }
 
+namespace {
+
+// The phases whose bar follows the bytes done of their own whole, from 0 to
+// 100 %: the checks, and the free-space job's fill as it is written or given
+// back. The passes step the bar a file at a time.
+bool BarFollowsBytes(JobPosition::Stage stage) {
+    switch (stage) {
+        case JobPosition::Stage::Pass: return false;
+        case JobPosition::Stage::ReadBack:
+        case JobPosition::Stage::FillWriting:
+        case JobPosition::Stage::FillChecking:
+        case JobPosition::Stage::FillGivingBack:
+        case JobPosition::Stage::FillTelling: return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void JobProgressWindow::Push() {
     if (m_linesPending) {
-        const JobPosition position{m_pass, m_file, m_stage};
+        JobPosition position = m_position;
+        position.file = m_file;
         m_window->m_strPassLine = ToQt(PassLineText(position));
         m_window->m_strFileLine = ToQt(FileLineText(position));
         m_window->UpdateData(false);
+        m_window->SetJobLine(ToQt(JobLineText(position, m_rate.Read(position.bytesTotal))));
         m_linesPending = false;
+    }
+    if (BarFollowsBytes(m_position.stage) && m_position.bytesTotal > 0) {
+        m_pendingSteps = 0;  // the steps of the passes are over
+        ShowBytesOnBar();
+        return;
     }
     const std::int64_t steps = std::exchange(m_pendingSteps, 0);
     if (steps == 0) return;
@@ -102,6 +133,18 @@ void JobProgressWindow::Push() {
         return;
     }
     for (std::int64_t i = 0; i < steps; ++i) m_window->StepBar();
+}
+
+void JobProgressWindow::ShowBytesOnBar() {
+    const auto clamp = [](std::uint64_t bytes) {
+        return static_cast<std::int64_t>(std::min<std::uint64_t>(bytes, std::numeric_limits<std::int64_t>::max()));
+    };
+    const std::int64_t total = clamp(m_position.bytesTotal);
+    if (total != m_bytesOnBar || m_window->RangeLow() != 0 || m_window->RangeHigh() != total) {
+        m_window->SetBarRange(0, total);
+        m_bytesOnBar = total;
+    }
+    m_window->SetBarPos(clamp(m_position.bytesDone));
 }
 
 std::unique_ptr<JobProgress> CreateJobProgressWindow(QWidget* owner, std::chrono::milliseconds paintInterval) {

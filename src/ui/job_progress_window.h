@@ -13,6 +13,11 @@
 // the job's next target. Flush brings the window fully up to date: the main
 // window calls it before every message box (the summary finds the last file
 // and 100 %), and the adapter does when it is destroyed.
+//
+// The passes step the bar, one step a file and pass; the read back is a
+// phase of its own, whose bar goes from 0 to 100 % with the bytes read. The
+// window's own line says how far the job is, with the speed and the time
+// left measured on `clock` from the bytes done in the phase.
 #pragma once
 
 #include <chrono>
@@ -21,6 +26,7 @@
 
 #include "engine/api/job_host.h"
 #include "engine/api/job_options.h"
+#include "ui/progress_rate.h"
 #include "ui/shred_progress_dlg.h"
 
 class QWidget;
@@ -61,15 +67,20 @@ private:
     // (the window's own StepBar drains, as it always has).
     void Push();
     void Served();
+    // The bar of a phase that follows its bytes, rather than the steps.
+    void ShowBytesOnBar();
 
     std::unique_ptr<CShredProgressDlg> m_window;
     std::chrono::milliseconds m_paintInterval;
     const Clock& m_clock;
     std::chrono::steady_clock::time_point m_lastServed{};
     bool m_everServed = false;
-    std::uint64_t m_pass = 1;
-    std::string m_file;  // the position's file, kept until it is shown
-    JobPosition::Stage m_stage = JobPosition::Stage::Pass;
+    JobPosition m_position;  // the latest, its file in m_file
+    std::string m_file;      // the position's file, kept until it is shown
+    ProgressRate m_rate;     // of the position's stage
+    bool m_rateStarted = false;
+    // The range the bar was given for a phase that follows its bytes, if any.
+    std::int64_t m_bytesOnBar = -1;
     bool m_linesPending = false;
     std::int64_t m_pendingSteps = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "res/catalogue.h"
+#include "res/size_text.h"
 
 namespace purgix {
 namespace {
@@ -317,5 +318,55 @@ std::string PassLineText(const JobPosition& position) {
 std::string FileLineText(const JobPosition& position) {
     return position.file.empty() ? std::string() : Format(IDS_STATUS_FILE, {position.file});
 }
+
+namespace {
+
+// Between the pieces of the window's own line: punctuation, alike in every
+// language.
+constexpr std::string_view kPieceSeparator = " \u00b7 ";
+
+// The bytes a stage counts: what the passes write, what the checks read;
+// giving the fill back and telling the device count none.
+bool CountsBytes(JobPosition::Stage stage) {
+    switch (stage) {
+        case JobPosition::Stage::Pass:
+        case JobPosition::Stage::ReadBack:
+        case JobPosition::Stage::FillWriting:
+        case JobPosition::Stage::FillChecking: return true;
+        case JobPosition::Stage::FillGivingBack:
+        case JobPosition::Stage::FillTelling: return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string JobLineText(const JobPosition& position, const std::optional<ProgressRate::Estimate>& rate) {
+    std::string line;
+    const auto add = [&line](const std::string& piece) {
+        if (!line.empty()) line += kPieceSeparator;
+        line += piece;
+    };
+    if (position.files > 1 && position.fileNumber > 0)
+        add(Format(IDS_LINE_FILE, {NumberText(position.fileNumber), NumberText(position.files)}));
+    if (position.stage == JobPosition::Stage::Pass && position.passes > 0)
+        add(Format(IDS_LINE_PASS, {NumberText(position.pass), NumberText(position.passes)}));
+    if (CountsBytes(position.stage) && position.bytesTotal > 0) {
+        add(Format(IDS_LINE_BYTES, {SizeText(position.bytesDone), SizeText(position.bytesTotal)}));
+        if (rate) {
+            add(SpeedText(rate->bytesPerSecond));
+            add(TimeLeftText(rate->secondsLeft));
+        }
+    }
+    return line;
+}
+
+std::string TimeLeftText(std::uint64_t seconds) {
+    if (seconds >= 3600) return Format(IDS_TIME_LEFT_HOURS, {seconds / 3600, seconds % 3600 / 60});
+    if (seconds >= 60) return Format(IDS_TIME_LEFT_MINUTES, {seconds / 60, seconds % 60});
+    return Format(IDS_TIME_LEFT_SECONDS, {seconds});
+}
+
+std::string JobLineName() { return LoadString(IDS_JOB_LINE_NAME); }
 
 }  // namespace purgix

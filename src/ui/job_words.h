@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/api/job_host.h"
 #include "engine/api/job_report.h"
+#include "ui/progress_rate.h"
 
 namespace purgix {
 
@@ -55,5 +57,13 @@ std::string AfterSummaryText(const JobReport& report);
 // The two lines of the progress window.
 std::string PassLineText(const JobPosition& position);
 std::string FileLineText(const JobPosition& position);
+// The window's own line under them: which file of how many (of several),
+// the pass of how many, the bytes done of the whole, and once measured the
+// speed and the time left; each piece where the position tells it.
+std::string JobLineText(const JobPosition& position, const std::optional<ProgressRate::Estimate>& rate);
+// The time left, in hours and minutes, minutes and seconds, or seconds.
+std::string TimeLeftText(std::uint64_t seconds);
+// The name a screen reader gives that line.
+std::string JobLineName();
 
 }  // namespace purgix

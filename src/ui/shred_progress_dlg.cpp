@@ -18,6 +18,7 @@
 #include "res/catalogue.h"
 #include "res/language.h"
 #include "res/resource_ids.h"
+#include "ui/job_line.h"
 #include "ui/progress_scale.h"
 #include "ui/percent_bar_accessible.h"
 
@@ -54,6 +55,7 @@ bool CShredProgressDlg::Create(QWidget* pParent) {
         return false;
     }
     m_controls = BuildDialog(*this, *tpl, QIcon());
+    m_jobLine = AddJobLine(*this, *tpl);  // the window grows by it before it is centred
     m_heldKeys = std::make_unique<HeldKeyGuard>(*this);
     FitPercentLabel();
     if (QPushButton* cancel = m_controls.Get<QPushButton>(IDCANCEL))
@@ -128,6 +130,7 @@ bool CShredProgressDlg::DestroyWindow() {
     m_bTaskbarProgressShown = false;
     hide();
     for (QWidget* control : m_controls.inOrder) delete control;
+    delete m_jobLine.data();
     m_controls = BuiltDialog{};
     m_progressBar = nullptr;
     m_heldKeys.reset();
@@ -206,6 +209,18 @@ void CShredProgressDlg::ShowPercent(std::int64_t nPos) {
     // The taskbar entry follows the label, a hundred times a job at most.
     ShowTaskbarProgress(q / 100.0);
     m_bTaskbarProgressShown = true;
+}
+
+void CShredProgressDlg::SetBarPos(std::int64_t nPos) {
+    m_nBarPos = std::clamp(nPos, m_nRangeLow, std::max(m_nRangeLow, m_nRangeHigh));
+    ShowBarPosition();
+    ShowPercent(m_nBarPos);
+}
+
+QLabel* CShredProgressDlg::JobLine() const { return m_jobLine.data(); }
+
+void CShredProgressDlg::SetJobLine(const QString& text) {
+    if (m_jobLine && m_jobLine->text() != text) m_jobLine->setText(text);
 }
 
 void CShredProgressDlg::WritePercentText(QLabel& label, const QString& text) { label.setText(text); }

@@ -1,5 +1,6 @@
 // The progress window of a running shred job: the file line, the pass line,
-// a bar with its percentage label, and Cancel.
+// a bar with its percentage label, and Cancel; under them Purgix's own line
+// (ui/job_line.h).
 //
 // Modeless, with no event loop of its own: the job runs on the interface
 // thread and drains the pending events through StepBar and TakeStopRequest
@@ -65,6 +66,12 @@ public:
     // Writes the percentage for bar position `nPos` into the label, only
     // when its text changes.
     void ShowPercent(std::int64_t nPos);
+    // Moves the bar to `nPos` within its range and shows its percentage,
+    // without draining events.
+    void SetBarPos(std::int64_t nPos);
+    // The window's own line under the others; only when its text changes.
+    void SetJobLine(const QString& text);
+    QLabel* JobLine() const;
     // Re-enables the owner if this window disabled it; a second call does
     // nothing.
     void RestoreOwner();
@@ -103,6 +110,7 @@ private:
     void FitPercentLabel();
 
     QPointer<QProgressBar> m_progressBar;  // bound by the first data exchange
+    QPointer<QLabel> m_jobLine;
     unsigned m_nTitleId;
     std::int64_t m_nRangeLow = 0;
     std::int64_t m_nRangeHigh = 100;

@@ -70,6 +70,15 @@ TEST(NumberText, GroupsByThreesInTheLanguagesMark) {
     EXPECT_EQ(NumberText(123456, De), "123.456");
 }
 
+// Speeds are said in the units of the sizes, each language's own.
+TEST(SpeedText, IsInTheUnitsOfTheSizes) {
+    EXPECT_EQ(SpeedText(512, En), "512" NB "B/s");
+    EXPECT_EQ(SpeedText(35 * MiB + MiB / 5, En), "35.2" NB "MiB/s");
+    EXPECT_EQ(SpeedText(35 * MiB + MiB / 5, Fr), "35,2" NB "Mio/s");
+    EXPECT_EQ(SpeedText(2 * GiB, De), "2,0" NB "GiB/s");
+    EXPECT_EQ(SpeedText(1000, Es), "1.000" NB "B/s");
+}
+
 // A file with holes shows its length and its data; a full one its length.
 TEST(FileSizeText, ShowsTheDataOfAFileWithHoles) {
     EXPECT_EQ(FileSizeText(GiB, 4 * KiB, En), "1.0" NB "GiB (4.0" NB "KiB of data)");

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/app_window.h"
 #include "platform/dialog_builder.h"
 #include "ui/job_words.h"
 #include "res/resource_ids.h"
+#include "support/case_names.h"
 #include "support/fake_clock.h"
 #include "support/scoped_environment.h"
 #include "ui/job_progress_window.h"
@@ -206,6 +212,130 @@ TEST_F(JobProgressWindowShows, SeesCancelWithinTheInterval) {
     QMetaObject::invokeMethod(unpaced.dlg().findChild<QPushButton*>(ControlName(IDCANCEL)), "click",
                               Qt::QueuedConnection);
     EXPECT_TRUE(unpaced.window->TakeStopRequest());
+}
+
+// The window's own line, in every language: which file of how many, the
+// pass of how many and the bytes at once; the speed and the time left once
+// three seconds were measured on the window's clock.
+class JobLineInEveryLanguage : public testing::TestWithParam<std::string> {};
+
+#define NB "\u00a0"
+#define DOT " \u00b7 "
+// clang-format off
+const std::map<std::string, std::vector<std::string>> kJobLines{
+    {"en", {"File 3 of 120" DOT "Pass 2 of 10" DOT "0" NB "B of 4.0" NB "GiB",
+            "File 3 of 120" DOT "Pass 2 of 10" DOT "100" NB "MiB of 4.0" NB "GiB",
+            "File 3 of 120" DOT "Pass 2 of 10" DOT "400" NB "MiB of 4.0" NB "GiB" DOT "100" NB "MiB/s" DOT "37 s left"}},
+    {"fr", {"Fichier 3/120" DOT "Passe 2/10" DOT "0" NB "o sur 4,0" NB "Gio",
+            "Fichier 3/120" DOT "Passe 2/10" DOT "100" NB "Mio sur 4,0" NB "Gio",
+            "Fichier 3/120" DOT "Passe 2/10" DOT "400" NB "Mio sur 4,0" NB "Gio" DOT "100" NB "Mio/s" DOT
+            "encore 37 s"}},
+    {"de", {"Datei 3/120" DOT "Durchgang 2/10" DOT "0" NB "B von 4,0" NB "GiB",
+            "Datei 3/120" DOT "Durchgang 2/10" DOT "100" NB "MiB von 4,0" NB "GiB",
+            "Datei 3/120" DOT "Durchgang 2/10" DOT "400" NB "MiB von 4,0" NB "GiB" DOT "100" NB "MiB/s" DOT
+            "noch 37 s"}},
+    {"es", {"Archivo 3/120" DOT "Pasada 2/10" DOT "0" NB "B de 4,0" NB "GiB",
+            "Archivo 3/120" DOT "Pasada 2/10" DOT "100" NB "MiB de 4,0" NB "GiB",
+            "Archivo 3/120" DOT "Pasada 2/10" DOT "400" NB "MiB de 4,0" NB "GiB" DOT "100" NB "MiB/s" DOT
+            "quedan 37 s"}},
+};
+// clang-format on
+
+TEST_P(JobLineInEveryLanguage, TellsHowFarTheJobIsAndOnceMeasuredItsSpeedAndTimeLeft) {
+    const auto expected = kJobLines.find(GetParam());
+    ASSERT_NE(expected, kJobLines.end()) << "no lines for " << GetParam();
+    test::ScopedLocale language = test::LocaleOf(GetParam());
+    PacedWindow paced(milliseconds(0));
+    constexpr std::uint64_t MiB = 1 << 20;
+    JobPosition position{2, "/data/a", JobPosition::Stage::Pass, 10, 3, 120, 0, 4096 * MiB};
+    std::vector<std::string> lines;
+    for (const auto& [at, done] : {std::pair{0, std::uint64_t{0}}, {2, 100 * MiB}, {4, 400 * MiB}}) {
+        paced.clock.steady = std::chrono::steady_clock::time_point(std::chrono::seconds(at));
+        position.bytesDone = done;
+        paced.window->ShowPosition(position);
+        lines.push_back(paced.dlg().JobLine()->text().toStdString());
+    }
+    EXPECT_EQ(lines, expected->second);
+    // The window's other lines are as they were.
+    EXPECT_EQ(LabelText(paced.dlg(), IDC_FILE_LINE), ToQt(FileLineText(position)));
+    EXPECT_EQ(LabelText(paced.dlg(), IDC_PASS_LINE), ToQt(PassLineText(position)));
+}
+
+// A long job's line still fits the window: tens of thousands of files, ten
+// passes, hundreds of GiB, and hours left.
+TEST_P(JobLineInEveryLanguage, FitsTheWindowForALongJob) {
+    test::ScopedLocale language = test::LocaleOf(GetParam());
+    PacedWindow paced(milliseconds(0));
+    constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
+    const JobPosition position{10, "/data/a", JobPosition::Stage::Pass, 10, 12345, 67890, 123 * GiB, 987 * GiB};
+    const QString line = ToQt(JobLineText(position, ProgressRate::Estimate{123 * GiB / 1000, 12 * 3600 + 34 * 60}));
+    paced.dlg().SetJobLine(line);
+    const QLabel& label = *paced.dlg().JobLine();
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(line), label.contentsRect().width()) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, JobLineInEveryLanguage, testing::ValuesIn(test::SpokenLanguageCodes()),
+                         test::CaseName());
+
+// The check of the last pass is a phase of its own: its bar goes from 0 to
+// 100 % with the bytes read, and its speed is measured from its own start.
+// A job of one file says no file number.
+TEST_F(JobProgressWindowShows, TheCheckMovesItsBarWithTheBytesRead) {
+    auto english = test::English();
+    PacedWindow paced(milliseconds(0));
+    JobProgress& progress = *paced.window;
+    constexpr std::uint64_t MiB = 1 << 20;
+    progress.SetBarRange(0, 10);
+    progress.SetBarStep(1);
+    progress.ShowPosition({10, "/data/a", JobPosition::Stage::Pass, 10, 1, 1, 9 * MiB, 10 * MiB});
+    for (int i = 0; i < 10; ++i) progress.StepBar();
+    EXPECT_EQ(LabelText(paced.dlg(), IDC_PERCENT), "100%");
+    EXPECT_EQ(paced.dlg().JobLine()->text(), QString::fromUtf8("Pass 10 of 10 \u00b7 9.0\u00a0MiB of 10.0\u00a0MiB"));
+
+    paced.Advance(milliseconds(60000));
+    progress.ShowPosition({10, "/data/a", JobPosition::Stage::ReadBack, 10, 1, 1, 0, 1024 * MiB});
+    EXPECT_EQ(LabelText(paced.dlg(), IDC_PASS_LINE), "Checking the last pass");
+    EXPECT_EQ(LabelText(paced.dlg(), IDC_PERCENT), "0%");
+    EXPECT_EQ(paced.dlg().findChild<QProgressBar*>(ControlName(IDC_BAR))->value(), 0);
+    paced.Advance(milliseconds(4000));
+    progress.ShowPosition({10, "/data/a", JobPosition::Stage::ReadBack, 10, 1, 1, 256 * MiB, 1024 * MiB});
+    EXPECT_EQ(LabelText(paced.dlg(), IDC_PERCENT), "25%");
+    EXPECT_EQ(paced.dlg().JobLine()->text(),
+              QString::fromUtf8("256\u00a0MiB of 1.0\u00a0GiB \u00b7 64.0\u00a0MiB/s \u00b7 12 s left"));
+    progress.ShowPosition({10, "/data/a", JobPosition::Stage::ReadBack, 10, 1, 1, 1024 * MiB, 1024 * MiB});
+    EXPECT_EQ(LabelText(paced.dlg(), IDC_PERCENT), "100%");
+    const QProgressBar* bar = paced.dlg().findChild<QProgressBar*>(ControlName(IDC_BAR));
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST(TimeLeft, IsInHoursAndMinutesMinutesAndSecondsOrSeconds) {
+    auto english = test::English();
+    EXPECT_EQ(TimeLeftText(0), "0 s left");
+    EXPECT_EQ(TimeLeftText(59), "59 s left");
+    EXPECT_EQ(TimeLeftText(60), "1 min 00 s left");
+    EXPECT_EQ(TimeLeftText(3599), "59 min 59 s left");
+    EXPECT_EQ(TimeLeftText(3600), "1 h 00 min left");
+    EXPECT_EQ(TimeLeftText(25 * 3600 + 61), "25 h 01 min left");
+}
+
+// A screen reader reads the line when asked: its name stays (so that a new
+// text raises no name change: the label has a name of its own), and its
+// description is the line as it stands.
+TEST_F(JobProgressWindowShows, AScreenReaderReadsTheLineOnRequest) {
+    PacedWindow paced(milliseconds(0));
+    QLabel* line = paced.dlg().JobLine();
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(line);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::StaticText);
+    JobProgress& progress = *paced.window;
+    for (std::uint64_t file : {1u, 50u}) {
+        progress.ShowPosition({1, "/data/a", JobPosition::Stage::Pass, 10, file, 50, file * 1000, 500000});
+        EXPECT_EQ(line->accessibleName(), QString::fromUtf8("Détails de la progression"));
+        EXPECT_EQ(read->text(QAccessible::Name), line->accessibleName());
+        EXPECT_EQ(read->text(QAccessible::Description), line->text());
+    }
+    EXPECT_TRUE(line->text().startsWith(QString::fromUtf8("Fichier 50/50 \u00b7 Passe 1/10")))
+        << line->text().toStdString();
 }
 
 }  // namespace

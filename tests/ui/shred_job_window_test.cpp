@@ -213,8 +213,10 @@ TEST_F(ShredJobWindow, SummaryFindsTheLastFileAndTheFullBar) {
         EXPECT_EQ(passLine, readBack ? "Checking the last pass" : "Process N 10");
         EXPECT_EQ(fileLine, QString::fromStdString("File : " + paths.back()));
         EXPECT_EQ(progressAtSummary, "100%");
-        EXPECT_EQ(barMaximum, 3000);
-        EXPECT_EQ(barValue, 3000);
+        // A file a step for the passes; the check counts the bytes it read,
+        // 20 letters of each file's last pass.
+        EXPECT_EQ(barMaximum, readBack ? 6000 : 3000);
+        EXPECT_EQ(barValue, barMaximum);
         SetApplicationMainWindow(nullptr);
     }
 }

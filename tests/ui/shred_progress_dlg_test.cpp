@@ -117,7 +117,12 @@ TEST_F(ProgressWindow, IsBuiltFromTheTemplateInTheInterfaceLanguage) {
         EXPECT_EQ(Control<QWidget>(dlg, IDC_FILE_LINE)->geometry(), DialogUnitsToPixels(font, 15, 7, 285, 8));
         EXPECT_EQ(Control<QWidget>(dlg, IDC_PASS_LINE)->geometry(), DialogUnitsToPixels(font, 16, 20, 285, 8));
         EXPECT_EQ(Bar(dlg)->geometry(), DialogUnitsToPixels(font, 14, 50, 290, 13));
-        EXPECT_EQ(dlg.size(), DialogUnitsToPixels(font, 0, 0, 317, 90).size());
+        EXPECT_EQ(CancelButton(dlg)->geometry(), DialogUnitsToPixels(font, 134, 70, 50, 14));
+        // The window's own line, one line under Cancel: the window grows by
+        // the pitch of the lines above, 13 units.
+        EXPECT_EQ(dlg.JobLine()->geometry(), DialogUnitsToPixels(font, 5, 88, 307, 8));
+        EXPECT_EQ(dlg.JobLine()->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(dlg.size(), DialogUnitsToPixels(font, 0, 0, 317, 103).size());
     }
 }
 
