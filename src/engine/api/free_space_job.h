@@ -42,10 +42,14 @@ struct FreeSpaceToConfirm {
     std::uint64_t bytesPerSecond = 0;  // the device's write speed when known beforehand, else 0
     // What the fill cannot reach, and why.
     std::uint64_t reservedForRoot = 0;  // blocks kept for root, the job running as another user
-    bool snapshots = false;             // btrfs: snapshots may still hold old blocks
-    bool flash = false;                 // the device's spare blocks are beyond every write
-    bool namesStayInFolders = true;     // a name deleted plainly stays in its folder's blocks
-    bool namedFill = false;             // no files without a name here: the fill is named, in one folder
+    // Bytes ext4 keeps for its own metadata, which no program's data may take
+    // (up to 2 % of it, at most 4096 blocks): the job running as root takes
+    // them for its last stretch, another user's cannot; 0 elsewhere.
+    std::uint64_t fileSystemReserve = 0;
+    bool snapshots = false;          // btrfs: snapshots may still hold old blocks
+    bool flash = false;              // the device's spare blocks are beyond every write
+    bool namesStayInFolders = true;  // a name deleted plainly stays in its folder's blocks
+    bool namedFill = false;          // no files without a name here: the fill is named, in one folder
     // Fill files a job that was killed left on this file system, removed
     // before this one begins (FAT, exFAT, NTFS).
     std::uint64_t leftoverFillFiles = 0;
