@@ -323,6 +323,12 @@ public:
         return inner_.RemoveFolderAt(folder, name);
     }
     SysError SpaceOf(int fd, Space& space) override { return inner_.SpaceOf(fd, space); }
+    SysError Ext4Reserve(std::uint64_t device, std::uint64_t& clusters) override {
+        return inner_.Ext4Reserve(device, clusters);
+    }
+    SysError SetExt4Reserve(std::uint64_t device, std::uint64_t clusters) override {
+        return inner_.SetExt4Reserve(device, clusters);
+    }
 
     // What holds the files, the file system's controls and the watches:
     // counted and failed by the held folder's path (the file's, for an

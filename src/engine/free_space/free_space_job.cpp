@@ -100,11 +100,16 @@ private:
         if (unnamed != 0 && !NoUnnamedFiles(unnamed)) return FreeSpaceRefusal::NotWritable;
         what.namedFill = unnamed != 0;
         if (what.namedFill) FindFillParent(mount);
+        // What was deleted just before is free once the file system committed it.
+        (void)fs_.SyncFileSystem(folder_.get());
         if (fs_.SpaceOf(folder_.get(), start_) != 0) return FreeSpaceRefusal::NotAFolder;
         privileged_ = fs_.RunsPrivileged();
         what.freeBytes = privileged_ ? start_.free : start_.available;
         what.reservedForRoot = privileged_ ? 0 : start_.free - std::min(start_.free, start_.available);
         if (start_.available <= kFillReserve) return FreeSpaceRefusal::TooLittle;
+        device_ = identity.device;
+        if (std::uint64_t clusters = 0; what.place.type == "ext4" && fs_.Ext4Reserve(device_, clusters) == 0)
+            what.fileSystemReserve = std::min(clusters * start_.blockSize, start_.free);
         StorageProbe& probeOfStorage = hooks_.storage != nullptr ? *hooks_.storage : RealStorageProbe();
         for (const StorageFinding& finding : CheckFolderStorage(folder_.get(), probeOfStorage))
             if (finding.kind == StorageKind::Flash) what.flash = true;
@@ -172,11 +177,35 @@ private:
             SysError error = 0;
             switch (files.Write(size, error)) {
                 case FillFiles::Step::Written: break;
-                case FillFiles::Step::Full: return std::nullopt;
+                case FillFiles::Step::Full:
+                    if (!lastStretch || !MoreFreed(now)) return std::nullopt;
+                    break;
                 case FillFiles::Step::Failed: return Failed(error, "write the fill of");
             }
             pacing.Progress(Done(files, now));
         }
+    }
+
+    // Whether the file system freed more once it committed, when it seemed
+    // full at `before`: blocks of files deleted just before the job (xfs frees
+    // them in the background, btrfs and ext4 at their commits).
+    bool MoreFreed(const FileSystem::Space& before) {
+        FileSystem::Space now;
+        return fs_.SyncFileSystem(folder_.get()) == 0 && fs_.SpaceOf(folder_.get(), now) == 0 &&
+               now.free > before.free && now.free - before.free >= kDirectAlignment;
+    }
+
+    // The last stretch, to the last block: as root, on ext4 that takes the
+    // file system's own reserve too, which it is given back at once.
+    std::optional<Ending> LastStretch(FillFiles& files, FillPacing& pacing) {
+        const bool takeReserve = privileged_ && report_.confirmed.fileSystemReserve > 0;
+        std::uint64_t clusters = 0;
+        if (takeReserve && (fs_.Ext4Reserve(device_, clusters) != 0 || fs_.SetExt4Reserve(device_, 0) != 0))
+            clusters = 0;
+        std::optional<Ending> ending = Write(files, pacing, true);
+        if (clusters > 0 && fs_.SetExt4Reserve(device_, clusters) != 0)
+            LogFailure("give ext4 back its reserve on", report_.confirmed.place.mountPoint, "failed");
+        return ending;
     }
 
     // Commits what was written and reads it back; nullopt when it matches.
@@ -233,7 +262,7 @@ private:
         // free; then the last stretch, in one go, given back at once.
         std::optional<Ending> ending = Write(files, pacing, false);
         if (!ending) ending = CommitAndCheck(files, pacing, scope, checked);
-        if (!ending) ending = Write(files, pacing, true);
+        if (!ending) ending = LastStretch(files, pacing);
         if (!ending) ending = CommitAndCheck(files, pacing, scope, checked);
         report_.bytesWritten = files.Written();
         pacing.Show(Stage::FillGivingBack, 0, 0);
@@ -293,6 +322,7 @@ private:
     UniqueFd folder_;
     std::vector<UniqueFd> parents_;  // where the named fill's folder may be
     FileSystem::Space start_;
+    std::uint64_t device_ = 0;
     bool compresses_ = false;
     bool privileged_ = false;
 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -459,6 +460,25 @@ public:
         return 0;
     }
 
+    SysError Ext4Reserve(std::uint64_t device, std::uint64_t& clusters) override {
+        UniqueFd file;
+        if (const SysError error = OpenExt4Reserve(device, O_RDONLY, file)) return error;
+        char text[32] = {};
+        const ssize_t got = Retried(SystemCall::Read, [&] { return ::pread(file.get(), text, sizeof text - 1, 0); });
+        if (got <= 0) return got < 0 ? errno : EIO;
+        clusters = std::strtoull(text, nullptr, 10);
+        return 0;
+    }
+
+    SysError SetExt4Reserve(std::uint64_t device, std::uint64_t clusters) override {
+        UniqueFd file;
+        if (const SysError error = OpenExt4Reserve(device, O_WRONLY, file)) return error;
+        const std::string value = std::to_string(clusters) + "\n";
+        if (Retried(SystemCall::Write, [&] { return ::pwrite(file.get(), value.data(), value.size(), 0); }) < 0)
+            return errno;
+        return 0;
+    }
+
 private:
     // One call of `kind`, as interrupted as the hook says: -1 with EINTR
     // when it is, the call made or not.
@@ -488,6 +508,19 @@ private:
             result = Once(kind, call);
         } while (result < 0 && errno == EINTR);
         return result;
+    }
+
+    // ext4 names its folder under /sys by the block device's own name.
+    SysError OpenExt4Reserve(std::uint64_t device, int flags, UniqueFd& file) const {
+        const std::string block =
+            "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+        char target[4096];
+        const ssize_t size = ::readlink(block.c_str(), target, sizeof target - 1);
+        if (size <= 0) return size < 0 ? errno : ENOENT;
+        target[size] = 0;
+        const std::string path = "/sys/fs/ext4/" + NameOf(target) + "/reserved_clusters";
+        file = UniqueFd(Retried(SystemCall::Open, [&] { return ::open(path.c_str(), flags | O_CLOEXEC); }));
+        return file.valid() ? 0 : errno;
     }
 
     // 0 when `name` of `folder` exists (a link is looked at itself), else the errno.
