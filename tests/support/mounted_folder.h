@@ -64,12 +64,12 @@ public:
 
     // Makes an exFAT image and mounts it through exfat-fuse, as a USB stick
     // is mounted where the kernel has no exFAT driver.
-    bool MountExfatThroughFuse() {
+    bool MountExfatThroughFuse(const std::string& size = "128M") {
         if (!IsRoot()) {
             refusal_ = "setting up a loop device for exFAT needs root";
             return false;
         }
-        if (!MakeImage("mkfs.exfat", "128M")) return false;
+        if (!MakeImage("mkfs.exfat", size)) return false;
         FILE* losetup = ::popen(("losetup -f --show '" + image() + "' 2>/dev/null").c_str(), "r");
         char line[256] = {};
         if (losetup != nullptr) {

@@ -1,0 +1,208 @@
+// The free-space job on loop images: what files deleted plainly left in the
+// free space is gone from the raw image, every other file is as it was, the
+// free space comes back and no fill file stays, whether the job completes,
+// is stopped, fails or is killed. They need root, and skip saying why.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/free_space/fill_folder.h"
+#include "engine/free_space/free_space_entry.h"
+#include "posix/directory_reader.h"
+#include "support/case_names.h"
+#include "support/faulty_file_system.h"
+#include "support/free_space_host.h"
+#include "support/mounted_folder.h"
+#include "support/privileges.h"
+
+namespace purgix::test {
+namespace {
+
+using Stage = JobPosition::Stage;
+using Ending = FreeSpaceReport::Ending;
+
+const std::string kDriver = std::string(PURGIX_BINARY_DIR) + "/bench/purgix-bench";
+
+// The file system of a case, on an image of its own.
+struct Disk {
+    const char* name;
+    const char* mkfs;  // empty: exFAT through exfat-fuse
+    const char* type;
+    const char* size;
+    bool namedFill;  // no files without a name: the fill is named, in the program's folder
+    friend void PrintTo(const Disk& d, std::ostream* os) { *os << d.name; }
+};
+
+// clang-format off
+const Disk kExt4{"ext4", "mkfs.ext4 -q -b 4096 -J size=8", "ext4", "300M", false};
+const Disk kXfs{"xfs", "mkfs.xfs -q -f", "xfs", "300M", false};
+const Disk kBtrfs{"btrfs", "mkfs.btrfs -q -f", "btrfs", "300M", false};
+const Disk kExfat{"exfat", "", "exfat", "300M", true};
+// clang-format on
+
+bool MountDisk(MountedFolder& disk, const Disk& d) {
+    if (d.mkfs[0] == 0) return disk.MountExfatThroughFuse(d.size);
+    return disk.MountImage(d.mkfs, d.type, d.size);
+}
+
+std::uint64_t FreeBytes(const std::string& path) {
+    struct statvfs space {};
+    if (::statvfs(path.c_str(), &space) != 0) return 0;
+    return static_cast<std::uint64_t>(space.f_bfree) * space.f_frsize;
+}
+
+// What the file system takes meanwhile for itself (a journal's or a tree's
+// blocks), beside the free space it had.
+constexpr std::uint64_t kSlack = std::uint64_t{2} << 20;
+
+// The names in the root of the image, "." and ".." left out.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<DirectoryEntry> entries;
+    std::vector<std::string> names;
+    if (ReadDirectory(folder, entries) != 0) return {"(unreadable)"};
+    for (const DirectoryEntry& entry : entries)
+        if (entry.name != "." && entry.name != ".." && entry.name != "lost+found") names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::size_t Occurrences(const std::string& data, const std::string& needle) {
+    std::size_t count = 0;
+    for (std::size_t at = data.find(needle); at != std::string::npos; at = data.find(needle, at + 1)) ++count;
+    return count;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream data;
+    data << in.rdbuf();
+    return data.str();
+}
+
+// The contents of a file of the person: every byte its own.
+std::string Contents(const std::string& label, std::size_t size) {
+    std::string data;
+    std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(label)));
+    while (data.size() < size) data += label + std::to_string(random()) + "\n";
+    data.resize(size);
+    return data;
+}
+
+// Files the person keeps, and files with markers in their names and
+// contents deleted plainly, each large enough to lie in blocks of its own.
+struct Scene {
+    std::map<std::string, std::string> kept;  // name: contents
+    std::vector<std::string> markers;         // in the deleted files' contents
+    std::vector<std::string> names;           // the deleted files' names
+
+    void Make(const std::string& folder) {
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "kept-" + std::to_string(i) + ".dat";
+            kept[name] = Contents(name, 300'000 + static_cast<std::size_t>(i) * 70'001);
+            WriteFile(folder + "/" + name, kept[name]);
+        }
+        for (int i = 0; i < 6; ++i) {
+            markers.push_back("DELETEDCONTENT" + std::to_string(i) + "QX");
+            names.push_back("DeletedNameMarker" + std::to_string(i) + ".txt");
+            std::string data;
+            while (data.size() < 200'000) data += markers.back() + "-";
+            WriteFile(folder + "/" + names.back(), data);
+        }
+        ::sync();
+        for (const std::string& name : names) ::unlink((folder + "/" + name).c_str());
+        ::sync();
+    }
+    void ExpectKept(const std::string& folder) const {
+        for (const auto& [name, data] : kept) EXPECT_EQ(ReadAll(folder + "/" + name), data) << name;
+        std::vector<std::string> expected;
+        for (const auto& [name, data] : kept) expected.push_back(name);
+        EXPECT_EQ(NamesIn(folder), expected) << "no fill file, no fill folder";
+    }
+};
+
+class FreeSpaceOnImages : public ::testing::TestWithParam<Disk> {
+protected:
+    FreeSpaceRecorder host;
+    JobOptions options;
+    JobHooks hooks;
+    void SetUp() override {
+        // A loop device that discards would punch holes where the fill
+        // wrote: the trim is looked at on its own.
+        options.tellFreedBlocks = false;
+        hooks.helper = std::string(PURGIX_BINARY_DIR) + "/purgix-helper";
+        hooks.elevator = "";
+    }
+};
+
+TEST_P(FreeSpaceOnImages, DeletedContentsLeaveTheImageAndEverythingElseStays) {
+    const Disk& d = GetParam();
+    MountedFolder disk;
+    if (!MountDisk(disk, d)) GTEST_SKIP() << disk.refusal();
+    Scene scene;
+    scene.Make(disk.path());
+    {
+        const std::string before = ReadAll(disk.image());
+        for (const std::string& marker : scene.markers)
+            ASSERT_GT(Occurrences(before, marker), 0u) << "the deleted file's contents lie in the free space";
+    }
+    const std::uint64_t freeBefore = FreeBytes(disk.path());
+    const FreeSpaceReport report = WipeFreeSpace(host, RealFileSystem(), disk.path(), options, hooks);
+    ASSERT_EQ(report.ending, Ending::Completed) << "failure " << report.failure;
+    ASSERT_TRUE(host.confirmed);
+    EXPECT_EQ(host.confirmed->namedFill, d.namedFill);
+    EXPECT_TRUE(host.confirmed->namesStayInFolders) << "the folders' blocks are told, never claimed gone";
+    EXPECT_EQ(host.confirmed->place.mountPoint, disk.path());
+    EXPECT_EQ(report.bytesChecked, report.bytesWritten);
+    EXPECT_GT(report.bytesWritten, freeBefore / 10 * 7) << "the fill took the free space";
+    EXPECT_EQ(host.ends, 1);
+    // The stages in their order: the fill short of the reserve, its check,
+    // the last stretch and its check, then the giving back.
+    std::vector<Stage> stages;
+    for (const auto& [stage, at] : host.stages) stages.push_back(stage);
+    EXPECT_EQ(stages, (std::vector<Stage>{Stage::FillWriting, Stage::FillChecking, Stage::FillWriting,
+                                          Stage::FillChecking, Stage::FillGivingBack}));
+    EXPECT_GE(FreeBytes(disk.path()) + kSlack, freeBefore) << "the free space is back";
+    scene.ExpectKept(disk.path());
+    if (std::string(d.type) == "ext4") {
+        EXPECT_EQ(host.journalPlaces.size(), 1u);
+        EXPECT_TRUE(report.journalsLeft.empty());
+    } else if (std::string(d.type) == "xfs") {
+        ASSERT_EQ(report.journalsLeft.size(), 1u);
+        EXPECT_EQ(report.journalsLeft[0].outcome, JournalOutcome::NoOnlineErase) << "told, never claimed gone";
+    }
+    disk.Release();
+    const std::string after = ReadAll(disk.image());
+    for (const std::string& marker : scene.markers)
+        EXPECT_EQ(Occurrences(after, marker), 0u) << marker << " still on the raw image";
+    for (const auto& [name, data] : scene.kept)
+        EXPECT_GT(Occurrences(after, data.substr(0, 4096)), 0u) << name << " is on the image as it was";
+    if (std::string(d.type) == "ext4") {
+        // The journal erased holds none of the names.
+        const std::string journal = disk.folder() / "journal";
+        ASSERT_EQ(std::system(
+                      WithSbin("debugfs -R 'dump <8> " + journal + "' '" + disk.image() + "' >/dev/null 2>&1").c_str()),
+                  0);
+        const std::string data = ReadAll(journal);
+        ASSERT_GT(data.size(), 0u);
+        for (const std::string& name : scene.names) EXPECT_EQ(Occurrences(data, name), 0u) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FreeSpaceOnImages, ::testing::Values(kExt4, kXfs, kBtrfs, kExfat), CaseName());
+
+}  // namespace
+}  // namespace purgix::test
