@@ -32,6 +32,7 @@ SysError FillFiles::OpenNext() {
         guard_->Files(index + 1);  // before the name exists
     }
     if (const SysError error = fs_.OpenFillFile(folder_, file.name, file.fd)) return error;
+    if (guard_ != nullptr) guard_->Opened(index, file.fd.get());
     file.seed = SeedOf(seed_, index);
     // O_DIRECT takes the writes past the cache as well as the reads.
     file.direct = fs_.SetDirectReads(file.fd.get(), true) == 0;
@@ -142,13 +143,16 @@ FillFiles::Check FillFiles::ReadBack(const std::function<bool(std::uint64_t)>& b
 SysError FillFiles::GiveBack() {
     SysError first = 0;
     bool allGone = true;
-    for (File& file : files_) {
+    for (std::size_t index = 0; index < files_.size(); ++index) {
+        File& file = files_[index];
+        // Closed first: a FUSE server keeps a file deleted while open under a hidden name.
+        if (guard_ != nullptr) guard_->Opened(static_cast<std::uint32_t>(index), -1);
+        file.fd.Reset();
         if (!file.name.empty())
             if (const SysError error = fs_.Unlink(folder_, file.name); error != 0 && error != ENOENT) {
                 if (first == 0) first = error;
                 allGone = false;
             }
-        file.fd.Reset();
     }
     files_.clear();
     letters_.reset();

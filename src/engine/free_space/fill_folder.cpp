@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,9 @@ constexpr std::size_t kDigits = 8;
 std::atomic<int> guardedParent{-1};
 std::atomic<int> guardedFolder{-1};
 std::atomic<std::uint32_t> guardedFiles{0};
+// The open fill files, by index, as far as they fit (a fill of 4 TiB).
+constexpr std::size_t kFdsHeld = 4096;
+std::array<std::atomic<int>, kFdsHeld> guardedFds;
 
 constexpr std::array<int, 4> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction before[kEndingSignals.size()];
@@ -31,6 +35,8 @@ void RemoveOnSignal(int signal) {
     char name[kPrefixSize + kDigits + 1];
     std::memcpy(name, kPrefix, kPrefixSize);
     name[kPrefixSize + kDigits] = 0;
+    for (std::size_t index = 0; index < std::min<std::size_t>(files, kFdsHeld); ++index)
+        if (const int fd = guardedFds[index].exchange(-1); fd >= 0) ::close(fd);
     for (std::uint32_t index = 0; folder >= 0 && index < files; ++index) {
         std::uint32_t rest = index;
         for (std::size_t digit = kDigits; digit-- > 0; rest /= 10) name[kPrefixSize + digit] = char('0' + rest % 10);
@@ -62,8 +68,9 @@ bool IsFillFileName(const std::string& name) {
 
 namespace {
 
-// The fill files in the fill folder of `parent`, and whether anything else is there.
-std::vector<std::string> FillFilesIn(FileSystem& fs, int folder, bool& others) {
+// The fill files in the fill folder `folder`, the bytes they take, and
+// whether anything else is there.
+std::vector<std::string> FillFilesIn(FileSystem& fs, int folder, bool& others, std::uint64_t* bytes = nullptr) {
     std::vector<FolderEntry> entries;
     std::vector<std::string> names;
     others = fs.ListFolder(folder, entries) != 0;
@@ -71,20 +78,21 @@ std::vector<std::string> FillFilesIn(FileSystem& fs, int folder, bool& others) {
         if (entry.name == "." || entry.name == "..") continue;
         FileStatus status;
         if (IsFillFileName(entry.name) && fs.StatAt(folder, entry.name, status) == 0 &&
-            status.kind == FileKind::Regular)
+            status.kind == FileKind::Regular) {
             names.push_back(entry.name);
-        else others = true;
+            if (bytes != nullptr) *bytes += status.allocated;
+        } else others = true;
     }
     return names;
 }
 
 }  // namespace
 
-std::uint64_t CountLeftFill(FileSystem& fs, int parent) {
+std::uint64_t CountLeftFill(FileSystem& fs, int parent, std::uint64_t& bytes) {
     UniqueFd folder;
     if (fs.OpenFolderAt(parent, kFillFolderName, folder) != 0) return 0;
     bool others = false;
-    return FillFilesIn(fs, folder.get(), others).size();
+    return FillFilesIn(fs, folder.get(), others, &bytes).size();
 }
 
 std::uint64_t RemoveLeftFill(FileSystem& fs, int parent, std::uint64_t* found) {
@@ -104,6 +112,7 @@ std::uint64_t RemoveLeftFill(FileSystem& fs, int parent, std::uint64_t* found) {
 }
 
 SignalGuard::SignalGuard(int parent, int folder) {
+    for (std::atomic<int>& fd : guardedFds) fd = -1;
     guardedFiles = 0;
     guardedFolder = folder;
     guardedParent = parent;
@@ -122,5 +131,9 @@ SignalGuard::~SignalGuard() {
 }
 
 void SignalGuard::Files(std::uint32_t count) { guardedFiles = count; }
+
+void SignalGuard::Opened(std::uint32_t index, int fd) {
+    if (index < kFdsHeld) guardedFds[index] = fd;
+}
 
 }  // namespace purgix

@@ -27,8 +27,8 @@ bool IsFillFileName(const std::string& name);
 // were removed. Only names of the pattern, only regular files; anything
 // else keeps the folder.
 std::uint64_t RemoveLeftFill(FileSystem& fs, int parent, std::uint64_t* found = nullptr);
-// How many such files are there, touching nothing.
-std::uint64_t CountLeftFill(FileSystem& fs, int parent);
+// How many such files are there, and the bytes their blocks take, touching nothing.
+std::uint64_t CountLeftFill(FileSystem& fs, int parent, std::uint64_t& bytes);
 
 // While it lives, a signal that ends the process removes the fill files
 // 0..count-1 of the fill folder `folder` (held in `parent`) and the folder
@@ -41,6 +41,10 @@ public:
     SignalGuard& operator=(const SignalGuard&) = delete;
     // The fill files 0..count-1 may exist from now on.
     void Files(std::uint32_t count);
+    // Fill file `index` is open as `fd` (-1: closed): the handler closes it
+    // before the deletion, which a FUSE server would otherwise keep under a
+    // hidden name while it is open.
+    void Opened(std::uint32_t index, int fd);
 };
 
 }  // namespace purgix

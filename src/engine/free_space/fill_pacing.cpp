@@ -46,6 +46,10 @@ void FillPacing::Serve() {
     if (progress_->TakeStopRequest() && host_.ConfirmStop()) stopped_ = true;
 }
 
+void FillPacing::Drain() {
+    if (progress_) progress_->DrainMessages();
+}
+
 bool FillPacing::StopConfirmed() {
     if (!stopped_ && options_.clock->SteadyNow() - served_ >= options_.drainInterval) Serve();
     return stopped_;

@@ -32,6 +32,8 @@ public:
     // Serves the windows now (while a commit runs on another thread),
     // taking the stop request.
     void Serve();
+    // Serves the windows, taking no stop request: once the fill is given back.
+    void Drain();
 
 private:
     static constexpr std::int64_t kBarSteps = 1000;

@@ -55,7 +55,11 @@ public:
         const bool confirmed = host_.ConfirmFreeSpace(report_.confirmed);
         // What a killed job left is the program's own, taking the space:
         // it goes whatever the answer.
-        if (report_.confirmed.leftoverFillFiles > 0) RemoveLeftovers();
+        if (report_.confirmed.leftoverFillFiles > 0) {
+            RemoveLeftovers();
+            (void)fs_.SyncFileSystem(folder_.get());
+            (void)fs_.SpaceOf(folder_.get(), start_);
+        }
         if (!confirmed) {
             report_.ending = Ending::Declined;
             host_.TellFreeSpaceEnd(report_);
@@ -103,6 +107,11 @@ private:
         // What was deleted just before is free once the file system committed it.
         (void)fs_.SyncFileSystem(folder_.get());
         if (fs_.SpaceOf(folder_.get(), start_) != 0) return FreeSpaceRefusal::NotAFolder;
+        // What a killed job's fill takes is free once it is removed, before the fill.
+        std::uint64_t leftover = 0;
+        for (const UniqueFd& parent : parents_) what.leftoverFillFiles += CountLeftFill(fs_, parent.get(), leftover);
+        start_.free += leftover;
+        start_.available += leftover;
         privileged_ = fs_.RunsPrivileged();
         what.freeBytes = privileged_ ? start_.free : start_.available;
         what.reservedForRoot = privileged_ ? 0 : start_.free - std::min(start_.free, start_.available);
@@ -113,7 +122,6 @@ private:
         StorageProbe& probeOfStorage = hooks_.storage != nullptr ? *hooks_.storage : RealStorageProbe();
         for (const StorageFinding& finding : CheckFolderStorage(folder_.get(), probeOfStorage))
             if (finding.kind == StorageKind::Flash) what.flash = true;
-        for (const UniqueFd& parent : parents_) what.leftoverFillFiles += CountLeftFill(fs_, parent.get());
         return std::nullopt;
     }
 
@@ -283,16 +291,18 @@ private:
     // The space is back once the file system freed the fill's blocks: xfs
     // does so in the background, btrfs at its commit.
     void WaitForTheSpace(FillPacing& pacing) {
-        WhileServing(pacing, [&] {
-            (void)fs_.SyncFileSystem(folder_.get());
-            const auto until = options_.clock->SteadyNow() + kSpaceBackWait;
-            FileSystem::Space now;
-            while (fs_.SpaceOf(folder_.get(), now) == 0 && now.free + kSpaceBackSlack < start_.free &&
-                   options_.clock->SteadyNow() < until) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WaitServing(
+            [&] {
                 (void)fs_.SyncFileSystem(folder_.get());
-            }
-        });
+                const auto until = options_.clock->SteadyNow() + kSpaceBackWait;
+                FileSystem::Space now;
+                while (fs_.SpaceOf(folder_.get(), now) == 0 && now.free + kSpaceBackSlack < start_.free &&
+                       options_.clock->SteadyNow() < until) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    (void)fs_.SyncFileSystem(folder_.get());
+                }
+            },
+            [&pacing] { pacing.Drain(); }, options_.drainInterval);
     }
 
     // The journal, which holds the deleted files' names, and the device,
