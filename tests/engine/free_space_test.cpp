@@ -2,6 +2,7 @@
 // free space is gone from the raw image, every other file is as it was, the
 // free space comes back and no fill file stays, whether the job completes,
 // is stopped, fails or is killed. They need root, and skip saying why.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/statvfs.h>
@@ -84,6 +85,17 @@ std::size_t Occurrences(const std::string& data, const std::string& needle) {
     std::size_t count = 0;
     for (std::size_t at = data.find(needle); at != std::string::npos; at = data.find(needle, at + 1)) ++count;
     return count;
+}
+
+// What `command` writes on standard output.
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+        ::pclose(pipe);
+    }
+    return out;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -203,6 +215,147 @@ TEST_P(FreeSpaceOnImages, DeletedContentsLeaveTheImageAndEverythingElseStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, FreeSpaceOnImages, ::testing::Values(kExt4, kXfs, kBtrfs, kExfat), CaseName());
+
+}  // namespace
+}  // namespace purgix::test
+
+namespace purgix::test {
+namespace {
+
+// A job on one image, again and again: after each, the free space is back
+// and nothing of the fill is left.
+class FreeSpaceEnds : public ::testing::TestWithParam<Disk> {
+protected:
+    FreeSpaceRecorder host;
+    JobOptions options;
+    JobHooks hooks;
+    MountedFolder disk;
+    std::uint64_t freeBefore = 0;
+    std::vector<std::string> namesBefore;
+
+    bool Ready() {
+        options.tellFreedBlocks = false;
+        options.journals = false;
+        options.drainInterval = std::chrono::milliseconds(0);  // a look at every block
+        if (!MountDisk(disk, GetParam())) return false;
+        WriteFile(disk.path() + "/kept.dat", Contents("kept", 500'000));
+        ::sync();
+        freeBefore = FreeBytes(disk.path());
+        namesBefore = NamesIn(disk.path());
+        return true;
+    }
+    // The space back (the file system may free it a moment later) and no name left.
+    void ExpectAsBefore(const std::string& when) {
+        ::sync();
+        EXPECT_GE(FreeBytes(disk.path()) + kSlack, freeBefore) << when;
+        EXPECT_EQ(NamesIn(disk.path()), namesBefore) << when;
+        EXPECT_EQ(ReadAll(disk.path() + "/kept.dat"), Contents("kept", 500'000)) << when;
+    }
+    FreeSpaceReport Run(FileSystem& fs) { return WipeFreeSpace(host, fs, disk.path(), options, hooks); }
+};
+
+TEST_P(FreeSpaceEnds, AStopAtAnyMomentGivesEverythingBack) {
+    if (!Ready()) GTEST_SKIP() << disk.refusal();
+    // How many looks at the window a whole job takes.
+    ASSERT_EQ(Run(RealFileSystem()).ending, Ending::Completed);
+    const std::uint64_t looks = host.looks;
+    ASSERT_GT(looks, 10u);
+    std::mt19937 random(GTEST_FLAG_GET(random_seed) + 41u);
+    for (int run = 0; run < 10; ++run) {
+        // Within the first three quarters: a job may take fewer looks than the first.
+        const std::uint64_t at = std::uniform_int_distribution<std::uint64_t>(1, looks * 3 / 4)(random);
+        host = FreeSpaceRecorder();
+        host.stopWhen = [at](const JobPosition&, std::uint64_t look) { return look >= at; };
+        const FreeSpaceReport report = Run(RealFileSystem());
+        const std::string when = "stopped at look " + std::to_string(at) + " of " + std::to_string(looks);
+        EXPECT_EQ(report.ending, Ending::Stopped) << when;
+        EXPECT_EQ(host.stopQuestions, 1) << when;
+        EXPECT_LE(report.bytesChecked, report.bytesWritten) << when;
+        ASSERT_FALSE(host.stages.empty());
+        EXPECT_EQ(host.stages.back().first, Stage::FillGivingBack) << when;
+        ExpectAsBefore(when);
+    }
+}
+
+// A failure of any call of the fill ends the job with its errno, the fill
+// given back.
+TEST_P(FreeSpaceEnds, AFailureGivesEverythingBackAndSaysWhy) {
+    if (!Ready()) GTEST_SKIP() << disk.refusal();
+    struct Failure {
+        FsCall call;
+        int nth;
+        SysError error;
+    };
+    // The first commit of the whole file system is the one before the space is measured.
+    for (const Failure& failure :
+         {Failure{FsCall::Write, 3, EIO}, Failure{FsCall::Write, 1, EFBIG}, Failure{FsCall::SyncFileSystem, 2, EIO},
+          Failure{FsCall::SyncData, 1, EIO}, Failure{FsCall::Read, 2, EIO}}) {
+        FaultyFileSystem fs;
+        fs.Fail(failure.call, failure.nth, failure.error);
+        host = FreeSpaceRecorder();
+        const FreeSpaceReport report = Run(fs);
+        const std::string when = "call " + std::to_string(static_cast<int>(failure.call)) + " failing";
+        // Through FUSE each file is committed on its own, elsewhere the whole file system.
+        if ((failure.call == FsCall::SyncFileSystem && GetParam().namedFill) ||
+            (failure.call == FsCall::SyncData && !GetParam().namedFill))
+            continue;
+        EXPECT_EQ(report.ending, Ending::Failed) << when;
+        EXPECT_EQ(report.failure, failure.error) << when;
+        ExpectAsBefore(when);
+    }
+}
+
+// A kill, which no program can catch, leaves nothing where the fill had no
+// name; where it had (exFAT), the next job removes it, before it asks.
+TEST_P(FreeSpaceEnds, AKillAtAnyMomentLeavesTheSpaceOrTheNextJobTakesItBack) {
+    if (!Ready()) GTEST_SKIP() << disk.refusal();
+    if (!IsRoot()) GTEST_SKIP() << "the driver's job on the image needs root";
+    const auto run = [&](const std::string& options) {
+        return std::system((kDriver + " --free-space '" + disk.path() + "' " + options + " >/dev/null 2>&1").c_str());
+    };
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run("--files-only"), 0);
+    const auto whole =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    std::mt19937 random(GTEST_FLAG_GET(random_seed) + 42u);
+    for (int round = 0; round < 10; ++round) {
+        // Signals that end the process: a kill, and a few that it catches.
+        const int signal = round < 8 ? SIGKILL : round == 8 ? SIGTERM : SIGINT;
+        const auto at =
+            std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, whole.count())(random));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(kDriver.c_str(), kDriver.c_str(), "--free-space", disk.path().c_str(), "--files-only", nullptr);
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(at);
+        ::kill(child, signal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string when = "signal " + std::to_string(signal) + " after " + std::to_string(at.count()) + " us";
+        if (GetParam().namedFill) {
+            // What a kill left in the program's folder, the next job removes
+            // whatever the answer; a signal it catches leaves nothing.
+            std::uint64_t left = 0;
+            for (const std::string& name : NamesIn(disk.path() + "/" + kFillFolderName))
+                if (name != "(unreadable)") left += IsFillFileName(name) ? 1 : 1000;
+            if (signal != SIGKILL) {
+                EXPECT_EQ(left, 0u) << when;
+            }
+            const std::string next = Output(kDriver + " --free-space '" + disk.path() + "' --decline --files-only");
+            EXPECT_EQ(next.find("free-space declined"), 0u) << next;
+            EXPECT_NE(next.find(" leftovers-removed " + std::to_string(left) + " "), std::string::npos)
+                << when << ": " << next;
+        }
+        ExpectAsBefore(when);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FreeSpaceEnds, ::testing::Values(kExt4, kExfat), CaseName());
 
 }  // namespace
 }  // namespace purgix::test
