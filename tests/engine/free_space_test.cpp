@@ -359,3 +359,130 @@ INSTANTIATE_TEST_SUITE_P(Disks, FreeSpaceEnds, ::testing::Values(kExt4, kExfat),
 
 }  // namespace
 }  // namespace purgix::test
+
+namespace purgix::test {
+namespace {
+
+// Where the job does not start, it says why, asks nothing and writes nothing.
+struct RefusalCase {
+    const char* label;
+    FreeSpaceRefusal refusal;
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class FreeSpaceRefusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(FreeSpaceRefusals, SaysWhyAndWritesNothing) {
+    const RefusalCase& c = GetParam();
+    MountedFolder disk;
+    std::string folder;
+    switch (c.refusal) {
+        case FreeSpaceRefusal::InMemory:
+            if (!disk.Mount("purgix-test", "tmpfs", "size=128m")) GTEST_SKIP() << disk.refusal();
+            break;
+        case FreeSpaceRefusal::ReadOnly:
+            disk.MountOptions("ro");
+            if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
+            break;
+        case FreeSpaceRefusal::TooLittle:
+            if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
+            // What is left for users is below the reserve the fill keeps.
+            ASSERT_EQ(std::system(("fallocate -l 70M '" + disk.path() + "/large'").c_str()), 0);
+            break;
+        case FreeSpaceRefusal::NotAFolder:
+            if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
+            WriteFile(disk.path() + "/a-file", "not a folder");
+            folder = disk.path() + "/a-file";
+            break;
+        case FreeSpaceRefusal::NotWritable: GTEST_SKIP() << "root writes everywhere";
+    }
+    if (folder.empty()) folder = disk.path();
+    ::sync();
+    const std::vector<std::string> names = NamesIn(disk.path());
+    const std::uint64_t freeBefore = FreeBytes(disk.path());
+    FreeSpaceRecorder host;
+    const FreeSpaceReport report = WipeFreeSpace(host, RealFileSystem(), folder, JobOptions{}, JobHooks{});
+    EXPECT_EQ(report.ending, Ending::Refused);
+    EXPECT_EQ(report.refusal, c.refusal);
+    EXPECT_EQ(host.refused, c.refusal);
+    EXPECT_FALSE(host.confirmed) << "nothing asked";
+    EXPECT_TRUE(host.stages.empty()) << "no progress window";
+    EXPECT_EQ(report.bytesWritten, 0u);
+    EXPECT_EQ(NamesIn(disk.path()), names);
+    EXPECT_EQ(FreeBytes(disk.path()), freeBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FreeSpaceRefusals,
+                         ::testing::Values(RefusalCase{"tmpfs", FreeSpaceRefusal::InMemory},
+                                           RefusalCase{"read_only", FreeSpaceRefusal::ReadOnly},
+                                           RefusalCase{"too_little", FreeSpaceRefusal::TooLittle},
+                                           RefusalCase{"a_file", FreeSpaceRefusal::NotAFolder}),
+                         CaseName());
+
+// Another program writing and deleting 1 MiB every 100 ms while the job
+// runs finds room until the last stretch, and misses it at most until the
+// fill is given back.
+TEST(FreeSpaceBeside, AnotherProgramFindsRoomBeforeTheLastStretch) {
+    MountedFolder disk;
+    if (!disk.MountImage("mkfs.ext4 -q -b 4096", "ext4", "600M")) GTEST_SKIP() << disk.refusal();
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> done{false};
+    std::vector<Clock::time_point> failures;
+    int writes = 0;
+    std::thread other([&] {
+        const std::string path = disk.path() + "/other-program.dat";
+        const std::string mebibyte(std::size_t{1} << 20, 'o');
+        while (!done) {
+            ++writes;
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            const bool written =
+                file != nullptr && std::fwrite(mebibyte.data(), 1, mebibyte.size(), file) == mebibyte.size();
+            const bool closed = file != nullptr && std::fclose(file) == 0;
+            if (!written || !closed) failures.push_back(Clock::now());
+            ::unlink(path.c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    FreeSpaceRecorder host;
+    JobOptions options;
+    options.tellFreedBlocks = false;
+    options.journals = false;
+    const FreeSpaceReport report = WipeFreeSpace(host, RealFileSystem(), disk.path(), options, JobHooks{});
+    const Clock::time_point ended = Clock::now();
+    done = true;
+    other.join();
+    ASSERT_EQ(report.ending, Ending::Completed);
+    const std::optional<Clock::time_point> lastStretch = host.Began(Stage::FillWriting, 2);
+    ASSERT_TRUE(lastStretch);
+    EXPECT_GT(writes, 2);
+    for (const Clock::time_point failure : failures) {
+        EXPECT_GE(failure, *lastStretch) << "a write failed before the last stretch";
+        EXPECT_LE(failure, ended);
+    }
+}
+
+// On a device that discards, the device is told the free space is free:
+// in the job's process, or through the helper.
+TEST(FreeSpaceTold, TheDeviceThatDiscardsIsToldOnce) {
+    for (const bool here : {true, false}) {
+        MountedFolder disk;
+        if (!disk.MountImage("mkfs.ext4 -q", "ext4", "300M")) GTEST_SKIP() << disk.refusal();
+        if (disk.DiscardMaxBytes() == 0) GTEST_SKIP() << "the loop device does not discard here";
+        FreeSpaceRecorder host;
+        JobOptions options;
+        options.trimHere = here;
+        options.journalEraseHere = here;
+        JobHooks hooks;
+        hooks.helper = std::string(PURGIX_BINARY_DIR) + "/purgix-helper";
+        hooks.elevator = "";  // as root, the helper runs itself
+        const FreeSpaceReport report = WipeFreeSpace(host, RealFileSystem(), disk.path(), options, hooks);
+        ASSERT_EQ(report.ending, Ending::Completed);
+        ASSERT_EQ(report.trims.size(), 1u) << (here ? "here" : "through the helper");
+        EXPECT_EQ(report.trims[0].outcome, TrimOutcome::Told) << (here ? "here" : "through the helper");
+        EXPECT_EQ(report.trims[0].place.mountPoint, disk.path());
+        EXPECT_TRUE(host.Began(Stage::FillTelling, 1));
+    }
+}
+
+}  // namespace
+}  // namespace purgix::test
