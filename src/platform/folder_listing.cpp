@@ -1,5 +1,6 @@
 #include "platform/folder_listing.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,13 +18,19 @@ std::vector<SubfolderEntry> ReadSubfolders(const std::string& path) {
     (void)ReadDirectory(path, entries);
     for (const DirectoryEntry& entry : entries) {
         if (entry.name == "." || entry.name == "..") continue;
-        if (entry.kind == EntryKind::Directory) {
-            folders.push_back({entry.name, false});
-        } else if (entry.kind == EntryKind::Link) {
+        const std::string child = JoinPath(path, entry.name);
+        bool isLink = false;
+        if (entry.kind == EntryKind::Link) {
             struct stat target {};
-            if (::stat(JoinPath(path, entry.name).c_str(), &target) == 0 && S_ISDIR(target.st_mode))
-                folders.push_back({entry.name, true});
+            if (::stat(child.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) continue;
+            isLink = true;
+        } else if (entry.kind != EntryKind::Directory) {
+            continue;
         }
+        // A folder the person may not search cannot be entered, nor its files
+        // shredded: it is not offered.
+        if (::faccessat(AT_FDCWD, child.c_str(), X_OK, AT_EACCESS) != 0) continue;
+        folders.push_back({entry.name, isLink});
     }
     return folders;
 }

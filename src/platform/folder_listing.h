@@ -14,7 +14,8 @@ struct SubfolderEntry {
 };
 
 // Every entry of the folder at `path` that is a folder or a symbolic link to
-// one, in directory order; "." and ".." are left out. An unreadable folder
+// one, and that the person may enter (search), in directory order; "." and
+// ".." are left out. An unreadable folder
 // gives an empty list: the browser then shows it without subfolders.
 std::vector<SubfolderEntry> ReadSubfolders(const std::string& path);
 

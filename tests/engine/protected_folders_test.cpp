@@ -20,6 +20,7 @@
 
 #include "support/bind_mount.h"
 #include "support/job_fixture.h"
+#include "support/privileges.h"
 
 namespace purgix {
 namespace {
@@ -189,21 +190,7 @@ bool RootMountShown() {
 // a line per folder: the folder and 1 where it was refused. The child's
 // changes (a mount namespace, another user) go with it.
 std::map<std::string, bool> RefusalsOfAChild(const std::function<std::string()>& look, std::string& refusal) {
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const std::string said = look();
-        if (::write(pipe[1], said.data(), said.size()) < 0) {}
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    std::string said;
-    char chunk[512];
-    for (ssize_t got; (got = ::read(pipe[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<size_t>(got));
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const std::string said = test::OutputOfAChild(look);
     std::istringstream lines(said);
     std::getline(lines, refusal);
     std::map<std::string, bool> refused;
@@ -273,8 +260,7 @@ std::map<std::string, bool> RefusalsOutOfReach(const ProtectedFolders& protected
                                                const std::vector<std::string>& folders, std::string& refusal) {
     return RefusalsOfAChild(
         [&]() -> std::string {
-            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-                return "could not become nobody\n";
+            if (!test::BecomeNobodyIfRoot()) return "could not become nobody\n";
             std::string said = "ok\n";
             for (const std::string& folder : folders)
                 said += folder + " " + (protectedFolders.ProtectsPath(folder) ? "1" : "0") + "\n";

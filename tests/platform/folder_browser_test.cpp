@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTreeView>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/folder_listing.h"
 #include "platform/folder_tree_model.h"
 #include "support/folder_fixture.h"
+#include "support/privileges.h"
 
 namespace purgix {
 namespace {
@@ -55,6 +57,43 @@ TEST(FolderListing, ListsFoldersAndLinksToFoldersOnly) {
 
     EXPECT_TRUE(ReadSubfolders((tree / "does not exist")).empty());
     EXPECT_TRUE(ReadSubfolders((tree / "file.txt")).empty());
+}
+
+// The names of `entries`, sorted, one a line.
+std::string SortedNames(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    std::string lines;
+    for (const std::string& name : names) lines += name + "\n";
+    return lines;
+}
+
+// A folder the person may not search (enter) is not offered, nor a link to
+// one; one they may enter but not read is. Root enters every folder, so
+// the listing is read in a child that, as root, becomes nobody.
+TEST(FolderListing, LeavesOutFoldersThePersonCannotEnter) {
+    TempFolder tree;
+    ASSERT_EQ(::chmod(tree.path().c_str(), 0755), 0);
+    // clang-format off
+    const struct { const char* name; mode_t mode; bool offered; } folders[] = {
+        {"open", 0755, true}, {"enter only", 0711, true}, {"search only", 0311, true},
+        {"read only", 0644, false}, {"write only", 0200, false}, {"nothing", 0000, false}};
+    // clang-format on
+    std::vector<std::string> offered = {"to open"};
+    for (const auto& folder : folders) {
+        ASSERT_EQ(::chmod(tree.Folder(folder.name).c_str(), folder.mode), 0);
+        if (folder.offered) offered.push_back(folder.name);
+    }
+    tree.Link((tree / "read only"), "to read only");
+    tree.Link((tree / "open"), "to open");
+
+    const std::string listed = test::OutputOfAChild([&] {
+        if (!test::BecomeNobodyIfRoot()) return std::string("could not become nobody");
+        std::vector<std::string> names;
+        for (const SubfolderEntry& entry : ReadSubfolders(tree.path())) names.push_back(entry.name);
+        return SortedNames(names);
+    });
+    EXPECT_EQ(listed, SortedNames(offered));
+    for (const auto& folder : folders) ::chmod((tree / folder.name).c_str(), 0755);  // for the removal
 }
 
 class FolderBrowserTree : public testing::Test {

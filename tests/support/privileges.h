@@ -4,12 +4,16 @@
 // unmount of a FUSE file system a person mounted, which only fusermount does.
 #pragma once
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace purgix::test {
@@ -48,6 +52,34 @@ inline void UnmountFuse(const std::string& mountPoint) {
         if (std::system(("fusermount3 -u " + path + " || fusermount -u " + path).c_str()) == 0) return;
     }
     ::umount2(mountPoint.c_str(), MNT_DETACH);
+}
+
+// Runs `work` in a forked child and gives back the text it returned. What
+// the child changes about itself (another user, a mount namespace) goes
+// with it.
+inline std::string OutputOfAChild(const std::function<std::string()>& work) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string said = work();
+        if (::write(pipe[1], said.data(), said.size()) < 0) {}
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string said;
+    char chunk[512];
+    for (ssize_t got; (got = ::read(pipe[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<size_t>(got));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return said;
+}
+
+// In such a child: root becomes nobody, whom permissions bind as they bind
+// a person; anyone else stays who they are. False where that failed.
+inline bool BecomeNobodyIfRoot() {
+    return !IsRoot() || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
 }
 
 }  // namespace purgix::test
