@@ -8,43 +8,11 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <algorithm>
-#include <sys/stat.h>
+
+#include "platform/session_connection.h"
 
 namespace purgix {
 namespace {
-
-// Whether the environment names a session bus that may answer: a socket
-// path that exists, or another kind of address (abstract, tcp), or the
-// session's own socket in the runtime folder. Connecting to none at all
-// can hang the toolkit (seen with Qt 6.8): then nothing is told.
-bool SessionBusNamed() {
-    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address.isEmpty()) {
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        struct stat st {};
-        return !runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &st) == 0 && S_ISSOCK(st.st_mode);
-    }
-    for (const QByteArray& entry : address.split(';')) {
-        if (!entry.startsWith("unix:")) return !entry.isEmpty();
-        for (const QByteArray& key : entry.mid(5).split(',')) {
-            if (!key.startsWith("path=")) continue;
-            struct stat st {};
-            if (::stat(key.mid(5).constData(), &st) == 0 && S_ISSOCK(st.st_mode)) return true;
-        }
-        if (!entry.contains("path=")) return true;  // abstract, or another unix form
-    }
-    return false;
-}
-
-// The program's own connection to the session bus, made at its first use
-// from the environment of that moment, and kept. Connecting is local and
-// prompt; a bus that cannot be reached leaves it unconnected.
-QDBusConnection& SessionBus() {
-    static QDBusConnection bus =
-        SessionBusNamed() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("purgix-desktop"))
-                          : QDBusConnection(QStringLiteral("purgix-desktop-none"));
-    return bus;
-}
 
 QString DesktopId() { return QString::fromLatin1(kDesktopId); }
 

@@ -3,6 +3,8 @@
 // the program sent.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFile>
@@ -66,6 +68,19 @@ private:
     QTemporaryDir folder_;
     QProcess daemon_;
     QString address_;
+};
+
+// One bus for a whole test binary, started before its first test: the
+// program connects once, at its first message. One source file of the
+// binary registers the environment (testing::AddGlobalTestEnvironment).
+inline PrivateSessionBus* bus = nullptr;
+class SessionBusEnvironment : public testing::Environment {
+public:
+    void SetUp() override { bus = new PrivateSessionBus; }
+    void TearDown() override {
+        delete bus;
+        bus = nullptr;
+    }
 };
 
 struct Notification {

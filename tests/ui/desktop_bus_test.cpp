@@ -26,19 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One bus for the whole binary: the program connects to it once, at its
-// first message.
-test::PrivateSessionBus* bus = nullptr;
-
-class BusEnvironment : public testing::Environment {
-public:
-    void SetUp() override { bus = new test::PrivateSessionBus; }
-    void TearDown() override {
-        delete bus;
-        bus = nullptr;
-    }
-};
-const testing::Environment* const environment = testing::AddGlobalTestEnvironment(new BusEnvironment);
+const testing::Environment* const environment = testing::AddGlobalTestEnvironment(new test::SessionBusEnvironment);
+using test::bus;
 
 const QString kTaskbarApp = QStringLiteral("application://org.purgix.Purgix.desktop");
 
