@@ -341,6 +341,14 @@ MESSAGE(IDS_TIME_LEFT_HOURS, "%ld: the hours; %02ld: the minutes", "%ld h %02ld 
 MESSAGE(IDS_TIME_LEFT_MINUTES, "%ld: the minutes; %02ld: the seconds", "%ld min %02ld s left")
 MESSAGE(IDS_TIME_LEFT_SECONDS, "%ld: the seconds", "%ld s left")
 MESSAGE(IDS_JOB_LINE_NAME, "", "Progress details")
+// The desktop's file chooser gave what is no file of this computer (a
+// remote or network address): the whole choice is refused.
+MESSAGE(IDS_CHOSEN_NOT_LOCAL, "%s: the addresses the file chooser gave, one a line",
+        "These are not files of this computer, Purgix cannot destroy them :\n"
+        "\n"
+        "%s\n"
+        "\n"
+        "Nothing has been deleted.")
 // The refusal of a pass count that is not an unsigned number. It keeps
 // its historical id and exists in French only.
 FRENCH_ONLY(AFX_IDP_PARSE_UINT, 61719, "Veuillez entrer un entier positif.")

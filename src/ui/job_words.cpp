@@ -133,6 +133,12 @@ std::string CountFailureText(CountFailure failure) {
 
 std::string ProtectedFolderText(const std::string& folderPath) { return Format(IDS_PROTECTED_FOLDER, {folderPath}); }
 
+std::string NotLocalChoiceText(const std::vector<std::string>& uris) {
+    std::string lines;
+    for (const std::string& uri : uris) lines += (lines.empty() ? "" : "\n") + uri;
+    return Format(IDS_CHOSEN_NOT_LOCAL, {lines});
+}
+
 std::string SummaryText(const JobReport& report) {
     return Format(IDS_SUMMARY, {report.filesDestroyed, report.charactersWritten, report.seconds});
 }

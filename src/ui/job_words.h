@@ -31,6 +31,9 @@ std::string StopQuestionText();
 std::string WriteFailedText(const std::string& path);
 // Why the count could not take in every chosen file; nothing was touched.
 std::string CountFailureText(CountFailure failure);
+// What the desktop's file chooser gave that is no file of this computer,
+// one a line: the choice is refused.
+std::string NotLocalChoiceText(const std::vector<std::string>& uris);
 // A folder no one shreds whole: refused, its files to be chosen themselves.
 std::string ProtectedFolderText(const std::string& folderPath);
 // The summary of a job whose passes began.

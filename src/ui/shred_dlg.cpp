@@ -204,9 +204,15 @@ void CShredDlg::OnAbout() {
 void CShredDlg::OnSelectFiles() {
     RunHandler([this] {
         UpdateData(true);  // a refused text was reported; the job goes on with the member
-        const auto files = GetOpenFileNames(this, LoadString(IDS_FILE_FILTER));
-        if (!files) return;
-        ShredFileList(*files);
+        const auto chosen = GetOpenFileNames(this, LoadString(IDS_FILE_FILTER));
+        if (!chosen) return;
+        // A remote file (sftp://, smb://) cannot be overwritten where it lies:
+        // the choice is refused whole, as a drop of one is.
+        if (!chosen->notLocal.empty()) {
+            ShowMessage(NotLocalChoiceText(chosen->notLocal), MessageButtons::Ok);
+            return;
+        }
+        ShredFileList(chosen->paths);
     });
 }
 

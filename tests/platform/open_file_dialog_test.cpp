@@ -49,7 +49,9 @@ TEST_F(OpenFileDialogChoice, ReturnsEveryChosenFileAsFullPath) {
     const auto files = GetOpenFileNames(nullptr, "All (*.*)|*.*||");
     ASSERT_TRUE(files.has_value());
     const std::string base = dir_.path().toStdString() + "/";
-    EXPECT_EQ(*files, (std::vector<std::string>{base + "report.txt", base + "noextension", base + "two words.odt"}));
+    EXPECT_EQ(files->paths,
+              (std::vector<std::string>{base + "report.txt", base + "noextension", base + "two words.odt"}));
+    EXPECT_TRUE(files->notLocal.empty());
 }
 
 TEST_F(OpenFileDialogChoice, CancelGivesNothing) {
@@ -99,6 +101,37 @@ TEST_F(OpenFileDialogChoice, StartsWithEveryFilesPatternInTheDialogsFont) {
     GetOpenFileNames(nullptr, "All (*.*)|*.*||");
     EXPECT_EQ(name, "*.*");
     EXPECT_EQ(family, QFontInfo(DialogFont(MainDialogTemplate(InterfaceLanguage()))).family());
+}
+
+// What a desktop's chooser gives as URIs: a local file's path comes back
+// as its bytes, and what is no file of this computer is kept apart as given.
+TEST(ChosenUris, LocalFilesBecomePathsAndTheRestIsKeptApart) {
+    // clang-format off
+    const struct { const char* uri; const char* path; } cases[] = {
+        {"file:///tmp/report.txt", "/tmp/report.txt"},
+        {"file:///tmp/two%20words%23.odt", "/tmp/two words#.odt"},
+        {"file:///tmp/caf%C3%A9", "/tmp/caf\xc3\xa9"},
+        {"file:///tmp/bad%FF%FEname", "/tmp/bad\xff\xfename"},
+        {"file://localhost/tmp/x", "/tmp/x"},
+        {"file://server/share/x", nullptr},
+        {"file:///tmp/x?query", nullptr},
+        {"file:///tmp/x#part", nullptr},
+        {"file:///tmp/nul%00byte", nullptr},
+        {"sftp://host/home/ann/x", nullptr},
+        {"smb://server/share/x", nullptr},
+        {"tmp/relative", nullptr},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const FileChoice choice = FilesOfUris({QString::fromLatin1(c.uri)});
+        if (c.path) {
+            EXPECT_EQ(choice.paths, std::vector<std::string>{c.path}) << c.uri;
+            EXPECT_TRUE(choice.notLocal.empty()) << c.uri;
+        } else {
+            EXPECT_TRUE(choice.paths.empty()) << c.uri;
+            EXPECT_EQ(choice.notLocal, std::vector<std::string>{c.uri}) << c.uri;
+        }
+    }
 }
 
 }  // namespace

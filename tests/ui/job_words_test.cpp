@@ -579,6 +579,25 @@ TEST(JobWords, ProtectedFolderInBothLanguages) {
               "entier !\nVeuillez sélectionner les fichiers à effacer eux-mêmes.\nRien n'a été effacé.");
 }
 
+// What the desktop's chooser gave that is no local file is named, one a
+// line, in every shipped language.
+TEST(JobWords, NotLocalChoiceNamesEveryAddressInEveryLanguage) {
+    const std::vector<std::string> uris = {"sftp://host/report.txt", "smb://server/share/a%20b.odt"};
+    const std::string lines = "\n\nsftp://host/report.txt\nsmb://server/share/a%20b.odt\n\n";
+    // clang-format off
+    const struct { const char* code; std::string text; } cases[] = {
+        {"en", "These are not files of this computer, Purgix cannot destroy them :" + lines + "Nothing has been deleted."},
+        {"fr", "Ce ne sont pas des fichiers de cet ordinateur, Purgix ne peut pas les détruire :" + lines + "Rien n'a été effacé."},
+        {"de", "Dies sind keine Dateien dieses Computers, Purgix kann sie nicht vernichten:" + lines + "Es wurde nichts gelöscht."},
+        {"es", "No son archivos de este ordenador, Purgix no puede destruirlos:" + lines + "No se ha eliminado nada."},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        test::ScopedLocale language = test::LocaleOf(c.code);
+        EXPECT_EQ(NotLocalChoiceText(uris), c.text) << c.code;
+    }
+}
+
 // The confirmation says where: the one folder, or how many and the first,
 // then a blank line and the count's own sentence.
 TEST(JobWords, ConfirmationNamesWhereInBothLanguages) {
