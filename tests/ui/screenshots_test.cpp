@@ -23,6 +23,7 @@
 #include "platform/app_window.h"
 #include "res/catalogue.h"
 #include "res/resource_ids.h"
+#include "ui/job_words.h"
 #include "ui/shred_app.h"
 #include "ui/shred_dlg.h"
 #include "ui/shred_progress_dlg.h"
@@ -289,6 +290,29 @@ TEST_P(JobScreenshots, StorageWarningAndWhatWasLeft) {
         dlg.ShredFileList({disk.filePath("notes.txt").toStdString(), disk.filePath("pipe").toStdString()});
     });
     EXPECT_TRUE(files.Finished());
+    SetApplicationMainWindow(nullptr);
+}
+
+// What the desktop's file chooser gave that is no file of this computer:
+// the box that refuses the choice, over the main window.
+TEST_P(JobScreenshots, FilesOfAnotherComputerAreRefused) {
+    const QString dir = PictureFolder();
+    if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by bash scripts/screenshots only";
+    const QString lang = QString::fromStdString(GetParam());
+    auto env = test::LocaleOf(lang.toStdString());
+    const QtTexts qtTexts(lang);
+    CShredDlg dlg;
+    SetApplicationMainWindow(&dlg);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QString refusal;
+    test::WindowScript script({
+        test::AnswerBox(refusal, QMessageBox::Ok, [&] { SaveScreen(dir + "/not-local-" + lang + ".png"); }),
+    });
+    dlg.ShowMessage(
+        NotLocalChoiceText({"sftp://files.example.org/home/ann/taxes%202026.ods", "smb://nas/photos/beach.jpg"}),
+        MessageButtons::Ok);
+    EXPECT_TRUE(script.Finished());
     SetApplicationMainWindow(nullptr);
 }
 
