@@ -17,8 +17,9 @@ namespace purgix {
 std::optional<FileChoice> GetOpenFileNames(QWidget* owner, std::string_view filterText) {
     QFileDialog dialog(SafeOwner(owner));
     dialog.setObjectName(QStringLiteral("open_file_dialog"));
-    // Qt's own dialog: the same on every desktop, and its filters mean what
-    // they say (a platform dialog may read "*.*" as "names with a dot").
+    // Where the desktop has no chooser, Qt's own dialog: never a platform
+    // dialog through Qt, whose filters may not mean what they say (one may
+    // read "*.*" as "names with a dot").
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
