@@ -303,23 +303,44 @@ std::optional<std::vector<std::string>> CShredDlg::DroppablePaths(const QMimeDat
     return paths;
 }
 
+namespace {
+
+// A drop leaves the dropped files where they are until the person confirms:
+// taken as a copy, else as a link, never as a move, after which the program
+// they came from may remove or hide its own copy even when the job is
+// cancelled. Whether it is taken at all: false when neither is offered.
+bool TakeAsCopyOrLink(QDropEvent& event) {
+    const Qt::DropActions offered = event.possibleActions();
+    const Qt::DropAction action = offered.testFlag(Qt::CopyAction)   ? Qt::CopyAction
+                                  : offered.testFlag(Qt::LinkAction) ? Qt::LinkAction
+                                                                     : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction) {
+        event.ignore();
+        return false;
+    }
+    event.setDropAction(action);
+    event.accept();
+    return true;
+}
+
+}  // namespace
+
 void CShredDlg::dragEnterEvent(QDragEnterEvent* event) {
-    if (DroppablePaths(event->mimeData())) event->acceptProposedAction();
+    if (DroppablePaths(event->mimeData())) TakeAsCopyOrLink(*event);
     else event->ignore();
 }
 
 void CShredDlg::dragMoveEvent(QDragMoveEvent* event) {
-    if (DroppablePaths(event->mimeData())) event->acceptProposedAction();
+    if (DroppablePaths(event->mimeData())) TakeAsCopyOrLink(*event);
     else event->ignore();
 }
 
 void CShredDlg::dropEvent(QDropEvent* event) {
     auto paths = DroppablePaths(event->mimeData());
-    if (!paths) {
+    if (!paths || !TakeAsCopyOrLink(*event)) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
     // The job starts once the drop is over, so the program the files came
     // from is not kept waiting through the confirmation and the job.
     m_bDropPending = true;

@@ -109,7 +109,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     // Dropped local files or one dropped folder start the job; other local
     // paths are taken and refused with the reason, anything else is refused
-    // while it is dragged over the window.
+    // while it is dragged over the window. A drop is taken as a copy, else
+    // as a link; one that offers neither is refused.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -95,6 +95,56 @@ TEST_F(DroppedPaths, RefusesAnythingButLocalFiles) {
     EXPECT_TRUE(Exists(a));
 }
 
+// Whatever the source proposes (a plain drag of a file manager proposes a
+// move), a drop is answered as a copy where one is offered, else as a link,
+// and refused when neither is: the source never takes the files for moved.
+TEST_F(DroppedPaths, TakenAsACopyElseALinkNeverAMove) {
+    const std::string a = tree / "a.txt";
+    WriteFile(a, "kept");
+    const auto data = FilesOf({a});
+    struct Case {
+        const char* label;
+        Qt::DropActions offered;
+        Qt::KeyboardModifiers keys;  // how the person steers the proposed action
+        Qt::DropAction proposed;
+        Qt::DropAction taken;  // IgnoreAction: refused
+    };
+    const Case cases[] = {
+        {"copy or move, move proposed", Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, Qt::MoveAction,
+         Qt::CopyAction},
+        {"copy or move, copy proposed", Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, Qt::CopyAction,
+         Qt::CopyAction},
+        {"all three, link proposed", Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+         Qt::ControlModifier | Qt::ShiftModifier, Qt::LinkAction, Qt::CopyAction},
+        {"move or link, move proposed", Qt::MoveAction | Qt::LinkAction, Qt::ShiftModifier, Qt::MoveAction,
+         Qt::LinkAction},
+        {"link alone", Qt::LinkAction, Qt::NoModifier, Qt::LinkAction, Qt::LinkAction},
+        {"move alone", Qt::MoveAction, Qt::ShiftModifier, Qt::MoveAction, Qt::IgnoreAction},
+    };
+    const QPoint at = dlg.rect().center();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ClearMessageBoxScript();
+        QueueMessageBoxAnswers({MessageAnswer::Cancel});
+        QDragEnterEvent enter(at, c.offered, data.get(), Qt::LeftButton, c.keys);
+        QDragMoveEvent move(at, c.offered, data.get(), Qt::LeftButton, c.keys);
+        QDropEvent drop(QPointF(at), c.offered, data.get(), Qt::LeftButton, c.keys);
+        QDropEvent* const events[] = {&enter, &move, &drop};
+        for (QDropEvent* event : events) {
+            ASSERT_EQ(event->proposedAction(), c.proposed) << "the case's own premise";
+            QApplication::sendEvent(&dlg, event);
+            EXPECT_EQ(event->isAccepted(), c.taken != Qt::IgnoreAction) << event->type();
+            if (c.taken != Qt::IgnoreAction) {
+                EXPECT_EQ(event->dropAction(), c.taken) << event->type();
+            }
+            if (!enter.isAccepted()) break;  // Qt sends no more to a window that refused the drag
+        }
+        QCoreApplication::processEvents();  // a taken drop's job: its confirmation, answered Cancel
+        EXPECT_EQ(ShownMessages().size(), c.taken != Qt::IgnoreAction ? 1u : 0u);
+    }
+    EXPECT_EQ(ReadFile(a), "kept");
+}
+
 // Local paths that make no job are refused as on the command line: the box
 // says why, and nothing is touched.
 TEST_F(DroppedPaths, LocalPathsThatMakeNoJobAreRefusedWithTheReason) {
