@@ -27,7 +27,8 @@ struct BrowserTexts {
     std::string caption;
     std::string ok;
     std::string cancel;
-    std::string tree;  // the tree's name for screen readers
+    std::string tree;    // the tree's name for screen readers
+    std::string column;  // the name of its column
 };
 
 // Translated from po/<language>.po under "IDD_BROWSE".
@@ -35,7 +36,8 @@ BrowserTexts TextsFor(Language language) {
     const auto text = [&](std::string_view english) {
         return std::string(Translated(language, kBrowseContext, english));
     };
-    return {text(kBrowseTexts.caption), text(kBrowseTexts.ok), text(kBrowseTexts.cancel), text(kBrowseTexts.tree)};
+    return {text(kBrowseTexts.caption), text(kBrowseTexts.ok), text(kBrowseTexts.cancel), text(kBrowseTexts.tree),
+            text(kBrowseTexts.column)};
 }
 
 // `path` cut before its first hidden component below `root`, so that hiding
@@ -71,6 +73,7 @@ FolderBrowser::FolderBrowser(const BrowseInfo& info, QWidget* owner) : QDialog(o
 
     const std::string root = info.pidlRoot ? info.pidlRoot->path : std::string("/");
     model_ = new FolderTreeModel(root, this);
+    model_->SetColumnName(ToQt(texts.column));
     tree_ = new QTreeView(this);
     tree_->setObjectName(QStringLiteral("folder_tree"));
     tree_->setAccessibleName(ToQt(texts.tree));

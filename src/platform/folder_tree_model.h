@@ -27,6 +27,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The column's name: a view may hide its header, a screen reader still reads it.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void SetColumnName(const QString& name) { columnName_ = name; }
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
@@ -55,6 +58,7 @@ private:
 
     std::unique_ptr<Node> root_;
     bool showHidden_ = false;
+    QString columnName_;
     std::string home_;
     QIcon folderIcon_, linkIcon_, homeIcon_, rootIcon_;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <deque>
@@ -74,6 +75,8 @@ CheckedAnswer RunBox(QWidget* owner, const QString& text, MessageButtons buttons
     QMessageBox box(QMessageBox::Warning, MessageBoxCaption(), text, StandardButtons(buttons),
                     owner ? owner : QApplication::activeWindow());
     box.setObjectName(QStringLiteral("message_box"));
+    if (auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->setAccessibleName(ToQt(Translated(InterfaceLanguage(), kMessageBoxContext, kMessageBoxTexts.icon)));
     box.setTextFormat(Qt::PlainText);
     // The face and size of the program's dialogs, not the desktop's.
     box.setFont(DialogFont(MainDialogTemplate(InterfaceLanguage())));

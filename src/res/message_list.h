@@ -66,6 +66,8 @@ MESSAGE(IDS_PATHS_MIXED, "",
         "Nothing has been deleted.")
 // the explanation box's name for screen readers
 MESSAGE(IDS_EXPLANATION_NAME, "", "Explanation")
+// the name of the program's icon where a window shows it, for screen readers
+MESSAGE(IDS_PROGRAM_ICON_NAME, "", "Purgix icon")
 // Before the confirmation: chosen paths that are no targets, with targets
 // left to destroy or without.
 MESSAGE(IDS_NOT_TARGETS, "%s: the files, one a line, each with its reason",

@@ -20,10 +20,12 @@ std::vector<WindowText> WindowTexts() {
         for (const ControlTemplate& control : layout.controls)
             if (!(control.style & kVerbatim)) add(context, control.text);
     }
-    for (std::string_view text : {kBrowseTexts.caption, kBrowseTexts.ok, kBrowseTexts.cancel, kBrowseTexts.tree})
+    for (std::string_view text :
+         {kBrowseTexts.caption, kBrowseTexts.ok, kBrowseTexts.cancel, kBrowseTexts.tree, kBrowseTexts.column})
         add(kBrowseContext, text);
     for (std::string_view text : {kButtonTexts.ok, kButtonTexts.cancel, kButtonTexts.yes, kButtonTexts.no})
         add(kButtonsContext, text);
+    add(kMessageBoxContext, kMessageBoxTexts.icon);
     return all;
 }
 

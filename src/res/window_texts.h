@@ -13,9 +13,10 @@ namespace purgix {
 inline constexpr std::string_view kBrowseContext = "IDD_BROWSE";
 struct BrowseTexts {
     std::string_view caption, ok, cancel;
-    std::string_view tree;  // the tree's name for screen readers
+    std::string_view tree;    // the tree's name for screen readers
+    std::string_view column;  // the name of its one column, read from its hidden header
 };
-inline constexpr BrowseTexts kBrowseTexts{"Browse for Folder", "OK", "Cancel", "Folders"};
+inline constexpr BrowseTexts kBrowseTexts{"Browse for Folder", "OK", "Cancel", "Folders", "Name"};
 
 // The message boxes' buttons, under "BUTTONS".
 inline constexpr std::string_view kButtonsContext = "BUTTONS";
@@ -24,14 +25,22 @@ struct ButtonTexts {
 };
 inline constexpr ButtonTexts kButtonTexts{"OK", "Cancel", "&Yes", "&No"};
 
+// The message boxes' own texts, under "MESSAGE_BOX": the name screen
+// readers give the warning icon every box shows.
+inline constexpr std::string_view kMessageBoxContext = "MESSAGE_BOX";
+struct MessageBoxTexts {
+    std::string_view icon;
+};
+inline constexpr MessageBoxTexts kMessageBoxTexts{"Warning"};
+
 struct WindowText {
     std::string_view context, source;
     friend bool operator==(const WindowText&, const WindowText&) = default;
 };
 
 // Every window text, each once, in the order the windows show them: the
-// main window, the About box, the progress window, the folder browser and
-// the buttons.
+// main window, the About box, the progress window, the folder browser, the
+// buttons and the message boxes.
 std::vector<WindowText> WindowTexts();
 
 }  // namespace purgix

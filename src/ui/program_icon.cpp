@@ -1,5 +1,9 @@
 #include "ui/program_icon.h"
 
+#include <QLabel>
+
+#include "res/catalogue.h"
+
 // The images are compiled into the static UI library, whose resource object
 // the linker keeps only when something names it.
 static void InitIconResources() { Q_INIT_RESOURCE(icons); }
@@ -13,6 +17,12 @@ QIcon ProgramIcon() {
     icon.addFile(QStringLiteral(":/icons/purgix-32.png"), QSize(32, 32));
     icon.addFile(QStringLiteral(":/icons/purgix-16.png"), QSize(16, 16));
     return icon;
+}
+
+void NameIconPictures(const BuiltDialog& built) {
+    for (QWidget* control : built.inOrder)
+        if (auto* picture = qobject_cast<QLabel*>(control); picture && !picture->pixmap().isNull())
+            picture->setAccessibleName(ToQt(LoadString(IDS_PROGRAM_ICON_NAME)));
 }
 
 }  // namespace purgix

@@ -3,8 +3,14 @@
 
 #include <QIcon>
 
+#include "platform/dialog_builder.h"
+
 namespace purgix {
 
 QIcon ProgramIcon();
+
+// Names every picture of a built window (the program icon, all it shows)
+// for screen readers.
+void NameIconPictures(const BuiltDialog& built);
 
 }  // namespace purgix

@@ -8,10 +8,15 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
+#include <algorithm>
+#include <vector>
 
 #include "platform/dialog_builder.h"
 #include "platform/folder_browser_dialog.h"
+#include "platform/message_box.h"
+#include "res/language.h"
 #include "res/resource_ids.h"
 #include "support/scoped_environment.h"
 #include "ui/about_dlg.h"
@@ -21,9 +26,11 @@
 namespace purgix {
 namespace {
 
+bool French() { return InterfaceLanguage() == Language::French; }
+
 // Every control of `window` (its shown direct child widgets) has a role other
-// than the catch-all ones and, but for a picture or an untitled frame drawn
-// round others, a non-empty name.
+// than the catch-all ones and, but for an untitled frame drawn round others,
+// a non-empty name; a picture is a graphic with a name.
 void ExpectEveryControlNamed(QWidget& window) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -38,6 +45,7 @@ void ExpectEveryControlNamed(QWidget& window) {
         const auto* frame = qobject_cast<QGroupBox*>(control);
         if (label && !label->pixmap().isNull()) {
             EXPECT_EQ(role, QAccessible::Graphic) << control->objectName().toStdString();
+            EXPECT_EQ(name, French() ? "Icône de Purgix" : "Purgix icon") << control->objectName().toStdString();
         } else if (frame && frame->title().isEmpty()) {
             EXPECT_EQ(role, QAccessible::Grouping) << control->objectName().toStdString();
         } else {
@@ -73,6 +81,49 @@ TEST_P(AccessibleNames, MainWindowAndAboutBox) {
 
     CAboutDlg about;
     ExpectEveryControlNamed(about);
+}
+
+// A screen reader reads the texts of the main window and the About box in
+// the order they stand on the screen, top to bottom, whatever the order of
+// their templates.
+TEST_P(AccessibleNames, TextsReadAsTheyStand) {
+    CShredDlg main;
+    CAboutDlg about;
+    for (QWidget* window : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&about)}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window);
+        std::vector<int> tops;
+        QStringList read;
+        for (int i = 0; i < a->childCount(); ++i) {
+            QAccessibleInterface* child = a->child(i);
+            EXPECT_EQ(a->indexOfChild(child), i);
+            if (child->role() != QAccessible::StaticText) continue;
+            tops.push_back(child->rect().top());
+            read << child->text(QAccessible::Name).left(24);
+        }
+        EXPECT_GE(tops.size(), 2u);
+        EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end())) << read.join(" | ").toStdString();
+    }
+}
+
+// Every message box's warning icon is named.
+TEST_P(AccessibleNames, MessageBoxIcon) {
+    QString iconName;
+    QAccessible::Role iconRole = QAccessible::NoRole;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        auto* icon = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+        ASSERT_NE(icon, nullptr);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(icon);
+        iconName = a->text(QAccessible::Name);
+        iconRole = a->role();
+        QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
+    });
+    ShowMessageBox(nullptr, QStringLiteral("Impossible to find : /tmp/a !"), MessageButtons::Ok);
+    EXPECT_EQ(iconRole, QAccessible::Graphic);
+    EXPECT_EQ(iconName, French() ? "Avertissement" : "Warning");
 }
 
 // The progress window: the bar is named, and its value is the percentage
@@ -114,6 +165,11 @@ TEST_P(AccessibleNames, FolderBrowser) {
     QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(browser.Tree());
     EXPECT_EQ(tree->role(), QAccessible::Tree);
     EXPECT_EQ(tree->text(QAccessible::Name), GetParam() ? "Dossiers" : "Folders");
+    // Its one column is named, though its header is hidden.
+    QStringList headers;
+    for (int i = 0; i < tree->childCount(); ++i)
+        if (tree->child(i)->role() == QAccessible::ColumnHeader) headers << tree->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(headers, QStringList{GetParam() ? "Nom" : "Name"});
     QAccessibleInterface* line =
         QAccessible::queryAccessibleInterface(browser.findChild<QWidget*>(QStringLiteral("browser_status")));
     EXPECT_EQ(line->role(), QAccessible::StaticText);
