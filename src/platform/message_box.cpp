@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <deque>
 #include <optional>
 
+#include "platform/box_text_label.h"
 #include "platform/dialog_builder.h"
 #include "platform/held_keys.h"
 #include "platform/qt_text.h"
@@ -68,12 +72,65 @@ std::optional<MessageAnswer> TakeQueuedAnswer(const QString& text, MessageButton
     return answer;
 }
 
+// A box whose text shows whole, through a BoxTextLabel in the place of the
+// box's own label, which would cut a word wider than the line (a long path)
+// at its edge, and widen the box to the screen's width first. The box sizes
+// itself as ever, its label no wider than a long text makes it wrap at:
+// half the screen, 500 pixels at most.
+class WholeTextBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    // Takes the place of the box's label in its layout; called again each
+    // time the box lays itself out anew.
+    void ShowTextWhole() {
+        auto* own = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        const int index = grid && own ? grid->indexOf(own) : -1;
+        if (index < 0) return;
+        if (!text_) {
+            text_ = new BoxTextLabel(own->text(), this);
+            text_->setObjectName(QStringLiteral("message_box_text"));
+            text_->setContentsMargins(own->contentsMargins());
+        }
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        delete grid->takeAt(index);
+        own->hide();  // it keeps the text the box copies (Ctrl+C)
+        grid->addWidget(text_, row, column, rows, columns);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        ShowTextWhole();
+        if (text_) {
+            // The box widens past its soft limit only for a longer line than
+            // its text's: the label never asks for more than the limit leaves.
+            const int softLimit = std::min(screen()->availableGeometry().width() / 2, 500);
+            text_->setMinimumWidth(kProbe);
+            layout()->activate();
+            const int around = layout()->totalMinimumSize().width() - kProbe;
+            text_->setMinimumWidth(0);
+            text_->SetWidest(softLimit - around);
+        }
+        QMessageBox::showEvent(event);
+    }
+    void changeEvent(QEvent* event) override {
+        QMessageBox::changeEvent(event);
+        if (event->type() == QEvent::StyleChange) ShowTextWhole();  // the box made a new layout
+    }
+
+private:
+    static constexpr int kProbe = 10000;  // wider than anything round the label
+    BoxTextLabel* text_ = nullptr;
+};
+
 // Shows the box, with a check box when `checkBoxText` is not empty, and
 // `details` under "Show Details..." when they are not.
 CheckedAnswer RunBox(QWidget* owner, const QString& text, MessageButtons buttons, const QString& checkBoxText,
                      const QString& details = {}, BoxKeys keys = BoxKeys::RepeatsIgnored) {
-    QMessageBox box(QMessageBox::Warning, MessageBoxCaption(), text, StandardButtons(buttons),
-                    owner ? owner : QApplication::activeWindow());
+    WholeTextBox box(QMessageBox::Warning, MessageBoxCaption(), text, StandardButtons(buttons),
+                     owner ? owner : QApplication::activeWindow());
     box.setObjectName(QStringLiteral("message_box"));
     if (auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
         icon->setAccessibleName(ToQt(Translated(InterfaceLanguage(), kMessageBoxContext, kMessageBoxTexts.icon)));
@@ -92,6 +149,7 @@ CheckedAnswer RunBox(QWidget* owner, const QString& text, MessageButtons buttons
             button->setIcon(QIcon());  // plain buttons, like every other window of the program
         }
     if (buttons == MessageButtons::OkCancel) box.setEscapeButton(QMessageBox::Cancel);
+    box.ShowTextWhole();
     const HeldKeyGuard held(box, keys == BoxKeys::SettleFirst ? kKeySettleTime : std::chrono::milliseconds{0});
     const int result = box.exec();
     const bool checked = box.checkBox() && box.checkBox()->isChecked();

@@ -1,5 +1,6 @@
 // The program's message boxes: modal, with the warning icon, captioned with
-// the program's name, buttons in the interface language.
+// the program's name, buttons in the interface language. Their text shows
+// whole, a long path broken where the line ends (box_text_label.h).
 #pragma once
 
 #include <QString>

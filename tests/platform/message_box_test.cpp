@@ -33,7 +33,7 @@ TEST(MessageBox, DrawsInTheDialogsFont) {
         QTimer::singleShot(0, qApp, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
-            const QLabel* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            const QLabel* text = box->findChild<QLabel*>(QStringLiteral("message_box_text"));
             ASSERT_NE(text, nullptr);
             textFamily = QFontInfo(text->font()).family();
             textPixels = QFontInfo(text->font()).pixelSize();
