@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
 
 namespace purgix {
 namespace {
@@ -80,10 +81,19 @@ QSize ElidedLabel::minimumSizeHint() const {
 
 void ElidedLabel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);  // the frame only: the label would draw the whole text
+    // The line is written in its own direction, that of its first letter,
+    // whatever the window's: a path reads left to right in a right-to-left
+    // window too. It stands at the window's start edge, on a whole pixel.
+    const QString shown = ShownText();
+    QRect area = contentsRect();
+    if (isRightToLeft()) {
+        const int width = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(shown)));
+        area.setLeft(std::max(area.left(), area.right() + 1 - width));
+    }
     QPainter painter(this);
-    style()->drawItemText(&painter, contentsRect(),
-                          QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignVCenter, palette(),
-                          isEnabled(), ShownText(), foregroundRole());
+    painter.setLayoutDirection(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    style()->drawItemText(&painter, area, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, palette(), isEnabled(),
+                          shown, foregroundRole());
 }
 
 }  // namespace purgix

@@ -6,6 +6,10 @@
 // shortens only the folders of the path in it, after the words before the
 // path; where the name alone is wider than the line, the name's middle goes
 // too. Its tooltip and accessible name are then the whole path.
+//
+// The line is written in the direction of its first letter, not the
+// window's: in a right-to-left window (-reverse) a path still reads left to
+// right, from its first "/".
 #pragma once
 
 #include <QLabel>

@@ -1,5 +1,6 @@
 // How the windows show paths, looked at in what they draw: a folder name
-// too long for a line shows whole in the confirmation.
+// too long for a line shows whole in the confirmation, and a path reads left
+// to right in a right-to-left window (-reverse), wherever it is shown.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -42,6 +43,38 @@ qint64 Ink(const QImage& image, const QColor& background) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) ink += std::max(0, paper - qGray(image.pixel(x, y)));
     return ink;
+}
+
+// The lines of text in `image`, one picture each, cut to the ink: rows of
+// ink are a line, and each line is cropped to its first and last inked
+// column, so that where a line stands does not count, only what it says.
+std::vector<QImage> InkLines(const QImage& image, const QColor& background) {
+    const int paper = qGray(background.rgb());
+    const auto inked = [&](int x, int y) { return qGray(image.pixel(x, y)) < paper - 40; };
+    std::vector<QImage> lines;
+    for (int y = 0; y < image.height();) {
+        const auto rowInked = [&](int row) {
+            for (int x = 0; x < image.width(); ++x)
+                if (inked(x, row)) return true;
+            return false;
+        };
+        if (!rowInked(y)) {
+            ++y;
+            continue;
+        }
+        int bottom = y;
+        while (bottom + 1 < image.height() && rowInked(bottom + 1)) ++bottom;
+        int left = image.width(), right = -1;
+        for (int row = y; row <= bottom; ++row)
+            for (int x = 0; x < image.width(); ++x)
+                if (inked(x, row)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        lines.push_back(image.copy(left, y, right - left + 1, bottom - y + 1));
+        y = bottom + 1;
+    }
+    return lines;
 }
 
 // The shown label that holds the box's text.
@@ -108,6 +141,95 @@ TEST_P(LongPaths, ConfirmationShowsAFolderNameWithoutBreaksWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, LongPaths, testing::ValuesIn(test::SpokenLanguageCodes()),
                          [](const auto& info) { return info.param; });
+
+// What one window shows of a path, drawn: the picture of the control, on
+// its background.
+struct PathShown {
+    const char* label;
+    QPalette::ColorRole paper;
+    std::function<QImage()> draw;
+};
+
+void PrintTo(const PathShown& shown, std::ostream* out) { *out << shown.label; }
+
+QImage StatusLine() {
+    BrowseInfo info;
+    info.ulFlags = BIF_STATUSTEXT;
+    FolderBrowser browser(info, nullptr);
+    browser.SetStatusText("/home/user/Documents");
+    browser.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    return browser.findChild<QWidget*>(QStringLiteral("browser_status"))->grab().toImage();
+}
+
+QImage ProgressFileLine() {
+    CShredProgressDlg progress;
+    EXPECT_TRUE(progress.Create(nullptr));
+    progress.m_strPassLine = "Process N 1";
+    progress.m_strFileLine = "File : /home/user/Documents/letter (1)";
+    progress.UpdateData(false);
+    progress.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&progress));
+    const QImage image = progress.findChild<QWidget*>(ControlName(IDC_FILE_LINE))->grab().toImage();
+    progress.DestroyWindow();
+    return image;
+}
+
+// The box's text, or with `details` its list under "Show Details...".
+QImage BoxPicture(const std::string& text, const std::string& details) {
+    QImage image;
+    test::WhenModalShows([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        if (details.empty()) {
+            image = TextOf(*box)->grab().toImage();
+        } else {
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+            auto* list = box->findChild<QTextEdit*>();
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+            image = list->viewport()->grab().toImage();
+        }
+        box->reject();
+    });
+    ShowMessageBoxWithDetails(nullptr, ToQt(text), MessageButtons::OkCancel, ToQt(details));
+    return image;
+}
+
+class PathsRightToLeft : public testing::TestWithParam<PathShown> {
+protected:
+    void TearDown() override { QApplication::setLayoutDirection(Qt::LeftToRight); }
+    test::ScopedLocale language = test::English();
+};
+
+// Each line of text reads the same, letter for letter in the same order,
+// in a right-to-left window as in a left-to-right one: only where the lines
+// stand changes.
+TEST_P(PathsRightToLeft, PathsReadLeftToRight) {
+    const QColor paper = QApplication::palette().color(GetParam().paper);
+    const std::vector<QImage> leftToRight = InkLines(GetParam().draw(), paper);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const std::vector<QImage> rightToLeft = InkLines(GetParam().draw(), paper);
+    ASSERT_FALSE(leftToRight.empty());
+    ASSERT_EQ(rightToLeft.size(), leftToRight.size());
+    for (size_t i = 0; i < leftToRight.size(); ++i) EXPECT_TRUE(rightToLeft[i] == leftToRight[i]) << "line " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PathsRightToLeft,
+    testing::Values(PathShown{"folder_browser_status", QPalette::Window, StatusLine},
+                    PathShown{"progress_file_line", QPalette::Window, ProgressFileLine},
+                    PathShown{"message_box", QPalette::Window,
+                              [] {
+                                  return BoxPicture(
+                                      "/home/user/Documents : could not be opened\n"
+                                      "Impossible to find : /home/user/letter (1) !",
+                                      {});
+                              }},
+                    PathShown{"confirmation_list", QPalette::Base,
+                              [] { return BoxPicture("3 files", "/home/user/a.txt\n/home/user/b.txt\n/srv/c/"); }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace purgix
