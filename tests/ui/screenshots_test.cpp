@@ -5,6 +5,7 @@
 // under a real X server and window manager (scripts/screenshots).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -23,11 +24,13 @@
 #include "platform/app_window.h"
 #include "res/catalogue.h"
 #include "res/resource_ids.h"
+#include "ui/folder_picker.h"
 #include "ui/job_words.h"
 #include "ui/shred_app.h"
 #include "ui/shred_dlg.h"
 #include "ui/shred_progress_dlg.h"
 #include "engine/beyond/leftover_names.h"
+#include "support/folder_fixture.h"
 #include "support/modal_windows.h"
 #include "support/mounted_folder.h"
 #include "support/scoped_environment.h"
@@ -123,8 +126,9 @@ TEST_P(WindowScreenshots, MainWindowAndAboutBox) {
     SetApplicationMainWindow(nullptr);
 }
 
-// Under -reverse the windows mirror whole: the main window and the progress
-// window, every control's place with its text.
+// Under -reverse the windows mirror whole: the main window, the progress
+// window, the folder browser and the confirmation, every control's place
+// with its text; the paths in them still read left to right.
 TEST_P(WindowScreenshots, MirroredUnderReverse) {
     const QString dir = PictureFolder();
     if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by bash scripts/screenshots only";
@@ -143,6 +147,32 @@ TEST_P(WindowScreenshots, MirroredUnderReverse) {
         progress.UpdateData(false);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
         SaveWindow(progress, dir + "/job-progress-reverse-" + lang + ".png");
+        progress.DestroyWindow();
+
+        test::TempFolder tree;
+        const test::ScopedEnvironment home{{{"HOME", tree.Folder("home/ann")}}};
+        for (const char* folder : {"Documents/Old letters", "Music", "Pictures"})
+            tree.Folder(std::string("home/ann/") + folder);
+        CStatusFolderPicker picker(&dlg, IDS_FOLDER_PROMPT);
+        picker.SetFlags(BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT);
+        test::WhenBrowserOpens([&](FolderBrowser& browser) {
+            BrowserSetSelection(&browser, tree / "home/ann/Documents/Old letters");
+            SaveWindow(browser, dir + "/folder-browser-reverse-" + lang + ".png");
+            browser.reject();
+        });
+        EXPECT_FALSE(picker.Browse());
+
+        const TargetsToConfirm targets{
+            2, {tree / "home/ann/a.txt", tree / "home/ann/b (1).txt"}, 1, tree / "home/ann", true};
+        test::WhenModalShows([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();  // Show Details...
+            SaveWindow(*box, dir + "/confirm-reverse-" + lang + ".png");
+            box->reject();
+        });
+        dlg.ShowMessage(ConfirmationText(targets), MessageButtons::OkCancel, ConfirmDetailsText(targets));
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
@@ -251,6 +281,34 @@ TEST_P(JobScreenshots, ConfirmationOfFilesGivenOnTheCommandLine) {
     // Where the files are, a blank line, then the count.
     EXPECT_TRUE(confirmation.contains(files.path() + "\n\n" + ToQt(Format(IDS_CONFIRM_COUNT, {3}))))
         << confirmation.toStdString();
+}
+
+// `purgix FOLDER/z.txt`, the folder's name 217 characters long without a
+// break: the confirmation shows it whole, broken where the lines end.
+TEST_P(JobScreenshots, ConfirmationOfALongFolderName) {
+    const QString dir = PictureFolder();
+    if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by bash scripts/screenshots only";
+    const QString lang = QString::fromStdString(GetParam());
+    auto env = test::LocaleOf(lang.toStdString());
+    const QtTexts qtTexts(lang);
+    test::TempFolder tree;
+    const std::string file = tree.Folder(std::string(217, 'n')) + "/z.txt";
+    std::ofstream(file) << "a";
+    CShredApp app;
+    app.m_givenPaths.push_back(file);
+    QString confirmation;
+    test::WindowScript script({
+        test::AnswerBox(confirmation, QMessageBox::Cancel,
+                        [&] { SaveScreen(dir + "/confirm-long-folder-" + lang + ".png"); }),
+        [](QWidget* modal) {
+            auto* main = qobject_cast<CShredDlg*>(modal);
+            if (main) main->reject();
+            return main != nullptr;
+        },
+    });
+    app.InitInstance();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(std::ifstream(file).good());
 }
 
 // The boxes that tell what overwriting cannot reach and what is left alone:
