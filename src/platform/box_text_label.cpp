@@ -1,5 +1,9 @@
 #include "platform/box_text_label.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -54,6 +58,8 @@ LaidOutText LayOut(const QString& text, const QFont& font, qreal width, Qt::Layo
 BoxTextLabel::BoxTextLabel(const QString& text, QWidget* parent) : QLabel(parent), widest_(QWIDGETSIZE_MAX) {
     setTextFormat(Qt::PlainText);
     setText(text);
+    setFocusPolicy(Qt::ClickFocus);  // the keys that copy come to it once it is clicked
+    setCursor(Qt::IBeamCursor);
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -85,7 +91,70 @@ void BoxTextLabel::paintEvent(QPaintEvent* event) {
     const LaidOutText laid = LayOut(text(), font(), area.width(), layoutDirection());
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    for (const auto& paragraph : laid.paragraphs) paragraph->draw(&painter, area.topLeft());
+    QTextLayout::FormatRange selected;
+    selected.format.setBackground(palette().brush(QPalette::Highlight));
+    selected.format.setForeground(palette().brush(QPalette::HighlightedText));
+    const int from = std::min(anchor_, cursor_), to = std::max(anchor_, cursor_);
+    int start = 0;  // of the paragraph in the text
+    for (const auto& paragraph : laid.paragraphs) {
+        const int length = static_cast<int>(paragraph->text().size());
+        selected.start = std::max(from - start, 0);
+        selected.length = std::min(to - start, length) - selected.start;
+        QList<QTextLayout::FormatRange> selections;
+        if (selected.length > 0) selections << selected;
+        paragraph->draw(&painter, area.topLeft(), selections);
+        start += length + 1;  // and its line break
+    }
+}
+
+int BoxTextLabel::PlaceAt(const QPoint& point) const {
+    const QRect area = contentsRect();
+    const LaidOutText laid = LayOut(text(), font(), area.width(), layoutDirection());
+    const QPointF at = point - area.topLeft();
+    int start = 0;
+    for (const auto& paragraph : laid.paragraphs) {
+        for (int i = 0; i < paragraph->lineCount(); ++i) {
+            const QTextLine line = paragraph->lineAt(i);
+            if (at.y() < line.y() + line.height()) return start + line.xToCursor(at.x() - line.x());
+        }
+        start += static_cast<int>(paragraph->text().size()) + 1;
+    }
+    return static_cast<int>(text().size());
+}
+
+QString BoxTextLabel::SelectedText() const {
+    const int from = std::min(anchor_, cursor_);
+    return text().mid(from, std::abs(cursor_ - anchor_));
+}
+
+void BoxTextLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QLabel::mousePressEvent(event);
+    anchor_ = cursor_ = PlaceAt(event->position().toPoint());
+    update();
+}
+
+void BoxTextLabel::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return QLabel::mouseMoveEvent(event);
+    cursor_ = PlaceAt(event->position().toPoint());
+    update();
+}
+
+void BoxTextLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QLabel::mouseReleaseEvent(event);
+    cursor_ = PlaceAt(event->position().toPoint());
+    update();
+}
+
+void BoxTextLabel::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::SelectAll) {
+        anchor_ = 0;
+        cursor_ = static_cast<int>(text().size());
+        update();
+    } else if (event == QKeySequence::Copy && anchor_ != cursor_) {
+        QGuiApplication::clipboard()->setText(SelectedText());
+    } else {
+        QLabel::keyPressEvent(event);  // the box's keys: Escape, Enter
+    }
 }
 
 }  // namespace purgix

@@ -6,7 +6,8 @@
 // a path reads left to right in a right-to-left window; the lines stand at
 // the window's start edge. The box's own layout sizes it, as it sizes its
 // own label: one line as long as the text's longest, and no wider than
-// SetWidest allows.
+// SetWidest allows. As the box's own label, its text is selected with the
+// mouse (Ctrl+A selects it all) and copied with Ctrl+C, as it is.
 #pragma once
 
 #include <QLabel>
@@ -27,11 +28,22 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+    // The selected part of the text, as it is in the text.
+    QString SelectedText() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The place in the text nearest to `point`, a point of the label.
+    int PlaceAt(const QPoint& point) const;
+
     int widest_;
+    int anchor_ = 0, cursor_ = 0;  // the selection, from the anchor to the cursor
 };
 
 }  // namespace purgix

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -102,7 +104,7 @@ TEST_P(LongPaths, ConfirmationShowsAFolderNameWithoutBreaksWhole) {
 
     int boxWidth = 0, widest = 0;
     qint64 shown = 0, whole = 0;
-    QString text;
+    QString text, copied;
     test::WhenModalShows([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
@@ -128,6 +130,13 @@ TEST_P(LongPaths, ConfirmationShowsAFolderNameWithoutBreaksWhole) {
             painter.drawText(2, metrics.ascent() + i * metrics.lineSpacing(), paragraphs[i]);
         painter.end();
         whole = Ink(reference, paper);
+        // Selected with the mouse from its first letter to its last, and copied.
+        QGuiApplication::clipboard()->clear();
+        QTest::mousePress(label, Qt::LeftButton, {}, label->contentsRect().topLeft() + QPoint(1, 1));
+        QTest::mouseMove(label, label->contentsRect().bottomRight());
+        QTest::mouseRelease(label, Qt::LeftButton, {}, label->contentsRect().bottomRight());
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        copied = QGuiApplication::clipboard()->text();
         box->button(QMessageBox::Cancel)->click();
     });
     ASSERT_TRUE(dlg.ShredGivenPaths({folder + "/z.txt"}));
@@ -136,6 +145,7 @@ TEST_P(LongPaths, ConfirmationShowsAFolderNameWithoutBreaksWhole) {
     EXPECT_LE(boxWidth, widest) << "the box is as wide as for a long sentence";
     EXPECT_NEAR(static_cast<double>(shown), static_cast<double>(whole), whole * 0.02)
         << "every letter of the text is drawn";
+    EXPECT_EQ(copied, text) << "what is selected is copied as it is";
     EXPECT_EQ(test::ReadFile(folder + "/z.txt"), "kept");
 }
 
