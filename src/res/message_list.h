@@ -351,6 +351,114 @@ MESSAGE(IDS_CHOSEN_NOT_LOCAL, "%s: the addresses the file chooser gave, one a li
         "%s\n"
         "\n"
         "Nothing has been deleted.")
+// Wiping the free space: the window menu's entry, --free-space and its
+// mistake, the folder browser's prompt.
+MESSAGE(IDS_MENU_FREE_SPACE, "", "Wipe the &free space...")
+MESSAGE(IDS_CL_FREE_SPACE, "", "Wipe the free space of the disk that holds FOLDER.")
+MESSAGE(IDS_CL_FOLDER_NAME, "", "FOLDER")
+MESSAGE(IDS_CL_FREE_SPACE_PATHS, "",
+        "purgix: --free-space takes one directory, on the disk whose free space is to be wiped, and nothing else")
+MESSAGE(IDS_FREE_SPACE_PROMPT, "", "Please, select a directory on the disk whose free space is to be wiped :")
+// Why a wipe of the free space does not start.
+MESSAGE(IDS_FILL_NOT_A_FOLDER, "%s: the path chosen",
+        "%s is not a directory !\n"
+        "Nothing has been written.")
+MESSAGE(IDS_FILL_IN_MEMORY, "%s: the folder's path",
+        "%s is in memory (tmpfs or ramfs) : its free space holds nothing to wipe, as the pages that deleted files "
+        "freed go back to the memory, where no file can reach them.\n"
+        "Nothing has been written.")
+MESSAGE(IDS_FILL_READ_ONLY, "%s: the folder's path",
+        "The disk that holds %s is mounted read-only : its free space cannot be written.\n"
+        "Nothing has been written.")
+MESSAGE(IDS_FILL_TOO_LITTLE, "%s: the folder's path",
+        "Too little space is free on the disk that holds %s : all of it is the reserve kept free for the other "
+        "programs.\n"
+        "Nothing has been written.")
+MESSAGE(IDS_FILL_NOT_WRITABLE, "%s: the folder's path",
+        "You may not write in %s : please, select a directory of yours on that disk.\n"
+        "Nothing has been written.")
+// The confirmation: where, how much, how long, why one pass, what is out of
+// reach, then the question.
+MESSAGE(IDS_FILL_CONFIRM_WHERE, "%s: the device (/dev/sda2); %s: where it is mounted (/home); %s: its type (ext4)",
+        "The free space of %s (mounted on %s, %s) will be overwritten.")
+MESSAGE(IDS_FILL_CONFIRM_SIZE, "%s: a size (IDS_SIZE_...)", "Free space to overwrite : %s")
+MESSAGE(IDS_FILL_CONFIRM_TIME, "%s: a duration (IDS_DURATION_...)", "At this device's speed, it takes about %s.")
+MESSAGE(IDS_FILL_CONFIRM_TIME_UNKNOWN, "",
+        "How long it takes is measured on the first seconds, and shown in the progress window.")
+MESSAGE(IDS_FILL_ONE_PASS, "",
+        "One pass of random letters, read back from the device : the free space only holds what deleted files "
+        "left there, and one pass that reads back is what reaches it. The number of passes is for the files you "
+        "shred.")
+MESSAGE(IDS_FILL_OUT_OF_REACH, "%s: what is out of reach, one a line (IDS_FILL_RESERVED...)",
+        "Out of reach of the wipe :\n"
+        "%s")
+MESSAGE(IDS_FILL_RESERVED, "%s: a size (IDS_SIZE_...)",
+        "- %s reserved for the administrator (root), as you are not one")
+MESSAGE(IDS_FILL_STRUCTURES, "", "- the file system's own structures")
+MESSAGE(IDS_FILL_SNAPSHOTS, "", "- the old blocks that snapshots still hold")
+MESSAGE(IDS_FILL_SPARE_BLOCKS, "", "- the device's spare blocks, which flash memory keeps beyond every write")
+MESSAGE(IDS_FILL_NAMES, "",
+        "- the names of files deleted without Purgix : they stay in their directories' blocks, not in the free "
+        "space")
+MESSAGE(IDS_FILL_NAMED, "",
+        "This file system has no files without a name : the fill is made of files in a directory of Purgix's own, "
+        "removed at the end, or at the next wipe when Purgix was killed.")
+PLURAL(IDS_FILL_LEFTOVERS, "%ld: the number of files",
+       "%ld fill file that an interrupted wipe left here is removed first.",
+       "%ld fill files that an interrupted wipe left here are removed first.")
+MESSAGE(IDS_FILL_DISK_FULL, "", "At the end, for a few seconds, other programs may find the disk full.")
+MESSAGE(IDS_FILL_PROCEED, "", "Do you wish to proceed ?")
+// The journal question of a wipe: the journals hold the names of files
+// deleted on those disks.
+MESSAGE(IDS_FILL_JOURNAL_QUESTION, "%s: the file systems, one a line (IDS_JOURNAL_PLACE)",
+        "The journals of these file systems may still hold the names of deleted files :\n"
+        "%s\n"
+        "\n"
+        "Do you want to erase them now ? An administrator may have to allow it.")
+// The progress window of a wipe: its first line, whose free space, and
+// its second, the phase (the window's own line says how far it is).
+MESSAGE(IDS_FILL_PLACE_LINE, "%s: the file system (IDS_JOURNAL_PLACE)", "Free space of %s")
+MESSAGE(IDS_FILL_WRITING, "", "Writing over the free space")
+MESSAGE(IDS_FILL_CHECKING, "", "Checking the free space")
+MESSAGE(IDS_FILL_GIVING_BACK, "", "Giving the space back")
+MESSAGE(IDS_FILL_TELLING, "", "Telling the device the space is free")
+// The summary of a wipe, and the box after it.
+MESSAGE(IDS_FILL_SUMMARY, "%s: the file system (IDS_JOURNAL_PLACE); %s: a size; %s: a duration",
+        "The free space of %s was overwritten, read back and given back.\n"
+        "Overwritten and checked : %s\n"
+        "Elapsed time : %s")
+MESSAGE(IDS_FILL_STOPPED, "%s: the file system (IDS_JOURNAL_PLACE); %s: a size; %s: a size; %s: a duration",
+        "The wipe of the free space of %s was stopped : all of the fill was given back.\n"
+        "Overwritten before the stop : %s, of which checked : %s\n"
+        "Elapsed time : %s")
+MESSAGE(IDS_FILL_FAILED,
+        "%s: the file system (IDS_JOURNAL_PLACE); %s: the system's own word for the failure; %s: a size; %s: a "
+        "size; %s: a duration",
+        "The wipe of the free space of %s failed : %s !\n"
+        "All of the fill was given back.\n"
+        "Overwritten : %s, of which checked : %s\n"
+        "Elapsed time : %s")
+MESSAGE(IDS_FILL_NOT_REACHED, "%s: a size",
+        "Not reached : %s, the reserve kept free for the other programs and what they wrote meanwhile.")
+MESSAGE(IDS_FILL_TRIM_TOLD, "%s: the file system (IDS_JOURNAL_PLACE)",
+        "The device of %s was told that its free space is free : most flash memory then reads it as zeros, but "
+        "none promises to erase it.")
+MESSAGE(IDS_FILL_TRIM_LEFT, "%s: the file system (IDS_JOURNAL_PLACE); %s: why (IDS_TRIM_..., IDS_JOURNAL_...)",
+        "The device of %s was not told that its free space is free : %s")
+PLURAL(IDS_FILL_LEFTOVERS_REMOVED, "%ld: the number of files",
+       "%ld fill file that an interrupted wipe had left was removed.",
+       "%ld fill files that an interrupted wipe had left were removed.")
+// The desktop notification of a wipe that ended out of sight.
+MESSAGE(IDS_NOTICE_FILL_FINISHED, "", "Purgix : free space wiped")
+MESSAGE(IDS_NOTICE_FILL_STOPPED, "", "Purgix : wipe of the free space stopped")
+MESSAGE(IDS_NOTICE_FILL_FAILED, "", "Purgix : wipe of the free space failed")
+MESSAGE(IDS_NOTICE_FILL_BODY, "%s: the file system (IDS_JOURNAL_PLACE); %s: a size", "%s : %s overwritten")
+// Durations: the time a wipe takes or took, in the units of the time left
+// of the progress window's own line.
+MESSAGE(IDS_DURATION_HOURS, "%ld: the hours; %02ld: the minutes", "%ld h %02ld min")
+MESSAGE(IDS_DURATION_MINUTES, "%ld: the minutes; %02ld: the seconds", "%ld min %02ld s")
+MESSAGE(IDS_DURATION_SECONDS, "%ld: the seconds", "%ld s")
+MESSAGE(IDS_DURATION_TENTHS, "%s: the seconds, to a tenth, with the language's decimal mark", "%s s")
 // The refusal of a pass count that is not an unsigned number. It keeps
 // its historical id and exists in French only.
 FRENCH_ONLY(AFX_IDP_PARSE_UINT, 61719, "Veuillez entrer un entier positif.")

@@ -23,6 +23,8 @@ enum ControlId : int {
 inline constexpr unsigned IDM_SYS_ABOUT = 0x0010;
 // Command code of the entry that shreds the files in the trash.
 inline constexpr unsigned IDM_SYS_TRASH = 0x0030;
+// Command code of the entry that wipes the free space of a disk.
+inline constexpr unsigned IDM_SYS_FREE_SPACE = 0x0040;
 
 // The program icon.
 inline constexpr int IDI_MAIN = 128;

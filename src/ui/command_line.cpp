@@ -20,12 +20,16 @@ struct OptionSpec {
     const char* longName;
     MessageId help;
     bool endsWithText;  // --help, --version: print, and end, needing no display
+    // The argument the help shows after the option's name (the path it
+    // works on, given as a path is), or 0.
+    MessageId argumentName = MessageId{};
 };
 constexpr OptionSpec kOptions[] = {
     {"h", "help", IDS_CL_HELP, true},
     {"v", "version", IDS_CL_VERSION, true},
     {"", "no-verify", IDS_CL_NO_VERIFY, false},
     {"", "trash", IDS_CL_TRASH, false},
+    {"", "free-space", IDS_CL_FREE_SPACE, false, IDS_CL_FOLDER_NAME},
 };
 
 QStringList Names(const OptionSpec& spec) {
@@ -41,7 +45,10 @@ std::string HelpText() {
     std::vector<std::pair<std::string, std::string>> rows;
     for (const OptionSpec& spec : kOptions) {
         std::string names = *spec.shortName ? std::string("-") + spec.shortName + ", " : std::string("    ");
-        rows.emplace_back(names + "--" + spec.longName, LoadString(spec.help));
+        if (spec.argumentName != MessageId{})
+            names += std::string("--") + spec.longName + " " + LoadString(spec.argumentName);
+        else names += std::string("--") + spec.longName;
+        rows.emplace_back(names, LoadString(spec.help));
     }
     rows.emplace_back(LoadString(IDS_CL_PATH_NAME), LoadString(IDS_CL_PATH));
     std::size_t width = 0;
@@ -100,14 +107,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         result.paths = RawPositionals(argc, argv);
         result.readBack = !parser.isSet(QStringLiteral("no-verify"));
         result.trash = parser.isSet(QStringLiteral("trash"));
+        result.freeSpace = parser.isSet(QStringLiteral("free-space"));
         // One run is one job: the trash and other paths together would be
-        // two, each with its own confirmation, so the mistake is said instead.
-        if (result.trash && !result.paths.empty()) {
+        // two, each with its own confirmation, so the mistake is said instead;
+        // the free space is that of one disk, named by one folder on it.
+        const auto mistake = [&](MessageId id) {
             result.exitStatus = 1;
-            result.text = LoadString(IDS_CL_TRASH_WITH_PATHS) + "\n" + LoadString(IDS_CL_TRY_HELP) + "\n";
+            result.text = LoadString(id) + "\n" + LoadString(IDS_CL_TRY_HELP) + "\n";
             result.paths.clear();
-            result.trash = false;
-        }
+            result.trash = result.freeSpace = false;
+        };
+        if (result.trash && !result.paths.empty()) mistake(IDS_CL_TRASH_WITH_PATHS);
+        else if (result.freeSpace && (result.trash || result.paths.size() > 1)) mistake(IDS_CL_FREE_SPACE_PATHS);
     }
     return result;
 }

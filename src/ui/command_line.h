@@ -1,4 +1,4 @@
-// The command line: purgix [options] [PATH...], with Qt's own options
+// The command line: purgix [options] [PATH...], or purgix --free-space [FOLDER], with Qt's own options
 // (-platform, -style, -reverse...) anywhere among them. It is read once the
 // application object exists, which takes Qt's options out of argv; --help,
 // --version and a mistake need no display, the toolkit then starting
@@ -24,6 +24,9 @@ struct CommandLine {
     bool readBack = true;
     // --trash: the job over every file in the user's trash.
     bool trash = false;
+    // --free-space: the wipe of the free space of the disk that holds the
+    // one path (chosen in the folder browser when none is given).
+    bool freeSpace = false;
 };
 
 // Reads argv as the application object left it (Qt's options taken out).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dialog_builder.h"
+#include "ui/fill_progress.h"
 #include "ui/job_words.h"
 
 namespace purgix {
@@ -50,6 +51,11 @@ void JobProgressWindow::ShowPosition(const JobPosition& position) {
     m_file = position.file;
     m_linesPending = true;
     if (Due()) Flush();
+}
+
+void JobProgressWindow::SetFillPlace(JournalPlace place) {
+    m_fillPlace = std::move(place);
+    m_linesPending = true;
 }
 
 void JobProgressWindow::StepBar() {
@@ -106,8 +112,14 @@ void JobProgressWindow::Push() {
     if (m_linesPending) {
         JobPosition position = m_position;
         position.file = m_file;
-        m_window->m_strPassLine = ToQt(PassLineText(position));
-        m_window->m_strFileLine = ToQt(FileLineText(position));
+        if (IsFillStage(position.stage)) {
+            const FillLines lines = FillLinesOf(position.stage, m_fillPlace);
+            m_window->m_strPassLine = ToQt(lines.passLine);
+            m_window->m_strFileLine = ToQt(lines.fileLine);
+        } else {
+            m_window->m_strPassLine = ToQt(PassLineText(position));
+            m_window->m_strFileLine = ToQt(FileLineText(position));
+        }
         m_window->UpdateData(false);
         m_window->SetJobLine(ToQt(JobLineText(position, m_rate.Read(position.bytesTotal))));
         m_linesPending = false;

@@ -60,6 +60,10 @@ public:
 
     CShredProgressDlg& Window() { return *m_window; }
 
+    // The file system whose free space the free-space job's stages are about:
+    // they have no file, and the first line names it.
+    void SetFillPlace(JournalPlace place);
+
 private:
     // The interval has passed since the window was last served.
     bool Due() const;
@@ -75,9 +79,10 @@ private:
     const Clock& m_clock;
     std::chrono::steady_clock::time_point m_lastServed{};
     bool m_everServed = false;
-    JobPosition m_position;  // the latest, its file in m_file
-    std::string m_file;      // the position's file, kept until it is shown
-    ProgressRate m_rate;     // of the position's stage
+    JobPosition m_position;    // the latest, its file in m_file
+    std::string m_file;        // the position's file, kept until it is shown
+    JournalPlace m_fillPlace;  // the free-space job's disk, once known
+    ProgressRate m_rate;       // of the position's stage
     bool m_rateStarted = false;
     // The range the bar was given for a phase that follows its bytes, if any.
     std::int64_t m_bytesOnBar = -1;

@@ -200,8 +200,6 @@ unsigned JournalOutcomeId(JournalOutcome outcome) {
     return IDS_JOURNAL_FAILED;
 }
 
-std::string PlaceText(const JournalPlace& place) { return Format(IDS_JOURNAL_PLACE, {place.device, place.mountPoint}); }
-
 // Why the helper could not be started at all, with what to install; 0 where
 // the journal was left for another reason.
 unsigned UnreachableId(JournalOutcome outcome) {
@@ -222,7 +220,10 @@ unsigned UnreachableId(JournalOutcome outcome) {
     return 0;
 }
 
-// The line of one journal left (or btrfs's tree blocks).
+}  // namespace
+
+std::string PlaceText(const JournalPlace& place) { return Format(IDS_JOURNAL_PLACE, {place.device, place.mountPoint}); }
+
 std::string JournalLeftText(const JournalLeft& left) {
     if (left.outcome == JournalOutcome::TreeBlocks) return Format(IDS_TREE_BLOCKS_LEFT, {PlaceText(left.place)});
     const std::string why = left.outcome == JournalOutcome::PkexecFailed ? Format(IDS_PKEXEC_SAID, {left.said})
@@ -230,7 +231,6 @@ std::string JournalLeftText(const JournalLeft& left) {
     return Format(IDS_JOURNAL_LEFT, {PlaceText(left.place), why});
 }
 
-// Why a device was not told; the helper's reasons are the journal's.
 unsigned TrimLeftId(TrimOutcome outcome) {
     switch (outcome) {
         case TrimOutcome::Kept: return IDS_TRIM_KEPT;
@@ -245,6 +245,8 @@ unsigned TrimLeftId(TrimOutcome outcome) {
     }
     return IDS_TRIM_FAILED;
 }
+
+namespace {
 
 // The outcome's line, then the files whose blocks the device was not told
 // of whatever the outcome, as their map could not be read.

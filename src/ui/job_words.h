@@ -57,6 +57,14 @@ std::string JournalRememberText();
 // on the disk; empty when there is neither.
 std::string AfterSummaryText(const JobReport& report);
 
+// A file system as the boxes name it: its device and where it is mounted.
+std::string PlaceText(const JournalPlace& place);
+// The line of one journal left (or btrfs's tree blocks) after a summary.
+std::string JournalLeftText(const JournalLeft& left);
+// Why a device was not told that blocks are free (IDS_TRIM_..., IDS_JOURNAL_...);
+// the helper's reasons are the journal's.
+unsigned TrimLeftId(TrimOutcome outcome);
+
 // The two lines of the progress window.
 std::string PassLineText(const JobPosition& position);
 std::string FileLineText(const JobPosition& position);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -117,6 +118,7 @@ int CShredApp::Run(int argc, char** argv) {
     m_givenPaths = std::move(commandLine.paths);
     m_bReadBack = commandLine.readBack;
     m_bTrash = commandLine.trash;
+    m_bFreeSpace = commandLine.freeSpace;
     InitInstance();
     return m_nExitStatus;
 }
@@ -127,7 +129,17 @@ bool CShredApp::InitInstance() {
     dialog.m_bBeyondTheFiles = m_bBeyondTheFiles;
     SetApplicationMainWindow(&dialog);
     // The first turn of the window's own loop comes once it is shown.
-    if (!m_givenPaths.empty())
+    if (m_bFreeSpace)
+        QTimer::singleShot(0, &dialog, [this, &dialog] {
+            dialog.RunHandler([this, &dialog] {
+                const std::optional<FreeSpaceReport> report =
+                    m_givenPaths.empty() ? dialog.ChooseAndWipeFreeSpace() : dialog.WipeFreeSpace(m_givenPaths.front());
+                if (report && (report->ending == FreeSpaceReport::Ending::Refused ||
+                               report->ending == FreeSpaceReport::Ending::Failed))
+                    m_nExitStatus = EXIT_FAILURE;
+            });
+        });
+    else if (!m_givenPaths.empty())
         QTimer::singleShot(0, &dialog, [this, &dialog] {
             if (!dialog.ShredGivenPaths(m_givenPaths)) m_nExitStatus = EXIT_FAILURE;
         });

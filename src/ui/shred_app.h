@@ -18,12 +18,14 @@ public:
     // Runs the main window as a modal dialog, recorded as the application's
     // main window while it exists; once it is shown, the job over
     // m_givenPaths starts, if any were given (m_nExitStatus becomes 1 when
-    // they are refused). Returns false: the program then ends.
+    // they are refused), or with m_bFreeSpace the wipe of the free space
+    // (1 when it is refused or fails). Returns false: the program then ends.
     bool InitInstance();
 
     std::vector<std::string> m_givenPaths;  // from the command line, bytes as given
     bool m_bReadBack = true;                // false with --no-verify
     bool m_bTrash = false;                  // --trash: the trash's files are the job's
+    bool m_bFreeSpace = false;              // --free-space: the given folder's disk is wiped
     bool m_bBeyondTheFiles = true;          // off only in tests, as the window's
     int m_nExitStatus = 0;                  // 1 once the given paths were refused
 };

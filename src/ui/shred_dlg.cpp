@@ -30,6 +30,7 @@
 #include "ui/about_dlg.h"
 #include "ui/flash_warning_setting.h"
 #include "ui/folder_picker.h"
+#include "ui/free_space_words.h"
 #include "ui/given_paths.h"
 #include "ui/help_box.h"
 #include "ui/job_progress_window.h"
@@ -122,6 +123,8 @@ void CShredDlg::OnInitDialog() {
                           [this](unsigned code) { OnSysCommand(code); });
     AppendSystemMenuEntry(*m_menuSystem, ToQt(LoadString(IDS_MENU_TRASH)), IDM_SYS_TRASH,
                           [this](unsigned code) { OnSysCommand(code); });
+    AppendSystemMenuEntry(*m_menuSystem, ToQt(LoadString(IDS_MENU_FREE_SPACE)), IDM_SYS_FREE_SPACE,
+                          [this](unsigned code) { OnSysCommand(code); });
 
     // The icon's two images serve as the window's big and small icons.
     setWindowIcon(m_hIcon);
@@ -194,6 +197,10 @@ void CShredDlg::OnSysCommand(unsigned code) {
         RunHandler([this] { ShredTrash(); });
         return;
     }
+    if (code == IDM_SYS_FREE_SPACE) {
+        RunHandler([this] { ChooseAndWipeFreeSpace(); });
+        return;
+    }
     // Default handling: the window manager carries out the window's own
     // commands (move, minimise, close) without telling the program, and only
     // the context menu issues commands here, so there is nothing more to do.
@@ -252,6 +259,22 @@ void CShredDlg::ShredTrash() {
         return;
     }
     ShredFileList(trash.files);
+}
+
+FreeSpaceReport CShredDlg::WipeFreeSpace(const std::string& folder) {
+    m_bWipeRunning = true;
+    m_wipePlace.reset();
+    const FreeSpaceReport report = m_freeSpaceJob(*this, RealFileSystem(), folder, JobOptionsOfWindow());
+    m_bWipeRunning = false;
+    m_wipePlace.reset();
+    return report;
+}
+
+std::optional<FreeSpaceReport> CShredDlg::ChooseAndWipeFreeSpace() {
+    CStatusFolderPicker picker(this, IDS_FREE_SPACE_PROMPT);
+    picker.SetFlags(BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT);
+    if (!picker.Browse()) return std::nullopt;
+    return WipeFreeSpace(picker.GetFolderPath());
 }
 
 JobOptions CShredDlg::JobOptionsOfWindow() const {
@@ -408,7 +431,11 @@ void CShredDlg::EndWaitCursor() {
     QApplication::restoreOverrideCursor();
 }
 
-std::unique_ptr<JobProgress> CShredDlg::CreateProgress() { return CreateJobProgressWindow(this); }
+std::unique_ptr<JobProgress> CShredDlg::CreateProgress() {
+    std::unique_ptr<JobProgress> progress = CreateJobProgressWindow(this);
+    if (progress && m_wipePlace) static_cast<JobProgressWindow&>(*progress).SetFillPlace(*m_wipePlace);
+    return progress;
+}
 
 void CShredDlg::RequestEnd() {
     if (m_nHandlerDepth > 0) m_bEndRequested = true;
@@ -443,8 +470,10 @@ bool CShredDlg::ConfirmJournalErase(const std::vector<JournalPlace>& places) {
     if (const std::optional<bool> remembered = RememberedJournalErase()) return *remembered;
     FlushJobProgressWindows();
     QWidget* owner = BoxOwner();
-    const CheckedAnswer answer = ShowMessageBoxWithCheckBox(owner, ToQt(JournalQuestionText(places)),
-                                                            MessageButtons::YesNo, ToQt(JournalRememberText()));
+    // A wipe asks about the names of files deleted there, not destroyed.
+    const std::string question = m_bWipeRunning ? FreeSpaceJournalQuestionText(places) : JournalQuestionText(places);
+    const CheckedAnswer answer =
+        ShowMessageBoxWithCheckBox(owner, ToQt(question), MessageButtons::YesNo, ToQt(JournalRememberText()));
     GiveFocusBack(owner);
     const bool erase = answer.answer == MessageAnswer::Yes;
     if (answer.checked) RememberJournalErase(erase);
@@ -483,6 +512,31 @@ void CShredDlg::TellEnd(const JobReport& report) {
             ShowMessage(after, MessageButtons::Ok, {}, BoxKeys::SettleFirst);
     }
     if (report.ending == JobReport::Ending::Cancelled) RequestEnd();
+}
+
+void CShredDlg::TellFreeSpaceRefused(const std::string& folder, FreeSpaceRefusal why) {
+    // Said on standard error too, for a caller from a script.
+    const std::string text = FreeSpaceRefusalText(folder, why);
+    std::fprintf(stderr, "purgix: %s\n", text.c_str());
+    ShowMessage(text, MessageButtons::Ok);
+}
+
+bool CShredDlg::ConfirmFreeSpace(const FreeSpaceToConfirm& what) {
+    if (ShowMessage(FreeSpaceConfirmationText(what), MessageButtons::OkCancel) != MessageAnswer::Ok) return false;
+    m_wipePlace = what.place;
+    return true;
+}
+
+void CShredDlg::TellFreeSpaceEnd(const FreeSpaceReport& report) {
+    const std::string summary = FreeSpaceSummaryText(report);
+    if (summary.empty()) return;  // refused or declined: told already, or nothing to tell
+    FlushJobProgressWindows();
+    const QWidget* progress = ShownJobProgressWindow();
+    if (progress && !progress->isActiveWindow())
+        NotifyDesktop(ToQt(FreeSpaceNoticeSummary(report)), ToQt(FreeSpaceNoticeBody(report)));
+    ShowMessage(summary, MessageButtons::Ok, {}, BoxKeys::SettleFirst);
+    if (const std::string after = FreeSpaceAfterSummaryText(report); !after.empty())
+        ShowMessage(after, MessageButtons::Ok, {}, BoxKeys::SettleFirst);
 }
 
 bool CShredDlg::WantsFlashWarnings() { return FlashWarningsWanted(); }

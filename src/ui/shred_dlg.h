@@ -1,7 +1,8 @@
 // The main window (IDD_MAIN): the explanation, the pass-count box, the two
-// buttons that start a shred job, About and Quit. It is also the job's host:
-// it turns the job's questions and events into boxes (their words come from
-// job_words.h), and keeps the wait cursor and the progress window.
+// buttons that start a shred job, About and Quit. It is also the host of the
+// shred job and of the wipe of the free space: it turns their questions and
+// events into boxes (their words come from job_words.h and
+// free_space_words.h), and keeps the wait cursor and the progress window.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/free_space_job.h"
 #include "engine/api/job_host.h"
 #include "engine/api/shred_job.h"
 #include "platform/dialog_builder.h"
@@ -26,7 +28,7 @@ class QTextEdit;
 
 namespace purgix {
 
-class CShredDlg : public QDialog, public JobHost {
+class CShredDlg : public QDialog, public JobHost, public FreeSpaceHost {
     Q_OBJECT
 public:
     // Builds the window's widgets from the template in the interface language
@@ -69,6 +71,11 @@ public:
     // The file job over every file directly in the user's trash folders
     // (their info files go with them); an empty trash is said so.
     void ShredTrash();
+    // The wipe of the free space of the disk that holds `folder`.
+    FreeSpaceReport WipeFreeSpace(const std::string& folder);
+    // The same after the folder browser, for a folder chosen there; nothing
+    // when the person closes it.
+    std::optional<FreeSpaceReport> ChooseAndWipeFreeSpace();
 
     // A message box of this window with the warning icon, over the progress
     // window (brought up to date) while it shows, with `details` under "Show
@@ -76,7 +83,7 @@ public:
     MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, const std::string& details = {},
                               BoxKeys keys = BoxKeys::RepeatsIgnored);
 
-    // JobHost
+    // JobHost, and FreeSpaceHost where their calls are the same
     bool ConfirmStorage(const StorageSummary& summary) override;
     bool WantsFlashWarnings() override;
     void TellNotTargets(const std::vector<LeftAlone>& notTargets, bool targetsRemain) override;
@@ -91,6 +98,18 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     std::unique_ptr<JobProgress> CreateProgress() override;
+
+    // FreeSpaceHost
+    void TellFreeSpaceRefused(const std::string& folder, FreeSpaceRefusal why) override;
+    bool ConfirmFreeSpace(const FreeSpaceToConfirm& what) override;
+    void TellFreeSpaceEnd(const FreeSpaceReport& report) override;
+
+    // The engine's wipe of the free space; tests put another in its place.
+    std::function<FreeSpaceReport(FreeSpaceHost& host, FileSystem& fs, const std::string& folder,
+                                  const JobOptions& options)>
+        m_freeSpaceJob = [](FreeSpaceHost& host, FileSystem& fs, const std::string& folder, const JobOptions& options) {
+            return purgix::WipeFreeSpace(host, fs, folder, options);
+        };
 
     std::uint32_t m_nPasses = 10;  // passes of a job; a job raises it to 10
     // Whether a job reads the last pass back before removing anything.
@@ -136,6 +155,10 @@ private:
     bool m_bEndRequested = false;
     int m_nWaitCursors = 0;
     bool m_bDropPending = false;  // a drop was taken and its job is about to start
+    // The wipe of the free space under way, once confirmed: its progress
+    // window names the disk.
+    bool m_bWipeRunning = false;
+    std::optional<JournalPlace> m_wipePlace;
     // Where the desktop keeps what it knows of files: a job destroys there
     // what the destroyed files left.
     LeftoverPlaces m_leftoverPlaces = PlacesOfEnvironment();

@@ -128,6 +128,7 @@ TEST(Catalogue, NumberedMessagesKeepTheirNumbers) {
 TEST(Catalogue, FrenchDiffersFromEnglishWhereWordsAre) {
     for (const CatalogueMessage& message : CatalogueMessages()) {
         if (message.frenchOnly || message.name == "IDS_LEFT_LINE") continue;  // "%s : %s" in both
+        if (message.name.starts_with("IDS_DURATION_")) continue;              // "%ld s": units alike in both
         EXPECT_NE(MessageText(message.id, Language::English), MessageText(message.id, Language::French))
             << message.name;
     }

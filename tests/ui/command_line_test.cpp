@@ -174,6 +174,25 @@ TEST(CommandLine, TrashAsksForTheTrashsFiles) {
     EXPECT_FALSE(Parse({"--", "--trash"}).trash) << "after \"--\" it is a name";
 }
 
+TEST(CommandLine, FreeSpaceTakesOneFolderOrNone) {
+    auto language = test::English();
+    EXPECT_FALSE(Parse({"folder"}).freeSpace);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--free-space", "/media/stick"},
+                                                 std::vector<std::string>{"/media/stick", "--free-space"}}) {
+        const CommandLine line = Parse(args);
+        EXPECT_EQ(line.exitStatus, std::nullopt) << line.text;
+        EXPECT_TRUE(line.freeSpace);
+        EXPECT_EQ(line.paths, std::vector<std::string>{"/media/stick"});
+    }
+    // None: the folder browser asks for it.
+    const CommandLine none = Parse({"--free-space"});
+    EXPECT_TRUE(none.freeSpace);
+    EXPECT_TRUE(none.paths.empty());
+    EXPECT_FALSE(Parse({"--", "--free-space"}).freeSpace) << "after \"--\" it is a name";
+    EXPECT_TRUE(HasHelpLine(Parse({"--help"}).text, "    --free-space FOLDER",
+                            "Wipe the free space of the disk that holds FOLDER\\."));
+}
+
 TEST(CommandLine, AMistakeIsNamedAndEndsWithStatusOne) {
     auto language = test::English();
     struct Case {
@@ -188,6 +207,9 @@ TEST(CommandLine, AMistakeIsNamedAndEndsWithStatusOne) {
         {{"--trash", "file"}, "--trash shreds the trash alone"},
         {{"folder", "--trash"}, "--trash shreds the trash alone"},
         {{"--trash", "--", "-file"}, "--trash shreds the trash alone"},
+        // The free space is that of one disk, and a job of its own.
+        {{"--free-space", "a", "b"}, "--free-space takes one directory"},
+        {{"--free-space", "--trash"}, "--free-space takes one directory"},
     };
     for (const Case& c : cases) {
         const CommandLine line = Parse(c.args);
@@ -197,6 +219,7 @@ TEST(CommandLine, AMistakeIsNamedAndEndsWithStatusOne) {
         EXPECT_NE(line.text.find("purgix --help"), std::string::npos) << line.text;
         EXPECT_TRUE(line.paths.empty());
         EXPECT_FALSE(line.trash);
+        EXPECT_FALSE(line.freeSpace);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 
 #include "platform/app_window.h"
 #include "platform/dialog_builder.h"
@@ -43,7 +45,8 @@ protected:
     // Runs the application over `paths`, answering the message boxes with
     // `answers` in turn (their texts go to `shown`), then quits. Returns
     // the exit status the program would end with.
-    int Run(std::vector<std::string> paths, std::vector<QMessageBox::StandardButton> answers, bool trash = false) {
+    int Run(std::vector<std::string> paths, std::vector<QMessageBox::StandardButton> answers, bool trash = false,
+            bool freeSpace = false) {
         shown.assign(answers.size(), QString());
         std::vector<test::WindowScript::Step> steps;
         for (std::size_t i = 0; i < answers.size(); ++i) steps.push_back(test::AnswerBox(shown[i], answers[i]));
@@ -57,6 +60,7 @@ protected:
         CShredApp app;
         app.m_givenPaths = std::move(paths);
         app.m_bTrash = trash;
+        app.m_bFreeSpace = freeSpace;
         app.m_bBeyondTheFiles = false;  // the tree lies on whatever disk the machine has
         EXPECT_FALSE(app.InitInstance());
         EXPECT_TRUE(script.Finished());
@@ -180,6 +184,37 @@ TEST_F(GivenPathsApp, AMixOrAMissingPathIsRefusedWithAMessageOnStandardErrorAndS
         }
     EXPECT_EQ(test::ReadFile(a), "keep me");
     EXPECT_EQ(test::ReadFile(folder + "/inside"), "me too");
+}
+
+// `purgix --free-space PATH` runs the engine's wipe: a path it refuses is
+// said in a box and on standard error, nothing is written, and the program
+// ends with 1.
+TEST_F(GivenPathsApp, AFreeSpaceRefusalIsABoxALineOnStandardErrorAndStatusOne) {
+    const std::string file = tree / "letter.txt";
+    test::WriteFile(file, "keep me");
+    struct Case {
+        std::string path;
+        std::string said;
+    };
+    std::vector<Case> cases = {
+        {file, file + " is not a directory !\nNothing has been written."},
+        {tree / "gone", tree / "gone" + " is not a directory !\nNothing has been written."},
+    };
+    struct statfs shm {};
+    if (::statfs("/dev/shm", &shm) == 0 && shm.f_type == TMPFS_MAGIC)
+        cases.push_back({"/dev/shm",
+                         "/dev/shm is in memory (tmpfs or ramfs) : its free space holds nothing to wipe, as the pages "
+                         "that deleted files freed go back to the memory, where no file can reach them.\nNothing has "
+                         "been written."});
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const int status = Run({c.path}, {QMessageBox::Ok}, false, true);
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown[0].toStdString(), c.said);
+        EXPECT_NE(stderrText.find("purgix: " + c.said + "\n"), std::string::npos) << stderrText;
+        EXPECT_EQ(status, 1) << c.path;
+    }
+    EXPECT_EQ(test::ReadFile(file), "keep me");
 }
 
 }  // namespace

@@ -264,9 +264,10 @@ TEST_F(MainWindowButtons, LanguageFromTheEnvironmentChoosesTextsAndTabOrder) {
         CShredDlg window;
         EXPECT_EQ(window.findChild<QPushButton*>(ControlName(IDCANCEL))->text(), c.quit);
         EXPECT_EQ(window.findChild<QPushButton*>(ControlName(IDC_ABOUT))->text(), c.about);
-        ASSERT_EQ(window.SystemMenu()->actions().size(), 4);
+        ASSERT_EQ(window.SystemMenu()->actions().size(), 6);
         EXPECT_EQ(window.SystemMenu()->actions()[1]->text(), c.menu);
         EXPECT_EQ(window.SystemMenu()->actions()[3]->text(), QString::fromStdString(LoadString(IDS_MENU_TRASH)));
+        EXPECT_EQ(window.SystemMenu()->actions()[5]->text(), QString::fromStdString(LoadString(IDS_MENU_FREE_SPACE)));
         EXPECT_EQ(TabOrder(window), c.tabs) << c.quit;
     }
 }
@@ -334,7 +335,8 @@ TEST_F(MainWindowButtons, ContextMenuHoldsTheAboutEntryWhichOpensTheAboutBox) {
     QWidget* quit = Control<QWidget>(IDCANCEL);
     QContextMenuEvent click(QContextMenuEvent::Mouse, quit->rect().center(), quit->mapToGlobal(quit->rect().center()));
     QApplication::sendEvent(quit, &click);
-    EXPECT_EQ(entries, QStringList({"-", "&About Purgix...", "-", "Shred the &trash..."}));
+    EXPECT_EQ(entries,
+              QStringList({"-", "&About Purgix...", "-", "Shred the &trash...", "-", "Wipe the &free space..."}));
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(seen.owner, dlg.get());
     EXPECT_TRUE(dlg->isVisible());
