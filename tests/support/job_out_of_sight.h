@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/app_window.h"
@@ -30,16 +31,9 @@ struct OutOfSightJob {
     std::chrono::steady_clock::time_point summaryShown;
 };
 
-// Shreds one small file of a fresh folder, answering the confirmation and
-// the summary with OK; `away` keeps another window active meanwhile.
-inline OutOfSightJob RunJobOfOneFile(bool away) {
-    OutOfSightJob job;
-    QTemporaryDir dir;
-    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "letter.txt";
-    std::ofstream(file) << std::string(100, 'a');
-
-    CShredDlg dlg;
-    dlg.m_bBeyondTheFiles = false;  // the folder lies on whatever disk the machine has
+// Runs `job` in `dlg`, shown as the application's main window; `away`
+// keeps another window active meanwhile.
+inline void RunInSightOrNot(CShredDlg& dlg, bool away, const std::function<void()>& job) {
     SetApplicationMainWindow(&dlg);
     dlg.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
@@ -53,13 +47,28 @@ inline OutOfSightJob RunJobOfOneFile(bool away) {
         elsewhere.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
     }
-    WindowScript script({AnswerBox(job.confirmation, QMessageBox::Ok), AnswerBox(job.summary, QMessageBox::Ok, [&] {
-                             job.summaryShown = std::chrono::steady_clock::now();
-                         })});
-    EXPECT_TRUE(dlg.ShredGivenPaths({file.string()}));
-    job.finished = script.Finished();
-    job.destroyed = !std::filesystem::exists(file);
+    job();
     SetApplicationMainWindow(nullptr);
+}
+
+// Shreds one small file of a fresh folder, answering the confirmation and
+// the summary with OK; `away` keeps another window active meanwhile.
+inline OutOfSightJob RunJobOfOneFile(bool away) {
+    OutOfSightJob job;
+    QTemporaryDir dir;
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "letter.txt";
+    std::ofstream(file) << std::string(100, 'a');
+
+    CShredDlg dlg;
+    dlg.m_bBeyondTheFiles = false;  // the folder lies on whatever disk the machine has
+    RunInSightOrNot(dlg, away, [&] {
+        WindowScript script({AnswerBox(job.confirmation, QMessageBox::Ok), AnswerBox(job.summary, QMessageBox::Ok, [&] {
+                                 job.summaryShown = std::chrono::steady_clock::now();
+                             })});
+        EXPECT_TRUE(dlg.ShredGivenPaths({file.string()}));
+        job.finished = script.Finished();
+    });
+    job.destroyed = !std::filesystem::exists(file);
     return job;
 }
 

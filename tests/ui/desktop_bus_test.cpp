@@ -18,6 +18,7 @@
 #include "ui/shred_dlg.h"
 #include "support/job_out_of_sight.h"
 #include "support/scoped_environment.h"
+#include "support/scripted_free_space_job.h"
 #include "support/session_bus.h"
 #include "support/window_script.h"
 
@@ -124,6 +125,40 @@ TEST_P(JobEnd, IsNotifiedOnlyOutOfSightAndTheTaskbarFollowsTheJob) {
         last = progress;
     }
     EXPECT_EQ(last, 1.0);
+}
+
+// A wipe of the free space that ends out of sight is told too, with the
+// disk and what was overwritten; its taskbar entry followed the phase's bar.
+TEST_F(DesktopBus, AWipeEndedOutOfSightIsNotifiedWithTheDiskAndItsSize) {
+    Listen(true);
+    auto lang = test::English();
+    test::FreeSpaceScript wipe;
+    wipe.toConfirm.place = {"/dev/loop7", "/mnt/wipe", "ext4"};
+    wipe.toConfirm.freeBytes = 1u << 30;
+    for (const std::uint64_t done : {std::uint64_t{1} << 28, std::uint64_t{1} << 29, std::uint64_t{1} << 30}) {
+        JobPosition position;
+        position.stage = JobPosition::Stage::FillWriting;
+        position.bytesDone = done;
+        position.bytesTotal = 1u << 30;
+        wipe.positions.push_back(position);
+    }
+    wipe.report.ending = FreeSpaceReport::Ending::Completed;
+    wipe.report.bytesWritten = wipe.report.bytesChecked = 1u << 30;
+    CShredDlg dlg;
+    dlg.m_freeSpaceJob = test::ScriptedFreeSpaceJob(wipe);
+    QString confirmation, summary;
+    test::RunInSightOrNot(dlg, true, [&] {
+        test::WindowScript script(
+            {test::AnswerBox(confirmation, QMessageBox::Ok), test::AnswerBox(summary, QMessageBox::Ok)});
+        dlg.WipeFreeSpace("/mnt/wipe");
+        EXPECT_TRUE(script.Finished());
+    });
+    ASSERT_TRUE(WaitForHiddenProgress());
+    ASSERT_EQ(listener->notifications.size(), 1u);
+    EXPECT_EQ(listener->notifications.front().summary, "Purgix : free space wiped");
+    EXPECT_EQ(listener->notifications.front().body, "/dev/loop7 (mounted on /mnt/wipe) : 1.0\u00a0GiB overwritten");
+    ASSERT_GE(listener->updates.size(), 2u);
+    EXPECT_EQ(listener->updates[listener->updates.size() - 2].properties.value("progress").toDouble(), 1.0);
 }
 
 // Where no one owns the service's name, on a bus that starts nothing on

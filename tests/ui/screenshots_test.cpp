@@ -33,8 +33,11 @@
 #include "support/folder_fixture.h"
 #include "support/modal_windows.h"
 #include "support/mounted_folder.h"
+#include "support/fake_clock.h"
 #include "support/scoped_environment.h"
+#include "support/scripted_free_space_job.h"
 #include "support/window_script.h"
+#include "ui/job_progress_window.h"
 
 namespace purgix {
 namespace {
@@ -415,6 +418,80 @@ TEST_P(JobScreenshots, TheJournalQuestionAndWhatWentBesideTheFiles) {
     EXPECT_NE(beside.indexOf(ToQt(thumbnails)), -1) << beside.toStdString();
     SetApplicationMainWindow(nullptr);
 }
+
+// The wipe of the free space of a home folder's disk: its confirmation and
+// its summary over the main window, with a scripted job in the engine's place
+// (nothing is written), and its progress window part-way through the fill,
+// on a clock set to have measured its speed.
+class FreeSpaceScreenshots : public testing::TestWithParam<std::string> {};
+
+const JournalPlace kHomeDisk{"/dev/nvme0n1p3", "/home", "ext4"};
+
+TEST_P(FreeSpaceScreenshots, ConfirmationAndSummary) {
+    const QString dir = PictureFolder();
+    if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by bash scripts/screenshots only";
+    const QString lang = QString::fromStdString(GetParam());
+    auto env = test::LocaleOf(lang.toStdString());
+    const QtTexts qtTexts(lang);
+    const QString out = dir + "/free-space-%1-" + lang + ".png";
+
+    test::FreeSpaceScript wipe;
+    wipe.toConfirm.place = kHomeDisk;
+    wipe.toConfirm.freeBytes = std::uint64_t{48} << 30;
+    wipe.toConfirm.bytesPerSecond = std::uint64_t{410} << 20;
+    wipe.toConfirm.reservedForRoot = std::uint64_t{5} << 30;
+    wipe.toConfirm.flash = true;
+    for (const JobPosition::Stage stage : {JobPosition::Stage::FillWriting, JobPosition::Stage::FillChecking,
+                                           JobPosition::Stage::FillGivingBack, JobPosition::Stage::FillTelling}) {
+        JobPosition position;
+        position.stage = stage;
+        wipe.positions.push_back(position);
+    }
+    wipe.report.ending = FreeSpaceReport::Ending::Completed;
+    wipe.report.bytesWritten = wipe.report.bytesChecked = (std::uint64_t{48} << 30) - (std::uint64_t{112} << 20);
+    wipe.report.bytesNotReached = std::uint64_t{112} << 20;
+    wipe.report.seconds = 251.3;
+    wipe.report.trims = {{kHomeDisk, TrimOutcome::Told, {}, 0}};
+    CShredDlg dlg;
+    dlg.m_freeSpaceJob = test::ScriptedFreeSpaceJob(wipe);
+    SetApplicationMainWindow(&dlg);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QString confirmation, summary, after;
+    test::WindowScript script({
+        test::AnswerBox(confirmation, QMessageBox::Ok, [&] { SaveScreen(out.arg("confirm")); }),
+        test::AnswerBox(summary, QMessageBox::Ok, [&] { SaveScreen(out.arg("summary")); }),
+        test::AnswerBox(after, QMessageBox::Ok, [&] { SaveScreen(out.arg("after")); }),
+    });
+    dlg.RunHandler([&] { dlg.WipeFreeSpace("/home/ann"); });
+    EXPECT_TRUE(script.Finished());
+    SetApplicationMainWindow(nullptr);
+}
+
+TEST_P(FreeSpaceScreenshots, ProgressWindowWhileTheFillIsWritten) {
+    const QString dir = PictureFolder();
+    if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by bash scripts/screenshots only";
+    const QString lang = QString::fromStdString(GetParam());
+    auto env = test::LocaleOf(lang.toStdString());
+    test::FakeClock clock;
+    auto window = std::make_unique<CShredProgressDlg>(0);
+    ASSERT_TRUE(window->Create(nullptr));
+    JobProgressWindow progress(std::move(window), std::chrono::milliseconds(0), clock);
+    progress.SetFillPlace(kHomeDisk);
+    JobPosition position;
+    position.stage = JobPosition::Stage::FillWriting;
+    position.bytesTotal = std::uint64_t{48} << 30;
+    progress.ShowPosition(position);
+    clock.steady += std::chrono::seconds(50);
+    position.bytesDone = std::uint64_t{20} << 30;
+    progress.ShowPosition(position);
+    progress.Flush();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress.Window()));
+    SaveWindow(progress.Window(), dir + "/free-space-progress-" + lang + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FreeSpaceScreenshots, testing::ValuesIn(test::SpokenLanguageCodes()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace purgix
