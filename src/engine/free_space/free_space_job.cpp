@@ -281,6 +281,8 @@ private:
             if (givenBack == 0 && fs_.RemoveFolderAt(parent, kFillFolderName) == 0) (void)fs_.SyncFolder(parent);
         }
         guard.reset();
+        // Closed and deleted: the file system frees the blocks from here on.
+        pacing.Show(Stage::FillGivingBack, report_.bytesWritten, report_.bytesWritten);
         WaitForTheSpace(pacing);
         const std::uint64_t reached = std::min(report_.bytesChecked, report_.confirmed.freeBytes);
         report_.bytesNotReached = report_.confirmed.freeBytes - reached;
