@@ -6,8 +6,10 @@
 // journal's with --keep-journal); --files-only neither asks about the
 // journal nor tells the device. --stop-at asks to stop once the fill has
 // written MIB mebibytes, and answers Yes. --stages prints each stage on
-// standard error as it begins, with the monotonic clock's milliseconds:
-// "stage writing 1234567". What was confirmed goes to standard error, the
+// standard error as it begins, with the monotonic clock's milliseconds
+// ("stage writing 1234567"), and so the moment the stop was asked
+// ("stop-asked MS") and the one the fill was closed and deleted
+// ("given-back MS"), and its end ("ended MS", the space back). What was confirmed goes to standard error, the
 // outcome to standard output, one line:
 //   free-space ENDING written N checked N not-reached N leftovers-removed N seconds S
 // then one line per journal left and per device told. Exit status 0 for a
@@ -76,11 +78,9 @@ public:
     void SetBarRange(std::int64_t, std::int64_t) override {}
     void SetBarStep(std::int64_t) override {}
     void ShowPosition(const JobPosition& position) override {
-        if (stages_ && position.stage != shown_) {
-            std::fprintf(stderr, "stage %s %llu\n", StageName(position.stage),
-                         static_cast<unsigned long long>(MonotonicMs()));
-            std::fflush(stderr);
-        }
+        if (stages_ && position.stage != shown_) Print(std::string("stage ") + StageName(position.stage));
+        if (stages_ && position.stage == JobPosition::Stage::FillGivingBack && position.bytesDone > 0)
+            Print("given-back");
         shown_ = position.stage;
         if (position.stage == JobPosition::Stage::FillWriting) written_ = position.bytesDone;
     }
@@ -88,11 +88,16 @@ public:
     bool TakeStopRequest() override {
         if (stopAt_ == 0 || asked_ || written_ < stopAt_) return false;
         asked_ = true;
+        if (stages_) Print("stop-asked");
         return true;
     }
     void DrainMessages() override {}
 
 private:
+    static void Print(const std::string& what) {
+        std::fprintf(stderr, "%s %llu\n", what.c_str(), static_cast<unsigned long long>(MonotonicMs()));
+        std::fflush(stderr);
+    }
     bool stages_;
     std::uint64_t stopAt_;
     JobPosition::Stage shown_ = JobPosition::Stage::Pass;
@@ -160,6 +165,7 @@ int RunFreeSpaceJob(int argc, char** argv) {
     }
     if (folder.empty()) return BadUsage("--free-space needs a folder");
     const FreeSpaceReport report = WipeFreeSpace(host, RealFileSystem(), folder, options, hooks);
+    if (host.stages) std::fprintf(stderr, "ended %llu\n", static_cast<unsigned long long>(MonotonicMs()));
     std::printf("free-space %s written %llu checked %llu not-reached %llu leftovers-removed %llu seconds %.3f\n",
                 EndingName(report.ending), static_cast<unsigned long long>(report.bytesWritten),
                 static_cast<unsigned long long>(report.bytesChecked),
