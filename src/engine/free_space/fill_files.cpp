@@ -14,6 +14,9 @@ std::uint32_t SeedOf(std::uint32_t seed, std::size_t index) {
     return seed ^ static_cast<std::uint32_t>(index * 2654435761u);
 }
 
+// The smallest write of the fill's end: one sector.
+constexpr std::size_t kSmallestWrite = 512;
+
 char* AlignedBlock() {
     void* block = nullptr;
     return ::posix_memalign(&block, kDirectAlignment, kFillBlockSize) == 0 ? static_cast<char*>(block) : nullptr;
@@ -56,7 +59,8 @@ FillFiles::Step FillFiles::Write(std::size_t size, SysError& error) {
     if (error != 0) return error == ENOSPC ? Step::Full : Step::Failed;
     File& file = files_.back();
     size = static_cast<std::size_t>(std::min<std::uint64_t>({size, kFillBlockSize, kFillFileSize - file.length}));
-    size = std::max(kDirectAlignment, size / kDirectAlignment * kDirectAlignment);
+    size = std::max(kSmallestWrite, size / kSmallestWrite * kSmallestWrite);
+    if (file.direct) size = std::max(kDirectAlignment, size / kDirectAlignment * kDirectAlignment);
     for (;;) {
         std::size_t done = 0;
         const SysError e = fs_.WriteAt(file.fd.get(), buffer_.get(), size, file.length, done);
@@ -72,9 +76,19 @@ FillFiles::Step FillFiles::Write(std::size_t size, SysError& error) {
             return Step::Written;
         }
         if (e == 0 || e == ENOSPC || e == EDQUOT) {
-            // Less than the block fits: a smaller one may.
+            // Less than the block fits: a smaller one may, down to a sector
+            // (FAT's clusters may be that small), through the cache below
+            // the alignment of direct writes.
             if (size > kDirectAlignment) {
                 size = size / 2 / kDirectAlignment * kDirectAlignment;
+                continue;
+            }
+            if (file.direct && fs_.SetDirectReads(file.fd.get(), false) == 0) {
+                file.direct = false;
+                continue;
+            }
+            if (!file.direct && size > kSmallestWrite) {
+                size /= 2;
                 continue;
             }
             return Step::Full;

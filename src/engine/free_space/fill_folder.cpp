@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -43,8 +45,13 @@ void RemoveOnSignal(int signal) {
         ::unlinkat(folder, name, 0);
     }
     if (const int parent = guardedParent.load(); parent >= 0) {
-        ::fsync(folder);
-        ::unlinkat(parent, kFillFolderName, AT_REMOVEDIR);
+        if (folder >= 0) ::fsync(folder);
+        // A FUSE server takes the closes in after a moment, and keeps a file
+        // deleted before under a hidden name until then.
+        const timespec pause{0, 10'000'000};
+        for (int attempt = 0;
+             attempt < 50 && ::unlinkat(parent, kFillFolderName, AT_REMOVEDIR) != 0 && errno == ENOTEMPTY; ++attempt)
+            ::nanosleep(&pause, nullptr);
         ::fsync(parent);
     }
     // The signal's own ending, as if nothing had caught it.
@@ -111,10 +118,10 @@ std::uint64_t RemoveLeftFill(FileSystem& fs, int parent, std::uint64_t* found) {
     return removed;
 }
 
-SignalGuard::SignalGuard(int parent, int folder) {
+SignalGuard::SignalGuard(int parent) {
     for (std::atomic<int>& fd : guardedFds) fd = -1;
     guardedFiles = 0;
-    guardedFolder = folder;
+    guardedFolder = -1;
     guardedParent = parent;
     struct sigaction action {};
     action.sa_handler = RemoveOnSignal;
@@ -129,6 +136,8 @@ SignalGuard::~SignalGuard() {
     guardedFolder = -1;
     guardedFiles = 0;
 }
+
+void SignalGuard::Folder(int folder) { guardedFolder = folder; }
 
 void SignalGuard::Files(std::uint32_t count) { guardedFiles = count; }
 

@@ -31,11 +31,14 @@ std::uint64_t RemoveLeftFill(FileSystem& fs, int parent, std::uint64_t* found = 
 std::uint64_t CountLeftFill(FileSystem& fs, int parent, std::uint64_t& bytes);
 
 // While it lives, a signal that ends the process removes the fill files
-// 0..count-1 of the fill folder `folder` (held in `parent`) and the folder
-// before the process ends as the signal says. One at a time.
+// 0..count-1 of the fill folder (held in `parent`) and the folder before
+// the process ends as the signal says; from before the folder is made, so
+// that an empty one goes too. One at a time.
 class SignalGuard {
 public:
-    SignalGuard(int parent, int folder);
+    explicit SignalGuard(int parent);
+    // The fill folder, made and held as `folder`.
+    void Folder(int folder);
     ~SignalGuard();
     SignalGuard(const SignalGuard&) = delete;
     SignalGuard& operator=(const SignalGuard&) = delete;

@@ -55,8 +55,9 @@ public:
         const bool confirmed = host_.ConfirmFreeSpace(report_.confirmed);
         // What a killed job left is the program's own, taking the space:
         // it goes whatever the answer.
+        // An empty folder a kill left goes too.
+        if (report_.confirmed.namedFill) RemoveLeftovers();
         if (report_.confirmed.leftoverFillFiles > 0) {
-            RemoveLeftovers();
             (void)fs_.SyncFileSystem(folder_.get());
             (void)fs_.SpaceOf(folder_.get(), start_);
         }
@@ -248,19 +249,22 @@ private:
         std::optional<SignalGuard> guard;
         int parent = -1;
         if (report_.confirmed.namedFill) {
-            for (const UniqueFd& candidate : parents_)
+            for (const UniqueFd& candidate : parents_) {
+                guard.emplace(candidate.get());  // before the folder exists
                 if (const SysError error = fs_.MakeFolderAt(candidate.get(), kFillFolderName); error == 0) {
                     parent = candidate.get();
                     break;
                 } else if (error != EACCES && error != EPERM) {
                     return Failed(error, "make the fill's folder on");
                 }
+                guard.reset();
+            }
             if (parent < 0) return Failed(EACCES, "make the fill's folder on");
             if (const SysError error = fs_.OpenFolderAt(parent, kFillFolderName, fillFolder)) {
                 (void)fs_.RemoveFolderAt(parent, kFillFolderName);
                 return Failed(error, "open the fill's folder on");
             }
-            guard.emplace(parent, fillFolder.get());
+            guard->Folder(fillFolder.get());
         }
         const auto seed = static_cast<std::uint32_t>(options_.clock->CalendarSeconds());
         FillFiles files(fs_, report_.confirmed.namedFill ? fillFolder.get() : folder_.get(), seed,
