@@ -8,7 +8,10 @@ before and after: the files' data markers, and every piece of their names
 
 CASE is one of: vfat12 vfat16 vfat32 exfat f2fs ntfs3 (a job on files in the
 root folder and in a subfolder), fat16-full-root (the refill of a full FAT16
-root folder), fat-kill-in-refill (the driver killed while it refills).
+root folder), fat-kill-in-refill (the driver killed while it refills),
+vfat-free-space (the free space of a FAT32 image wiped after files were
+deleted plainly), vfat-free-space-kill (the free-space job killed mid-fill,
+the image unmounted and mounted again: the next job removes what it left).
 On vfat and exfat nothing of the destroyed files may stay; on f2fs and ntfs3
 what stays is printed, as measured. Exit status 1 on any failure, 77 when no
 case could run (no driver in this kernel, or not root)."""
@@ -286,10 +289,90 @@ def kill_in_refill(folder, case):
     image.check()
 
 
+FILL_FOLDER = ".purgix-free-space-fill"
+
+
+def free_bytes(path):
+    space = os.statvfs(path)
+    return space.f_bfree * space.f_frsize
+
+
+def deleted_plainly(image, count=8):
+    """Files with markers in their contents and names, deleted without
+    Purgix, and one kept: their names."""
+    names = [destroyed_name(index, 40) for index in range(count)]
+    for index, name in enumerate(names):
+        write(os.path.join(image.mount_point, name), contents(index, 70000))
+    write(os.path.join(image.mount_point, KEPT_NAME), KEPT_MARKER * 100)
+    os.sync()
+    for name in names:
+        os.unlink(os.path.join(image.mount_point, name))
+    os.sync()
+    return names
+
+
+def free_space_job(folder, case):
+    """The free space of a FAT32 image: the deleted files' data gone from the
+    raw image, the kept file intact, the free space back, no fill left."""
+    image = Image(folder, case, "vfat", ["mkfs.vfat", "-F", "32"], 192)
+    image.mount()
+    deleted_plainly(image)
+    free = free_bytes(image.mount_point)
+    result = run(DRIVER, "--free-space", image.mount_point, "--files-only", check=False)
+    back = free_bytes(image.mount_point)
+    left = sorted(os.listdir(image.mount_point))
+    image.unmount()
+    after = image.raw()
+    print(f"{case} on {os.uname().release}: job status {result.returncode} ({result.stdout.strip().splitlines()[-1:]});"
+          f" free {free} before, {back} after; {after.count(DATA_MARKER)} data markers after; names {left}",
+          flush=True)
+    if result.returncode != 0:
+        fail(f"{case}: the job failed: {result.stdout.strip()[-600:]}")
+    if after.count(DATA_MARKER) or KEPT_MARKER * 100 not in after or left != [KEPT_NAME] or back < free:
+        fail(f"{case}: data of deleted files stays, the kept file is lost, the fill stays or the space is not back")
+    image.check()
+
+
+def free_space_kill(folder, case):
+    """The free-space job killed mid-fill on FAT32: its named fill stays in
+    the program's folder alone; after the image is mounted again, the next
+    job counts it, removes it (declined), and the free space is back."""
+    image = Image(folder, case, "vfat", ["mkfs.vfat", "-F", "32"], 192)
+    image.mount()
+    deleted_plainly(image, 2)
+    free = free_bytes(image.mount_point)
+    fill = os.path.join(image.mount_point, FILL_FOLDER, "fill-00000000")
+    driver = subprocess.Popen([DRIVER, "--free-space", image.mount_point, "--files-only"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    while driver.poll() is None and not (os.path.exists(fill) and os.path.getsize(fill) > (16 << 20)):
+        time.sleep(0.001)
+    driver.send_signal(signal.SIGKILL)
+    status = driver.wait()
+    left = sorted(os.listdir(os.path.join(image.mount_point, FILL_FOLDER)))
+    image.unmount()
+    image.mount()
+    result = run(DRIVER, "--free-space", image.mount_point, "--files-only", "--decline", check=False)
+    back = free_bytes(image.mount_point)
+    names = sorted(os.listdir(image.mount_point))
+    image.unmount()
+    print(f"{case} on {os.uname().release}: driver status {status} (killed: {status == -signal.SIGKILL}); "
+          f"left {left}; next job: {result.stdout.strip()}; free {free} before, {back} after; names {names}",
+          flush=True)
+    if status != -signal.SIGKILL:
+        fail(f"{case}: the job ended before it could be killed (status {status})")
+    if not left or any(not re.fullmatch(r"fill-[0-9]{8}", name) for name in left):
+        fail(f"{case}: the kill left {left}, not the fill's own files")
+    if f"leftovers-removed {len(left)} " not in result.stdout or names != [KEPT_NAME] or back < free:
+        fail(f"{case}: the next job did not remove the fill, or the space is not back")
+    image.check()
+
+
 CASES = {name: whole_job for name in FILE_SYSTEMS}
+CASES.update({"vfat-free-space": free_space_job, "vfat-free-space-kill": free_space_kill})
 CASES.update({"fat16-full-root": fat16_full_root, "fat-kill-in-refill": kill_in_refill})
 DRIVERS = {name: spec[0] for name, spec in FILE_SYSTEMS.items()}
-DRIVERS.update({"fat16-full-root": "vfat", "fat-kill-in-refill": "vfat"})
+DRIVERS.update({"fat16-full-root": "vfat", "fat-kill-in-refill": "vfat", "vfat-free-space": "vfat",
+                "vfat-free-space-kill": "vfat"})
 
 
 def main():
