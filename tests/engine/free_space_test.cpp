@@ -252,22 +252,31 @@ protected:
         EXPECT_EQ(ReadAll(disk.path() + "/kept.dat"), Contents("kept", 500'000)) << when;
     }
     FreeSpaceReport Run(FileSystem& fs) { return WipeFreeSpace(host, fs, disk.path(), options, hooks); }
+    // The random moments' seed: GoogleTest's (--gtest_random_seed=N) where
+    // one is given, else a new one; told with every failure.
+    static unsigned Seed() {
+        const int given = GTEST_FLAG_GET(random_seed);
+        return given != 0 ? static_cast<unsigned>(given) : std::random_device{}();
+    }
 };
 
 TEST_P(FreeSpaceEnds, AStopAtAnyMomentGivesEverythingBack) {
     if (!Ready()) GTEST_SKIP() << disk.refusal();
-    // How many looks at the window a whole job takes.
+    // The positions a whole job shows: one at every block written or read
+    // back, which the bytes decide, not the time. A stop asked at one of
+    // them is taken at once; the last check's last block has none after it.
     ASSERT_EQ(Run(RealFileSystem()).ending, Ending::Completed);
-    const std::uint64_t looks = host.looks;
-    ASSERT_GT(looks, 10u);
-    std::mt19937 random(GTEST_FLAG_GET(random_seed) + 41u);
+    const std::size_t positions = host.shown;
+    ASSERT_GT(positions, 10u);
+    const unsigned seed = Seed();
+    std::mt19937 random(seed);
     for (int run = 0; run < 10; ++run) {
-        // Within the first three quarters: a job may take fewer looks than the first.
-        const std::uint64_t at = std::uniform_int_distribution<std::uint64_t>(1, looks * 3 / 4)(random);
+        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, positions * 9 / 10)(random);
         host = FreeSpaceRecorder();
-        host.stopWhen = [at](const JobPosition&, std::uint64_t look) { return look >= at; };
+        host.stopWhen = [at](const JobPosition&, std::size_t shown) { return shown >= at; };
         const FreeSpaceReport report = Run(RealFileSystem());
-        const std::string when = "stopped at look " + std::to_string(at) + " of " + std::to_string(looks);
+        const std::string when = "seed " + std::to_string(seed) + ": stopped at position " + std::to_string(at) +
+                                 " of " + std::to_string(positions);
         EXPECT_EQ(report.ending, Ending::Stopped) << when;
         EXPECT_EQ(host.stopQuestions, 1) << when;
         EXPECT_LE(report.bytesChecked, report.bytesWritten) << when;
@@ -317,7 +326,8 @@ TEST_P(FreeSpaceEnds, AKillAtAnyMomentLeavesTheSpaceOrTheNextJobTakesItBack) {
     ASSERT_EQ(run("--files-only"), 0);
     const auto whole =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-    std::mt19937 random(GTEST_FLAG_GET(random_seed) + 42u);
+    const unsigned seed = Seed();
+    std::mt19937 random(seed);
     for (int round = 0; round < 10; ++round) {
         // Signals that end the process: a kill, and a few that it catches.
         const int signal = round < 8 ? SIGKILL : round == 8 ? SIGTERM : SIGINT;
@@ -336,7 +346,8 @@ TEST_P(FreeSpaceEnds, AKillAtAnyMomentLeavesTheSpaceOrTheNextJobTakesItBack) {
         ::kill(child, signal);
         int status = 0;
         ::waitpid(child, &status, 0);
-        const std::string when = "signal " + std::to_string(signal) + " after " + std::to_string(at.count()) + " us";
+        const std::string when = "seed " + std::to_string(seed) + ": signal " + std::to_string(signal) + " after " +
+                                 std::to_string(at.count()) + " us";
         if (GetParam().namedFill) {
             // What a kill left in the program's folder, the next job removes
             // whatever the answer; a signal it catches leaves nothing.

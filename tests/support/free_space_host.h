@@ -25,8 +25,9 @@ public:
     bool journalAnswer = true;
     bool stopAnswer = true;
     // Raises the stop request (once) at the first look of the window at
-    // which it says so, with the position shown last and the looks so far.
-    std::function<bool(const JobPosition&, std::uint64_t looks)> stopWhen;
+    // which it says so, with the position shown last and which of the
+    // positions shown it is (from 0).
+    std::function<bool(const JobPosition&, std::size_t shown)> stopWhen;
 
     // What happened.
     std::optional<FreeSpaceRefusal> refused;
@@ -35,6 +36,7 @@ public:
     int stopQuestions = 0;
     int ends = 0;
     std::uint64_t looks = 0;                                    // at the stop request
+    std::size_t shown = 0;                                      // positions shown
     std::vector<std::pair<JobPosition::Stage, Moment>> stages;  // each stage shown, as it began
 
     void TellFreeSpaceRefused(const std::string&, FreeSpaceRefusal why) override { refused = why; }
@@ -72,11 +74,13 @@ private:
             if (host_.stages.empty() || host_.stages.back().first != position.stage)
                 host_.stages.emplace_back(position.stage, std::chrono::steady_clock::now());
             shown_ = position;
+            ++host_.shown;
         }
         void StepBar() override {}
         bool TakeStopRequest() override {
             ++host_.looks;
-            if (raised_ || !host_.stopWhen || !host_.stopWhen(shown_, host_.looks)) return false;
+            if (raised_ || !host_.stopWhen || host_.shown == 0 || !host_.stopWhen(shown_, host_.shown - 1))
+                return false;
             raised_ = true;
             return true;
         }
