@@ -96,7 +96,7 @@ public:
         int row = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(index, &row, &column, &rows, &columns);
         delete grid->takeAt(index);
-        own->hide();  // it keeps the text the box copies (Ctrl+C)
+        own->hide();  // it keeps the text, as the box reads it
         grid->addWidget(text_, row, column, rows, columns);
     }
 
@@ -104,8 +104,10 @@ protected:
     void showEvent(QShowEvent* event) override {
         ShowTextWhole();
         if (text_) {
-            // The box widens past its soft limit only for a longer line than
-            // its text's: the label never asks for more than the limit leaves.
+            // The box wraps a text longer than its soft limit (half the
+            // screen, 500 pixels at most) and is then that wide, unless a
+            // word is wider: the label asks for no more than the limit
+            // leaves beside the icon and the margins, measured here.
             const int softLimit = std::min(screen()->availableGeometry().width() / 2, 500);
             text_->setMinimumWidth(kProbe);
             layout()->activate();
