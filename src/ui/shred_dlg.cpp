@@ -24,7 +24,6 @@
 #include "platform/desktop_bus.h"
 #include "platform/message_box.h"
 #include "platform/open_file_dialog.h"
-#include "platform/reading_order.h"
 #include "res/catalogue.h"
 #include "res/resource_ids.h"
 #include "ui/about_dlg.h"
@@ -78,7 +77,6 @@ void LayOutLines(QTextEdit& edit) {
 
 CShredDlg::CShredDlg(QWidget* parent) : QDialog(parent), m_hIcon(ProgramIcon()) {
     setObjectName(QStringLiteral("main_window"));
-    ReadTextsInPlaceOrder(*this);  // "or" comes before the pass count's label in the template
     m_controls = BuildDialog(*this, MainDialogTemplate(InterfaceLanguage()), m_hIcon);
 
     if (auto* quit = m_controls.Get<QPushButton>(IDCANCEL))

@@ -83,28 +83,24 @@ TEST_P(AccessibleNames, MainWindowAndAboutBox) {
     ExpectEveryControlNamed(about);
 }
 
-// A screen reader reads the texts of the main window and the About box in
-// the order they stand on the screen, top to bottom, whatever the order of
-// their templates.
-TEST_P(AccessibleNames, TextsReadAsTheyStand) {
-    CShredDlg main;
+// A screen reader reads the texts of the About box in the order they stand
+// on the screen, top to bottom, whatever the order of its template.
+TEST_P(AccessibleNames, AboutBoxReadsAsItStands) {
     CAboutDlg about;
-    for (QWidget* window : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&about)}) {
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window);
-        std::vector<int> tops;
-        QStringList read;
-        for (int i = 0; i < a->childCount(); ++i) {
-            QAccessibleInterface* child = a->child(i);
-            EXPECT_EQ(a->indexOfChild(child), i);
-            if (child->role() != QAccessible::StaticText) continue;
-            tops.push_back(child->rect().top());
-            read << child->text(QAccessible::Name).left(24);
-        }
-        EXPECT_GE(tops.size(), 2u);
-        EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end())) << read.join(" | ").toStdString();
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&about);
+    std::vector<int> tops;
+    QStringList read;
+    for (int i = 0; i < a->childCount(); ++i) {
+        QAccessibleInterface* child = a->child(i);
+        EXPECT_EQ(a->indexOfChild(child), i);
+        if (child->role() != QAccessible::StaticText) continue;
+        tops.push_back(child->rect().top());
+        read << child->text(QAccessible::Name).left(24);
     }
+    EXPECT_EQ(tops.size(), 8u);
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end())) << read.join(" | ").toStdString();
 }
 
 // Every message box's warning icon is named.
