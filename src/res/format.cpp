@@ -60,10 +60,18 @@ void Emit(std::string& out, std::string body, const Conversion& conv, bool numer
     }
 }
 
-std::string Signed(std::int64_t v, const Conversion& conv) {
+// The digits of `body` (after any sign) with `mark` between groups of three.
+std::string Grouped(std::string body, std::string_view mark) {
+    if (mark.empty()) return body;
+    const std::size_t first = !body.empty() && body[0] == '-' ? 1 : 0;
+    for (std::size_t at = body.size(); at > first + 3; at -= 3) body.insert(at - 3, mark);
+    return body;
+}
+
+std::string Signed(std::int64_t v, const Conversion& conv, std::string_view mark) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    std::string body(buf, end);
+    std::string body = Grouped(std::string(buf, end), mark);
     if (v >= 0 && conv.plus) body.insert(0, "+");
     else if (v >= 0 && conv.space) body.insert(0, " ");
     return body;
@@ -93,6 +101,10 @@ std::string Fixed(double v, const Conversion& conv) {
 }  // namespace
 
 std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args) {
+    return FormatText(format, args, {});
+}
+
+std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args, std::string_view groupMark) {
     std::string out;
     out.reserve(format.size() + 32);
     auto next = args.begin();
@@ -153,8 +165,8 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
         const FormatArg& arg = *chosen;
         switch (type) {
             case 'd':
-            case 'i': Emit(out, Signed(arg.AsSigned(), conv), conv, true); break;
-            case 'u': Emit(out, Unsigned(arg.AsUnsigned(), 10, false), conv, true); break;
+            case 'i': Emit(out, Signed(arg.AsSigned(), conv, groupMark), conv, true); break;
+            case 'u': Emit(out, Grouped(Unsigned(arg.AsUnsigned(), 10, false), groupMark), conv, true); break;
             case 'x': Emit(out, Unsigned(arg.AsUnsigned(), 16, false), conv, true); break;
             case 'X': Emit(out, Unsigned(arg.AsUnsigned(), 16, true), conv, true); break;
             case 'f':
@@ -187,6 +199,16 @@ std::string Format(unsigned id, std::initializer_list<FormatArg> args) {
 
 std::string FormatCount(unsigned id, std::uint64_t count, std::initializer_list<FormatArg> args) {
     return FormatText(MessageText(id, InterfaceLanguage(), count), args);
+}
+
+std::string FormatGrouped(unsigned id, std::initializer_list<FormatArg> args) {
+    const Language language = InterfaceLanguage();
+    return FormatText(MessageText(id, language), args, MessageText(IDS_DIGIT_GROUP_MARK, language));
+}
+
+std::string FormatCountGrouped(unsigned id, std::uint64_t count, std::initializer_list<FormatArg> args) {
+    const Language language = InterfaceLanguage();
+    return FormatText(MessageText(id, language, count), args, MessageText(IDS_DIGIT_GROUP_MARK, language));
 }
 
 }  // namespace purgix

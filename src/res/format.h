@@ -46,6 +46,9 @@ private:
 // separator is always a point. Arguments are inserted as they are, so a '%'
 // inside a %s argument is shown as is. Missing arguments print nothing.
 std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args);
+// The same, the decimal integers (%d %i %u %ld) written with `groupMark`
+// between every group of three digits ("1,234,567").
+std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args, std::string_view groupMark);
 
 // Whether `format` has a conversion: a '%' that is not "%%".
 bool HasConversion(std::string_view format);
@@ -56,5 +59,11 @@ std::string Format(unsigned id, std::initializer_list<FormatArg> args);
 // The same for a message that holds a count: its form for `count` (which is
 // also among `args`, where the text shows it).
 std::string FormatCount(unsigned id, std::uint64_t count, std::initializer_list<FormatArg> args);
+
+// Format and FormatCount for Purgix's own texts, whose counts are grouped
+// as the interface language groups digits ("12,345 files"). The texts the
+// program has always had keep their figures whole ("1234567").
+std::string FormatGrouped(unsigned id, std::initializer_list<FormatArg> args);
+std::string FormatCountGrouped(unsigned id, std::uint64_t count, std::initializer_list<FormatArg> args);
 
 }  // namespace purgix

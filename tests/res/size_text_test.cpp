@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "res/format.h"
 #include "res/size_text.h"
 #include "support/case_names.h"
 
@@ -77,6 +78,15 @@ TEST(SpeedText, IsInTheUnitsOfTheSizes) {
     EXPECT_EQ(SpeedText(35 * MiB + MiB / 5, Fr), "35,2" NB "Mio/s");
     EXPECT_EQ(SpeedText(2 * GiB, De), "2,0" NB "GiB/s");
     EXPECT_EQ(SpeedText(1000, Es), "1.000" NB "B/s");
+}
+
+// Purgix's own texts group their counts in the language's mark, the sign
+// and the padding kept; without a mark they are whole.
+TEST(FormatText, GroupsItsIntegersInTheMarkGiven) {
+    EXPECT_EQ(FormatText("%ld files, %u, %d", {1234567, 1000u, -1234}, ","), "1,234,567 files, 1,000, -1,234");
+    EXPECT_EQ(FormatText("[%8ld] [%d]", {12345, 999}, "."), "[  12.345] [999]");
+    EXPECT_EQ(FormatText("%ld %x", {1234567, 65535}, NNB), "1" NNB "234" NNB "567 ffff");
+    EXPECT_EQ(FormatText("%ld", {1234567}), "1234567");
 }
 
 // A file with holes shows its length and its data; a full one its length.
