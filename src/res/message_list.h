@@ -459,6 +459,14 @@ MESSAGE(IDS_DURATION_HOURS, "%ld: the hours; %02ld: the minutes", "%ld h %02ld m
 MESSAGE(IDS_DURATION_MINUTES, "%ld: the minutes; %02ld: the seconds", "%ld min %02ld s")
 MESSAGE(IDS_DURATION_SECONDS, "%ld: the seconds", "%ld s")
 MESSAGE(IDS_DURATION_TENTHS, "%s: the seconds, to a tenth, with the language's decimal mark", "%s s")
+// A file named with its size (IDS_SIZE_..., IDS_SIZE_WITH_HOLES): under the
+// confirmation with their total, under the files with holes unseen, and
+// under the files short of room with the room they need and the room free.
+MESSAGE(IDS_SIZED_LINE, "%s: a file's path; %s: its size (IDS_SIZE_..., IDS_SIZE_WITH_HOLES)", "%s \u2014 %s")
+MESSAGE(IDS_DETAILS_TOTAL, "%s: the size of all the files (IDS_SIZE_..., IDS_SIZE_WITH_HOLES)", "In all : %s")
+MESSAGE(IDS_ROOM_LINE,
+        "%s: a file's path; %s: the room its passes need (IDS_SIZE_...); %s: the room free on its disk (IDS_SIZE_...)",
+        "%s \u2014 %s needed, %s free")
 // The refusal of a pass count that is not an unsigned number. It keeps
 // its historical id and exists in French only.
 FRENCH_ONLY(AFX_IDP_PARSE_UINT, 61719, "Veuillez entrer un entier positif.")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "res/catalogue.h"
 #include "res/size_text.h"
@@ -48,7 +49,7 @@ std::string PathLines(const std::vector<std::string>& paths, std::uint64_t more)
         if (!lines.empty()) lines += '\n';
         lines += path;
     }
-    if (more > 0) lines += '\n' + FormatCount(IDS_LEFT_MORE, more, {more});
+    if (more > 0) lines += '\n' + FormatCountGrouped(IDS_LEFT_MORE, more, {more});
     return lines;
 }
 
@@ -58,12 +59,12 @@ std::string LeftLines(const std::vector<LeftAlone>& left) {
     for (std::size_t i = 0; i < left.size() && i < kLeftAloneShown; ++i) {
         if (i > 0) lines += '\n';
         std::string reason = LoadString(LeftReasonId(left[i].reason));
-        if (left[i].error != 0) reason = Format(IDS_REASON_SYSTEM, {reason, std::strerror(left[i].error)});
-        lines += Format(IDS_LEFT_LINE, {left[i].path, reason});
+        if (left[i].error != 0) reason = FormatGrouped(IDS_REASON_SYSTEM, {reason, std::strerror(left[i].error)});
+        lines += FormatGrouped(IDS_LEFT_LINE, {left[i].path, reason});
     }
     if (left.size() > kLeftAloneShown) {
         const std::uint64_t more = left.size() - kLeftAloneShown;
-        lines += '\n' + FormatCount(IDS_LEFT_MORE, more, {more});
+        lines += '\n' + FormatCountGrouped(IDS_LEFT_MORE, more, {more});
     }
     return lines;
 }
@@ -75,45 +76,71 @@ std::string StorageWarningText(const StorageSummary& summary) {
     for (const StorageSummary::Count& count : summary.Counts()) {
         if (!reasons.empty()) reasons += '\n';
         // An image's file system is said with the folder's own, over it.
-        const std::string type = count.finding.folderType.empty()
-                                     ? count.finding.fsType
-                                     : Format(IDS_STORAGE_IMAGE_ON, {count.finding.folderType, count.finding.fsType});
-        reasons += Format(StorageReasonId(count.finding.kind), {type, count.targets});
+        const std::string type =
+            count.finding.folderType.empty()
+                ? count.finding.fsType
+                : FormatGrouped(IDS_STORAGE_IMAGE_ON, {count.finding.folderType, count.finding.fsType});
+        reasons += FormatGrouped(StorageReasonId(count.finding.kind), {type, count.targets});
     }
     if (summary.HardLinked() > 0) {
         if (!reasons.empty()) reasons += '\n';
-        reasons += Format(IDS_STORAGE_HARD_LINKS, {summary.HardLinked()});
+        reasons += FormatGrouped(IDS_STORAGE_HARD_LINKS, {summary.HardLinked()});
         const std::vector<std::string>& named = summary.HardLinkedPaths();
         if (!named.empty()) reasons += '\n' + PathLines(named, summary.HardLinked() - named.size());
     }
-    for (const auto& [id, files] : {std::pair{IDS_STORAGE_HOLES_UNSEEN, &summary.HolesUnseen()},
-                                    std::pair{IDS_STORAGE_SHORT_OF_ROOM, &summary.ShortOfRoom()},
-                                    std::pair{IDS_STORAGE_SHARED, &summary.Shared()}}) {
+    // Each named with what its reason tells of its size: a file with holes
+    // its length and its data, one short of room the room needed and free.
+    using Sizes = StorageSummary::Named::Sizes;
+    const auto holes = [](const std::string& path, const Sizes& sizes) {
+        return FormatGrouped(IDS_SIZED_LINE, {path, FileSizeText(sizes.first, sizes.second)});
+    };
+    const auto room = [](const std::string& path, const Sizes& sizes) {
+        return FormatGrouped(IDS_ROOM_LINE, {path, SizeText(sizes.first), SizeText(sizes.second)});
+    };
+    const auto bare = [](const std::string& path, const Sizes&) { return path; };
+    using Line = std::string (*)(const std::string&, const Sizes&);
+    for (const auto& [id, files, line] :
+         {std::tuple{IDS_STORAGE_HOLES_UNSEEN, &summary.HolesUnseen(), static_cast<Line>(holes)},
+          std::tuple{IDS_STORAGE_SHORT_OF_ROOM, &summary.ShortOfRoom(), static_cast<Line>(room)},
+          std::tuple{IDS_STORAGE_SHARED, &summary.Shared(), static_cast<Line>(bare)}}) {
         if (files->count == 0) continue;
         if (!reasons.empty()) reasons += '\n';
-        reasons += FormatCount(id, files->count, {files->count}) + '\n' +
-                   PathLines(files->paths, files->count - files->paths.size());
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < files->paths.size(); ++i)
+            lines.push_back(i < files->sizes.size() ? line(files->paths[i], files->sizes[i]) : files->paths[i]);
+        reasons += FormatCountGrouped(id, files->count, {files->count}) + '\n' +
+                   PathLines(lines, files->count - files->paths.size());
     }
-    return Format(IDS_STORAGE_WARNING, {reasons});
+    return FormatGrouped(IDS_STORAGE_WARNING, {reasons});
 }
 
 std::string FlashOptOutText() { return LoadString(IDS_FLASH_OPT_OUT); }
 
 std::string NotTargetsText(const std::vector<LeftAlone>& notTargets, bool targetsRemain) {
-    return Format(targetsRemain ? IDS_NOT_TARGETS : IDS_NOTHING_TO_DESTROY, {LeftLines(notTargets)});
+    return FormatGrouped(targetsRemain ? IDS_NOT_TARGETS : IDS_NOTHING_TO_DESTROY, {LeftLines(notTargets)});
 }
 
 std::string ConfirmCountText(const TargetsToConfirm& targets) {
     const std::string count = Format(IDS_CONFIRM_COUNT, {targets.count});
     if (targets.folders == 0) return count;
     const std::string where = targets.folders == 1
-                                  ? Format(IDS_CONFIRM_IN_FOLDER, {targets.firstFolder})
-                                  : Format(IDS_CONFIRM_IN_FOLDERS, {targets.folders, targets.firstFolder});
+                                  ? FormatGrouped(IDS_CONFIRM_IN_FOLDER, {targets.firstFolder})
+                                  : FormatGrouped(IDS_CONFIRM_IN_FOLDERS, {targets.folders, targets.firstFolder});
     return where + "\n\n" + count;
 }
 
 std::string ConfirmDetailsText(const TargetsToConfirm& targets) {
-    return PathLines(targets.firstPaths, targets.count - targets.firstPaths.size());
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < targets.firstPaths.size(); ++i) {
+        if (i >= targets.firstSizes.size()) {
+            lines.push_back(targets.firstPaths[i]);
+            continue;
+        }
+        const TargetsToConfirm::Size& size = targets.firstSizes[i];
+        lines.push_back(FormatGrouped(IDS_SIZED_LINE, {targets.firstPaths[i], FileSizeText(size.length, size.data)}));
+    }
+    return PathLines(lines, targets.count - targets.firstPaths.size()) + "\n\n" +
+           FormatGrouped(IDS_DETAILS_TOTAL, {FileSizeText(targets.total.length, targets.total.data)});
 }
 
 std::string OpenFailedText(const std::string& path) { return Format(IDS_OPEN_FAILED, {path}); }
@@ -131,7 +158,9 @@ std::string CountFailureText(CountFailure failure) {
     return {};
 }
 
-std::string ProtectedFolderText(const std::string& folderPath) { return Format(IDS_PROTECTED_FOLDER, {folderPath}); }
+std::string ProtectedFolderText(const std::string& folderPath) {
+    return FormatGrouped(IDS_PROTECTED_FOLDER, {folderPath});
+}
 
 std::string NotLocalChoiceText(const std::vector<std::string>& uris) {
     std::string lines;
@@ -143,7 +172,9 @@ std::string SummaryText(const JobReport& report) {
     return Format(IDS_SUMMARY, {report.filesDestroyed, report.charactersWritten, report.seconds});
 }
 
-std::string LeftAloneText(const std::vector<LeftAlone>& left) { return Format(IDS_LEFT_ALONE, {LeftLines(left)}); }
+std::string LeftAloneText(const std::vector<LeftAlone>& left) {
+    return FormatGrouped(IDS_LEFT_ALONE, {LeftLines(left)});
+}
 
 std::string EndNoticeSummary(const JobReport& report) {
     return LoadString(report.ending == JobReport::Ending::Completed ? IDS_NOTICE_FINISHED : IDS_NOTICE_STOPPED);
@@ -151,7 +182,7 @@ std::string EndNoticeSummary(const JobReport& report) {
 
 std::string EndNoticeBody(const JobReport& report) {
     const std::uint64_t destroyed = std::min(report.filesDestroyed, report.targetCount);
-    return Format(IDS_NOTICE_COUNTS, {destroyed, report.targetCount - destroyed});
+    return FormatGrouped(IDS_NOTICE_COUNTS, {destroyed, report.targetCount - destroyed});
 }
 
 std::string StopStatesText(const JobReport::StopStates& states) {
@@ -163,7 +194,7 @@ std::string StopStatesText(const JobReport::StopStates& states) {
     std::string text = LoadString(IDS_STOPPED_LEFT);
     for (const auto& [state, id] : kLines) {
         if (states.counts[state] == 0) continue;
-        text += "\n\n" + Format(id, {states.counts[state]}) + '\n' +
+        text += "\n\n" + FormatGrouped(id, {states.counts[state]}) + '\n' +
                 PathLines(states.firstPaths[state], states.counts[state] - states.firstPaths[state].size());
     }
     return text;
@@ -173,7 +204,7 @@ std::string ConfirmationText(const TargetsToConfirm& targets) {
     std::string text = ConfirmCountText(targets);
     if (targets.withLeftovers) text += "\n\n" + ConfirmLeftoversText();
     if (const std::uint64_t refill = targets.refillLeftovers.size(); refill > 0)
-        text += "\n\n" + FormatCount(IDS_CONFIRM_REFILL_LEFT, refill, {refill}) + '\n' +
+        text += "\n\n" + FormatCountGrouped(IDS_CONFIRM_REFILL_LEFT, refill, {refill}) + '\n' +
                 PathLines(targets.refillLeftovers, 0);
     return text;
 }
@@ -225,10 +256,10 @@ unsigned UnreachableId(JournalOutcome outcome) {
 std::string PlaceText(const JournalPlace& place) { return Format(IDS_JOURNAL_PLACE, {place.device, place.mountPoint}); }
 
 std::string JournalLeftText(const JournalLeft& left) {
-    if (left.outcome == JournalOutcome::TreeBlocks) return Format(IDS_TREE_BLOCKS_LEFT, {PlaceText(left.place)});
-    const std::string why = left.outcome == JournalOutcome::PkexecFailed ? Format(IDS_PKEXEC_SAID, {left.said})
+    if (left.outcome == JournalOutcome::TreeBlocks) return FormatGrouped(IDS_TREE_BLOCKS_LEFT, {PlaceText(left.place)});
+    const std::string why = left.outcome == JournalOutcome::PkexecFailed ? FormatGrouped(IDS_PKEXEC_SAID, {left.said})
                                                                          : LoadString(JournalOutcomeId(left.outcome));
-    return Format(IDS_JOURNAL_LEFT, {PlaceText(left.place), why});
+    return FormatGrouped(IDS_JOURNAL_LEFT, {PlaceText(left.place), why});
 }
 
 unsigned TrimLeftId(TrimOutcome outcome) {
@@ -252,13 +283,13 @@ namespace {
 // of whatever the outcome, as their map could not be read.
 std::string TrimText(const TrimDone& trim) {
     std::string text;
-    if (trim.outcome == TrimOutcome::Told) text = Format(IDS_TRIM_TOLD, {PlaceText(trim.place)});
+    if (trim.outcome == TrimOutcome::Told) text = FormatGrouped(IDS_TRIM_TOLD, {PlaceText(trim.place)});
     else if (trim.outcome != TrimOutcome::NothingMapped)
-        text = Format(IDS_TRIM_LEFT, {PlaceText(trim.place), LoadString(TrimLeftId(trim.outcome))});
+        text = FormatGrouped(IDS_TRIM_LEFT, {PlaceText(trim.place), LoadString(TrimLeftId(trim.outcome))});
     if (trim.unmappedCount == 0) return text;
     return text + (text.empty() ? "" : "\n") +
-           Format(IDS_TRIM_UNMAPPED,
-                  {PlaceText(trim.place), PathLines(trim.unmapped, trim.unmappedCount - trim.unmapped.size())});
+           FormatGrouped(IDS_TRIM_UNMAPPED,
+                         {PlaceText(trim.place), PathLines(trim.unmapped, trim.unmappedCount - trim.unmapped.size())});
 }
 
 }  // namespace
@@ -266,7 +297,7 @@ std::string TrimText(const TrimDone& trim) {
 std::string JournalQuestionText(const std::vector<JournalPlace>& places) {
     std::string lines;
     for (const JournalPlace& place : places) lines += (lines.empty() ? "" : "\n") + PlaceText(place);
-    return Format(IDS_JOURNAL_QUESTION, {lines});
+    return FormatGrouped(IDS_JOURNAL_QUESTION, {lines});
 }
 
 std::string JournalRememberText() { return LoadString(IDS_JOURNAL_REMEMBER); }
@@ -276,14 +307,14 @@ std::string AfterSummaryText(const JobReport& report) {
     const auto add = [&](unsigned id, std::uint64_t count) {
         if (count == 0) return;
         if (!lines.empty()) lines += '\n';
-        lines += FormatCount(id, count, {count});
+        lines += FormatCountGrouped(id, count, {count});
     };
     add(IDS_ELSEWHERE_THUMBNAILS, report.elsewhere.thumbnails);
     add(IDS_ELSEWHERE_RECENT, report.elsewhere.recentEntries);
     add(IDS_ELSEWHERE_TRASH, report.elsewhere.trashInfos);
     add(IDS_ELSEWHERE_FAT, report.elsewhere.fatFolders);
     add(IDS_JOURNALS_ERASED, report.journalsErased);
-    std::string text = lines.empty() ? std::string() : Format(IDS_ELSEWHERE, {lines});
+    std::string text = lines.empty() ? std::string() : FormatGrouped(IDS_ELSEWHERE, {lines});
     // One line for each journal that may keep the names; those the helper
     // could not be started for at all, once together, with what to install.
     std::string journals;
@@ -299,12 +330,12 @@ std::string AfterSummaryText(const JobReport& report) {
     }
     if (!unreachable.empty())
         journals += (journals.empty() ? "" : "\n") +
-                    Format(IDS_JOURNALS_UNREACHABLE, {LoadString(unreachableWhy), unreachable});
+                    FormatGrouped(IDS_JOURNALS_UNREACHABLE, {LoadString(unreachableWhy), unreachable});
     // What a kept journal holds besides the names, where it applies.
     for (const JournalContents& contents : report.journalContents)
-        journals +=
-            (journals.empty() ? "" : "\n") +
-            Format(contents.everyFile ? IDS_JOURNAL_EVERY_FILE : IDS_JOURNAL_SMALL_FILES, {PlaceText(contents.place)});
+        journals += (journals.empty() ? "" : "\n") +
+                    FormatGrouped(contents.everyFile ? IDS_JOURNAL_EVERY_FILE : IDS_JOURNAL_SMALL_FILES,
+                                  {PlaceText(contents.place)});
     if (!journals.empty()) text += (text.empty() ? "" : "\n\n") + journals;
     // One line for each device told, or not, that the blocks are free.
     std::string trims;
@@ -356,11 +387,11 @@ std::string JobLineText(const JobPosition& position, const std::optional<Progres
         line += piece;
     };
     if (position.files > 1 && position.fileNumber > 0)
-        add(Format(IDS_LINE_FILE, {NumberText(position.fileNumber), NumberText(position.files)}));
+        add(FormatGrouped(IDS_LINE_FILE, {NumberText(position.fileNumber), NumberText(position.files)}));
     if (position.stage == JobPosition::Stage::Pass && position.passes > 0)
-        add(Format(IDS_LINE_PASS, {NumberText(position.pass), NumberText(position.passes)}));
+        add(FormatGrouped(IDS_LINE_PASS, {NumberText(position.pass), NumberText(position.passes)}));
     if (CountsBytes(position.stage) && position.bytesTotal > 0) {
-        add(Format(IDS_LINE_BYTES, {SizeText(position.bytesDone), SizeText(position.bytesTotal)}));
+        add(FormatGrouped(IDS_LINE_BYTES, {SizeText(position.bytesDone), SizeText(position.bytesTotal)}));
         if (rate) {
             add(SpeedText(rate->bytesPerSecond));
             add(TimeLeftText(rate->secondsLeft));
@@ -370,9 +401,9 @@ std::string JobLineText(const JobPosition& position, const std::optional<Progres
 }
 
 std::string TimeLeftText(std::uint64_t seconds) {
-    if (seconds >= 3600) return Format(IDS_TIME_LEFT_HOURS, {seconds / 3600, seconds % 3600 / 60});
-    if (seconds >= 60) return Format(IDS_TIME_LEFT_MINUTES, {seconds / 60, seconds % 60});
-    return Format(IDS_TIME_LEFT_SECONDS, {seconds});
+    if (seconds >= 3600) return FormatGrouped(IDS_TIME_LEFT_HOURS, {seconds / 3600, seconds % 3600 / 60});
+    if (seconds >= 60) return FormatGrouped(IDS_TIME_LEFT_MINUTES, {seconds / 60, seconds % 60});
+    return FormatGrouped(IDS_TIME_LEFT_SECONDS, {seconds});
 }
 
 std::string JobLineName() { return LoadString(IDS_JOB_LINE_NAME); }

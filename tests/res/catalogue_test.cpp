@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -124,11 +125,28 @@ TEST(Catalogue, NumberedMessagesKeepTheirNumbers) {
     EXPECT_GT(IDS_PATH_MISSING, IDS_FOLDER_PROMPT);
 }
 
+// Whether a text has a word: a letter outside its conversions ("%s : %s"
+// and "%s \u2014 %s" have none).
+bool HasWords(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%') {
+            while (++i < text.size() && !std::isalpha(static_cast<unsigned char>(text[i])) && text[i] != '%') {}
+            while (i < text.size() && (text[i] == 'l' || text[i] == 'h')) ++i;  // the type's letters end it
+            continue;
+        }
+        if (std::isalpha(static_cast<unsigned char>(text[i]))) return true;
+    }
+    return false;
+}
+
 // The French and the English texts differ wherever a word is in them.
 TEST(Catalogue, FrenchDiffersFromEnglishWhereWordsAre) {
+    EXPECT_FALSE(HasWords("%s : %s"));
+    EXPECT_FALSE(HasWords("%2$s \u2014 %1$ld"));
+    EXPECT_TRUE(HasWords("%s (%s of data)"));
     for (const CatalogueMessage& message : CatalogueMessages()) {
-        if (message.frenchOnly || message.name == "IDS_LEFT_LINE") continue;  // "%s : %s" in both
-        if (message.name.starts_with("IDS_DURATION_")) continue;              // "%ld s": units alike in both
+        if (message.frenchOnly || !HasWords(message.source)) continue;
+        if (message.name.starts_with("IDS_DURATION_")) continue;  // "%ld s": units alike in both
         EXPECT_NE(MessageText(message.id, Language::English), MessageText(message.id, Language::French))
             << message.name;
     }

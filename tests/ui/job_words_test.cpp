@@ -476,20 +476,34 @@ TEST(JobWords, NotTargetsWithAndWithoutOthersToDestroy) {
 }
 
 // Under the confirmation: the paths given, then how many more there are.
+// Each with its size (a file with holes its data too), then the total.
 TEST(JobWords, ConfirmationDetailsListThePathsAndCountTheRest) {
+    constexpr std::uint64_t GiB = 1 << 30;
     TargetsToConfirm few{2, {"/d/a", "/d/b"}, 1, "/d"};
-    TargetsToConfirm many{1000, {}, 1, "/d"};
-    for (std::size_t i = 0; i < TargetsToConfirm::kPathsShown; ++i)
+    few.firstSizes = {{1536, 1536}, {GiB, 4096}};
+    few.total = {GiB + 1536, 4096 + 1536};
+    TargetsToConfirm many{12345, {}, 1, "/d"};
+    for (std::size_t i = 0; i < TargetsToConfirm::kPathsShown; ++i) {
         many.firstPaths.push_back("/d/" + std::to_string(i));
+        many.firstSizes.push_back({10, 10});
+    }
+    many.total = {123450, 123450};
     {
         test::ScopedLocale language(Language::English);
-        EXPECT_EQ(ConfirmDetailsText(few), "/d/a\n/d/b");
+        EXPECT_EQ(ConfirmDetailsText(few),
+                  "/d/a \u2014 1.5\u00a0KiB\n"
+                  "/d/b \u2014 1.0\u00a0GiB (4.0\u00a0KiB of data)\n"
+                  "\n"
+                  "In all : 1.0\u00a0GiB (5.5\u00a0KiB of data)");
         const std::string details = ConfirmDetailsText(many);
-        EXPECT_TRUE(details.starts_with("/d/0\n/d/1\n")) << details;
-        EXPECT_TRUE(details.ends_with("\n/d/199\n... and 800 more.")) << details;
+        EXPECT_TRUE(details.starts_with("/d/0 \u2014 10\u00a0B\n/d/1 \u2014 10\u00a0B\n")) << details;
+        EXPECT_TRUE(details.ends_with("\n/d/199 \u2014 10\u00a0B\n... and 12,145 more.\n\nIn all : 121\u00a0KiB"))
+            << details;
     }
     test::ScopedLocale language(Language::French);
-    EXPECT_TRUE(ConfirmDetailsText(many).ends_with("\n/d/199\n... et 800 autres."));
+    EXPECT_TRUE(ConfirmDetailsText(many).ends_with(
+        "\n/d/199 \u2014 10\u00a0o\n... et 12\u202f145 autres.\n\nEn tout : 121\u00a0Kio"))
+        << ConfirmDetailsText(many);
 }
 
 // Past twenty files with other names, the warning counts the rest.
@@ -504,12 +518,14 @@ TEST(JobWords, StorageWarningCountsTheHardLinkedFilesItDoesNotName) {
 }
 
 // Files with holes the file system does not tell, and files short of room,
-// are named under their reasons, in both languages.
+// are named under their reasons, in both languages: the first with their
+// length and data, the others with the room needed and free.
 TEST(JobWords, StorageWarningNamesFilesWithUnseenHolesAndShortOfRoom) {
+    constexpr std::uint64_t MiB = 1 << 20;
     StorageSummary summary;
-    summary.AddHolesUnseen("/mnt/win/disk.vhd");
-    summary.AddHolesUnseen("/mnt/win/db.sqlite");
-    summary.AddShortOfRoom("/mnt/win/disk.vhd");
+    summary.AddHolesUnseen("/mnt/win/disk.vhd", 40960 * MiB, 3 * MiB / 2);
+    summary.AddHolesUnseen("/mnt/win/db.sqlite", 4096, 4096);
+    summary.AddShortOfRoom("/mnt/win/disk.vhd", 40959 * MiB, 1234567);
     struct Case {
         Language language;
         const char* expected;
@@ -520,11 +536,11 @@ TEST(JobWords, StorageWarningNamesFilesWithUnseenHolesAndShortOfRoom) {
          "\n"
          "2 file(s) with holes on a file system that does not tell where their data lies : every pass writes "
          "their whole length and fills the holes, which takes room on the disk.\n"
-         "/mnt/win/disk.vhd\n"
-         "/mnt/win/db.sqlite\n"
+         "/mnt/win/disk.vhd \u2014 40.0\u00a0GiB (1.5\u00a0MiB of data)\n"
+         "/mnt/win/db.sqlite \u2014 4.0\u00a0KiB\n"
          "1 file(s) need more room than is free on their disk : a pass may fail for want of room, and then the "
          "file stays on the disk.\n"
-         "/mnt/win/disk.vhd\n"
+         "/mnt/win/disk.vhd \u2014 40.0\u00a0GiB needed, 1.2\u00a0MiB free\n"
          "\n"
          "Do you want to go on ?"},
         {Language::French,
@@ -532,11 +548,11 @@ TEST(JobWords, StorageWarningNamesFilesWithUnseenHolesAndShortOfRoom) {
          "\n"
          "2 fichier(s) à trous sur un système de fichiers qui ne dit pas où sont leurs données : chaque passe "
          "écrit toute leur longueur et remplit les trous, ce qui prend de la place sur le disque.\n"
-         "/mnt/win/disk.vhd\n"
-         "/mnt/win/db.sqlite\n"
+         "/mnt/win/disk.vhd \u2014 40,0\u00a0Gio (dont 1,5\u00a0Mio de données)\n"
+         "/mnt/win/db.sqlite \u2014 4,0\u00a0Kio\n"
          "1 fichier(s) demandent plus de place qu'il n'en reste sur leur disque : une passe peut échouer faute "
          "de place, et le fichier reste alors sur le disque.\n"
-         "/mnt/win/disk.vhd\n"
+         "/mnt/win/disk.vhd \u2014 40,0\u00a0Gio nécessaires, 1,2\u00a0Mio libres\n"
          "\n"
          "Voulez-vous continuer ?"},
     };
@@ -657,6 +673,32 @@ TEST(JobWords, StopStatesEachOnALineWithTheirFilesInBothLanguages) {
                   "Réécrits une fois ou plus, des lettres seulement (1) :\n/d/a");
     }
     EXPECT_EQ(StopStatesText(JobReport::StopStates()), "");
+}
+
+// Purgix's own texts group their counts as the language groups digits; the
+// summary the program has always shown keeps its exact figures.
+TEST(JobWords, OwnTextsGroupTheirCountsAndTheSummaryKeepsItsFigures) {
+    JobReport report;
+    report.filesDestroyed = 12345;
+    report.charactersWritten = 1234567890;
+    report.elsewhere.thumbnails = 12345;
+    StorageSummary summary;
+    summary.AddShortOfRoom("/d/a", 1, 0);
+    for (int i = 0; i < 1233; ++i) summary.AddShortOfRoom("/d/b", 1, 0);
+    struct Case {
+        Language language;
+        const char* thumbnails;
+        const char* files;
+    };
+    for (const Case& c : {Case{Language::English, "12,345 thumbnails", "1,234 file(s) need more room"},
+                          Case{Language::French, "12\u202f345 vignettes", "1\u202f234 fichier(s) demandent"},
+                          Case{Language{"de"}, "12.345 ", "1.234 "}}) {
+        test::ScopedLocale language = test::LocaleOf(std::string(c.language.code()));
+        EXPECT_NE(AfterSummaryText(report).find(c.thumbnails), std::string::npos) << AfterSummaryText(report);
+        EXPECT_NE(StorageWarningText(summary).find(c.files), std::string::npos) << StorageWarningText(summary);
+        EXPECT_NE(SummaryText(report).find("12345"), std::string::npos) << SummaryText(report);
+        EXPECT_NE(SummaryText(report).find("1234567890"), std::string::npos) << SummaryText(report);
+    }
 }
 
 }  // namespace

@@ -87,8 +87,11 @@ TEST_F(ShredJobWindow, FileJobFromTheButtonToTheSummary) {
               "In the directory : " + dir.path() +
                   "\n\n2 files to delete !\nDo you wish to proceed ?\n\nATTENTION : There is no way back !!!"
                   "\n\nTheir thumbnails, their recent-file entries and their trash information go with them.");
-    // What will be destroyed is listed under "Show Details...".
-    EXPECT_EQ(details, dir.path() + "/letter.txt\n" + dir.path() + "/empty");
+    // What will be destroyed is listed under "Show Details...", each with
+    // its size, and their total (the box reads its no-break spaces back as
+    // spaces).
+    EXPECT_EQ(details, dir.path() + QString::fromUtf8("/letter.txt \u2014 100 B\n") + dir.path() +
+                           QString::fromUtf8("/empty \u2014 0 B\n\nIn all : 100 B"));
     EXPECT_TRUE(std::regex_match(summary.toStdString(),
                                  std::regex("Number of destroyed files : 2\nNumber of bytes written : 1055\n"
                                             "Elapsed time : [0-9]+\\.[0-9]{2} s")))

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace purgix {
@@ -50,12 +51,18 @@ public:
     void ForgetFlash();
 
     // A target with holes on a file system that cannot tell where its data
-    // lies: every pass writes its whole length and fills them.
-    void AddHolesUnseen(const std::string& path) { holesUnseen_.Add(path); }
-    // A target whose passes need more room than its file system has free.
-    void AddShortOfRoom(const std::string& path) { shortOfRoom_.Add(path); }
+    // lies: every pass writes its whole length and fills them. With its
+    // length and the bytes its blocks take.
+    void AddHolesUnseen(const std::string& path, std::uint64_t length, std::uint64_t data) {
+        holesUnseen_.Add(path, {length, data});
+    }
+    // A target whose passes need more room than its file system has free:
+    // the room they need, and the room free.
+    void AddShortOfRoom(const std::string& path, std::uint64_t needed, std::uint64_t free) {
+        shortOfRoom_.Add(path, {needed, free});
+    }
     // A target whose blocks another copy shares (a reflink copy, a snapshot).
-    void AddShared(const std::string& path) { shared_.Add(path); }
+    void AddShared(const std::string& path) { shared_.Add(path, {}); }
 
     bool Empty() const {
         return counts_.empty() && hardLinked_ == 0 && holesUnseen_.count == 0 && shortOfRoom_.count == 0 &&
@@ -68,13 +75,18 @@ public:
     // The paths of the first kHardLinkedNamed of them.
     const std::vector<std::string>& HardLinkedPaths() const { return hardLinkedPaths_; }
 
-    // Targets counted, and the paths of the first kHardLinkedNamed of them.
+    // Targets counted, and the paths of the first kHardLinkedNamed of them,
+    // each with the two sizes its reason tells (none for shared blocks).
     struct Named {
+        using Sizes = std::pair<std::uint64_t, std::uint64_t>;
         std::uint64_t count = 0;
         std::vector<std::string> paths;
-        void Add(const std::string& path) {
+        std::vector<Sizes> sizes;
+        void Add(const std::string& path, Sizes of) {
             ++count;
-            if (paths.size() < kHardLinkedNamed) paths.push_back(path);
+            if (paths.size() >= kHardLinkedNamed) return;
+            paths.push_back(path);
+            sizes.push_back(of);
         }
     };
     const Named& HolesUnseen() const { return holesUnseen_; }

@@ -29,7 +29,7 @@ RoomNeeded RoomOf(FileSystem& fs, const CountedSet& set, const Target& target, b
     if (fs.OpenRegularForReading(set.folders[target.folder].get(), target.name, fd, status) != 0) return need;
     if (MayHaveHoles(status) && fs.DataRanges(fd.get(), status.length, data) == 0 && BytesIn(data) == status.length) {
         // Blocks fewer than its length, and no hole told: the passes fill them.
-        summary.AddHolesUnseen(set.PathOf(target));
+        summary.AddHolesUnseen(set.PathOf(target), status.length, status.allocated);
         need.kept = status.length - status.allocated;
     }
     if (copyOnWrite) need.forAPass = std::max(status.allocated, status.length - need.kept);
@@ -52,7 +52,8 @@ void CheckRoom(FileSystem& fs, const CountedSet& set, const std::vector<bool>& c
             if (fs.FreeSpace(set.folders[target.folder].get(), bytes, blockSize) != 0) continue;
             free = freeOn.emplace(target.id.device, bytes).first;
         }
-        if (need.kept + need.forAPass > free->second) summary.AddShortOfRoom(set.PathOf(target));
+        if (need.kept + need.forAPass > free->second)
+            summary.AddShortOfRoom(set.PathOf(target), need.kept + need.forAPass, free->second);
         free->second -= std::min(need.kept, free->second);
     }
 }
