@@ -129,6 +129,14 @@ TEST_P(WindowScreenshots, MainWindowAndAboutBox) {
     SetApplicationMainWindow(nullptr);
 }
 
+// The window's own line of a job of 1,250 files at pass `pass` of 10, as
+// measured a while into it.
+QString SampleJobLine(std::uint64_t pass) {
+    constexpr std::uint64_t MiB = 1 << 20;
+    const JobPosition position{pass, "", JobPosition::Stage::Pass, 10, 318, 1250, 4700 * MiB, 12500 * MiB};
+    return ToQt(JobLineText(position, ProgressRate::Estimate{147 * MiB, 53}));
+}
+
 // Under -reverse the windows mirror whole: the main window, the progress
 // window, the folder browser and the confirmation, every control's place
 // with its text; the paths in them still read left to right.
@@ -148,6 +156,7 @@ TEST_P(WindowScreenshots, MirroredUnderReverse) {
         progress.m_strPassLine = ToQt(Format(IDS_STATUS_PASS, {2}));
         progress.m_strFileLine = ToQt(Format(IDS_STATUS_FILE, {"/home/ann/letters/letter.odt"}));
         progress.UpdateData(false);
+        progress.SetJobLine(SampleJobLine(2));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
         SaveWindow(progress, dir + "/job-progress-reverse-" + lang + ".png");
         progress.DestroyWindow();
@@ -248,6 +257,7 @@ TEST_P(JobScreenshots, ProgressWindowOverALongPath) {
     progress.m_strPassLine = ToQt(Format(IDS_STATUS_PASS, {3}));
     progress.m_strFileLine = ToQt(Format(IDS_STATUS_FILE, {path}));
     progress.UpdateData(false);
+    progress.SetJobLine(SampleJobLine(3));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
     SaveWindow(progress, dir + "/job-long-path-" + lang + ".png");
 }
