@@ -89,8 +89,13 @@ TEST_F(FreeSpaceWindow, MenuEntryChoosesTheFolderAndLeadsToTheSummary) {
     script.report.bytesWritten = script.report.bytesChecked = 1024 * kMiB;
     script.report.trims = {{kLoop, TrimOutcome::Told, {}, 0}};
     script.report.seconds = 9.4;
-    QString confirmation, journal, summary, after, placeLine, phaseLine;
+    QString prompt, confirmation, journal, summary, after, placeLine, phaseLine;
     WindowScript steps({
+        [&](QWidget* modal) {
+            if (auto* browser = qobject_cast<FolderBrowser*>(modal))
+                prompt = browser->findChild<QLabel*>("browser_title")->text();
+            return !prompt.isEmpty();
+        },
         test::ChooseFolder(dir.path().toStdString()),
         AnswerBox(confirmation, QMessageBox::Ok),
         AnswerBox(journal, QMessageBox::No),
@@ -105,6 +110,7 @@ TEST_F(FreeSpaceWindow, MenuEntryChoosesTheFolderAndLeadsToTheSummary) {
     });
     ChooseMenuEntry();
     EXPECT_TRUE(steps.Finished());
+    EXPECT_EQ(prompt, "Please, select a directory on the disk whose free space is to be wiped :");
     EXPECT_EQ(script.folders, std::vector<std::string>{dir.path().toStdString()});
     EXPECT_TRUE(
         confirmation.startsWith("The free space of /dev/loop7 (mounted on /mnt/wipe, ext4) will be "
