@@ -483,21 +483,27 @@ TEST_P(FreeSpaceScreenshots, ProgressWindowWhileTheFillIsWritten) {
     if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by bash scripts/screenshots only";
     const QString lang = QString::fromStdString(GetParam());
     auto env = test::LocaleOf(lang.toStdString());
-    test::FakeClock clock;
-    auto window = std::make_unique<CShredProgressDlg>(0);
-    ASSERT_TRUE(window->Create(nullptr));
-    JobProgressWindow progress(std::move(window), std::chrono::milliseconds(0), clock);
-    progress.SetFillPlace(kHomeDisk);
-    JobPosition position;
-    position.stage = JobPosition::Stage::FillWriting;
-    position.bytesTotal = std::uint64_t{48} << 30;
-    progress.ShowPosition(position);
-    clock.steady += std::chrono::seconds(50);
-    position.bytesDone = std::uint64_t{20} << 30;
-    progress.ShowPosition(position);
-    progress.Flush();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress.Window()));
-    SaveWindow(progress.Window(), dir + "/free-space-progress-" + lang + ".png");
+    // As it reads, and mirrored under -reverse.
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QApplication::setLayoutDirection(direction);
+        test::FakeClock clock;
+        auto window = std::make_unique<CShredProgressDlg>(0);
+        ASSERT_TRUE(window->Create(nullptr));
+        JobProgressWindow progress(std::move(window), std::chrono::milliseconds(0), clock);
+        progress.SetFillPlace(kHomeDisk);
+        JobPosition position;
+        position.stage = JobPosition::Stage::FillWriting;
+        position.bytesTotal = std::uint64_t{48} << 30;
+        progress.ShowPosition(position);
+        clock.steady += std::chrono::seconds(50);
+        position.bytesDone = std::uint64_t{20} << 30;
+        progress.ShowPosition(position);
+        progress.Flush();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress.Window()));
+        const QString name = direction == Qt::LeftToRight ? "progress" : "progress-reverse";
+        SaveWindow(progress.Window(), dir + "/free-space-" + name + "-" + lang + ".png");
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FreeSpaceScreenshots, testing::ValuesIn(test::SpokenLanguageCodes()),
