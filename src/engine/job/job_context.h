@@ -13,6 +13,7 @@
 #include "engine/api/job_options.h"
 #include "engine/api/job_report.h"
 #include "engine/job/job_hooks.h"
+#include "engine/util/job_threads.h"
 
 namespace purgix {
 
@@ -27,6 +28,8 @@ struct JobContext {
     JobReport& report;
     // Where the destroyed targets' blocks lay, to be told free (none: not recorded).
     FreedRanges* freed = nullptr;
+    // The job's threads, made once and handed from phase to phase.
+    JobThreads* threads = nullptr;
 
     // The descriptor of the folder the target lies in, held by the set.
     int FolderOf(const Target& target) const { return set.folders[target.folder].get(); }

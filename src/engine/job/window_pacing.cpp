@@ -20,8 +20,9 @@ NoProgress noProgress;  // keeps no state
 
 }  // namespace
 
-WindowPacing::WindowPacing(JobHost& host, const JobOptions& options)
+WindowPacing::WindowPacing(JobHost& host, const JobOptions& options, JobThreads& threads)
     : host_(host),
+      threads_(threads),
       clock_(*options.clock),
       drainInterval_(options.drainInterval),
       window_(host.CreateProgress()),
@@ -102,7 +103,7 @@ bool WindowPacing::ServeTakingStop() {
 
 void WindowPacing::WhileServing(const std::function<void()>& work) {
     WaitServing(
-        work, [this] { ServeTakingStop(); }, drainInterval_);
+        work, [this] { ServeTakingStop(); }, drainInterval_, &threads_);
 }
 
 bool WindowPacing::StopConfirmedBeforeReading() {

@@ -17,6 +17,7 @@
 #include "engine/api/job_host.h"
 #include "engine/api/job_options.h"
 #include "engine/api/job_report.h"
+#include "engine/util/job_threads.h"
 
 namespace purgix {
 
@@ -24,7 +25,8 @@ class WindowPacing {
 public:
     // Asks the host for the progress window; without one the job still
     // does what the person confirmed, it just cannot be watched or stopped.
-    WindowPacing(JobHost& host, const JobOptions& options);
+    // The waits of WhileServing run on the job's `threads`.
+    WindowPacing(JobHost& host, const JobOptions& options, JobThreads& threads);
     // Closes the window.
     ~WindowPacing();
     WindowPacing(const WindowPacing&) = delete;
@@ -89,6 +91,7 @@ private:
     bool Due() const { return clock_.SteadyNow() - lastServed_ >= drainInterval_; }
 
     JobHost& host_;
+    JobThreads& threads_;
     const Clock& clock_;
     const std::chrono::milliseconds drainInterval_;
     std::unique_ptr<JobProgress> window_;

@@ -10,7 +10,6 @@
 #include <new>
 #include <sstream>
 #include <system_error>
-#include <thread>
 
 namespace purgix {
 namespace {
@@ -60,7 +59,8 @@ bool WholeFileSystemCommitPays(std::uint64_t unwritten, std::uint64_t own, std::
     return others <= files * kBytesPerFileCommit;
 }
 
-GroupCommit::GroupCommit(FileSystem& fs, GroupCommitLimits limits) : fs_(fs), limits_(limits) {
+GroupCommit::GroupCommit(FileSystem& fs, GroupCommitLimits limits, JobThreads* threads)
+    : fs_(fs), limits_(limits), threads_(threads) {
     limits_.maxFiles = std::max<std::size_t>(1, limits_.maxFiles);
     limits_.commitThreads = std::max<std::size_t>(1, limits_.commitThreads);
 }
@@ -101,17 +101,17 @@ void GroupCommit::CommitEach(const std::vector<std::size_t>& which) {
             }
         }
     };
-    std::vector<std::thread> threads;
+    std::vector<JobThreads::Task> started;
     const std::size_t helpers = std::min(limits_.commitThreads, which.size()) - (which.empty() ? 0 : 1);
     try {
-        for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(commitFiles);
+        for (std::size_t t = 0; t < helpers; ++t) started.push_back(threads_->Start(commitFiles));
     } catch (const std::system_error&) {
         // Fewer helpers: this thread commits the rest.
     } catch (const std::bad_alloc&) {
         // The same, without memory for another thread.
     }
     commitFiles();
-    for (std::thread& thread : threads) thread.join();
+    for (JobThreads::Task& helper : started) helper.join();
 }
 
 CommitScope GroupCommit::ScopeOf(const Pending& file) {

@@ -25,6 +25,7 @@
 
 #include "engine/api/commit_limits.h"
 #include "engine/sys/file_system.h"
+#include "engine/util/job_threads.h"
 
 namespace purgix {
 
@@ -42,7 +43,8 @@ public:
         SysError error = 0;  // why its commit failed, as the system said
     };
 
-    GroupCommit(FileSystem& fs, GroupCommitLimits limits = {});
+    // Its helpers are the job's `threads` when given.
+    GroupCommit(FileSystem& fs, GroupCommitLimits limits = {}, JobThreads* threads = nullptr);
 
     // Whether a file that took `written` bytes belongs in the group.
     bool Takes(std::uint64_t written) const { return written < limits_.fileBytesBelow; }
@@ -65,6 +67,7 @@ private:
 
     FileSystem& fs_;
     GroupCommitLimits limits_;
+    ThreadsFor threads_;
     std::vector<Pending> files_;
     std::size_t openForTheCommit_ = 0;
     std::uint64_t pendingBytes_ = 0;

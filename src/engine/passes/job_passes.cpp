@@ -29,13 +29,15 @@ JobPasses::JobPasses(JobContext& job, WindowPacing& window, const JobDescriptors
     : job_(job),
       window_(window),
       heldCount_(descriptors.held),
-      group_(job.fs, LimitsWithin(job.options.groupCommitLimits, descriptors)),
+      group_(job.fs, LimitsWithin(job.options.groupCommitLimits, descriptors), job.threads),
       overwriter_(job.host, job.fs, *job.options.clock),
-      // Held files, and those opened again, are written on the threads.
-      writers_(job.fs, job.options.groupCommit && !job.set.targets.empty() ? job.options.writerThreads : 0),
+      // Held files, and those opened again, are written on the threads:
+      // never more of them than there are targets.
+      writers_(job.fs, job.options.groupCommit ? std::min(job.options.writerThreads, job.set.targets.size()) : 0, {},
+               job.threads),
       // Threads only where targets are opened again at every pass.
       closer_(descriptors.held < job.set.targets.size() && job.options.groupCommit ? job.options.writerThreads : 0,
-              std::max<std::size_t>(1, descriptors.commitFiles)),
+              std::max<std::size_t>(1, descriptors.commitFiles), job.threads),
       commitFiles_(std::max<std::size_t>(1, descriptors.commitFiles)),
       found_(job.set.targets.size()) {
     overwriter_.SetBetweenBlocks([this](std::uint64_t done) {

@@ -9,11 +9,12 @@
 
 namespace purgix {
 
-PassWriters::PassWriters(FileSystem& fs, std::size_t threads, PassWriterLimits limits) : fs_(fs), limits_(limits) {
+PassWriters::PassWriters(FileSystem& fs, std::size_t threads, PassWriterLimits limits, JobThreads* jobThreads)
+    : fs_(fs), limits_(limits), pool_(jobThreads) {
     limits_.batchFiles = std::max<std::size_t>(1, limits_.batchFiles);
     try {
         threads_.reserve(threads);
-        for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
+        for (std::size_t i = 0; i < threads; ++i) threads_.push_back(pool_->Start([this] { Run(); }));
     } catch (...) {
         // Fewer threads, or none: the job then writes every file itself.
     }
@@ -26,7 +27,7 @@ PassWriters::~PassWriters() {
         ending_ = true;
     }
     workWaiting_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    for (JobThreads::Task& thread : threads_) thread.join();
 }
 
 void PassWriters::Submit(const Work& work) {

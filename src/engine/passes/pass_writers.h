@@ -21,12 +21,12 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "engine/sys/file_system.h"
 #include "engine/passes/overwrite_pass.h"
 #include "engine/job/target_checks.h"
+#include "engine/util/job_threads.h"
 
 namespace purgix {
 
@@ -72,7 +72,8 @@ public:
     };
 
     // With no threads (0, or none could start) nothing is to be submitted.
-    PassWriters(FileSystem& fs, std::size_t threads, PassWriterLimits limits = {});
+    // They are the job's `jobThreads` when given.
+    PassWriters(FileSystem& fs, std::size_t threads, PassWriterLimits limits = {}, JobThreads* jobThreads = nullptr);
     // Collects what is still under way.
     ~PassWriters();
     PassWriters(const PassWriters&) = delete;
@@ -124,7 +125,8 @@ private:
     std::size_t batchesDone_ = 0;
     bool collecting_ = false;
     bool ending_ = false;
-    std::vector<std::thread> threads_;
+    ThreadsFor pool_;
+    std::vector<JobThreads::Task> threads_;
 };
 
 }  // namespace purgix

@@ -60,7 +60,7 @@ JobReport::Ending JobReadBack::Run() {
             else ahead.push_back({-1, target.lastPass, &target, job_.FolderOf(target)});
             readAhead[i - from] = true;
         }
-        ReadBackWorkers workers(job_.fs, std::move(ahead), job_.options.readBackThreads);
+        ReadBackWorkers workers(job_.fs, std::move(ahead), job_.options.readBackThreads, job_.threads);
         std::size_t position = 0;  // in the files read ahead
         for (std::size_t i = from; i < to; ++i) {
             Target& target = targets[i];

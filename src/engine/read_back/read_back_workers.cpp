@@ -7,12 +7,12 @@
 
 namespace purgix {
 
-ReadBackWorkers::ReadBackWorkers(FileSystem& fs, std::vector<Work> work, std::size_t threads)
-    : fs_(fs), work_(std::move(work)), results_(work_.size()) {
+ReadBackWorkers::ReadBackWorkers(FileSystem& fs, std::vector<Work> work, std::size_t threads, JobThreads* jobThreads)
+    : fs_(fs), work_(std::move(work)), results_(work_.size()), pool_(jobThreads) {
     threads = std::min(threads, work_.size());
     try {
         threads_.reserve(threads);
-        for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
+        for (std::size_t i = 0; i < threads; ++i) threads_.push_back(pool_->Start([this] { Run(); }));
     } catch (...) {
         // Fewer threads; with none, the caller's thread reads every file.
     }
@@ -23,7 +23,7 @@ ReadBackWorkers::~ReadBackWorkers() {
         std::lock_guard lock(mutex_);
         ending_ = true;
     }
-    for (std::thread& thread : threads_) thread.join();
+    for (JobThreads::Task& thread : threads_) thread.join();
 }
 
 ReadBackWorkers::Read ReadBackWorkers::Take(std::size_t position, const std::function<void()>& serve,

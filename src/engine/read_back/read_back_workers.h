@@ -14,12 +14,12 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "engine/sys/file_system.h"
 #include "engine/read_back/read_back.h"
 #include "engine/job/target_checks.h"
+#include "engine/util/job_threads.h"
 
 namespace purgix {
 
@@ -44,8 +44,8 @@ public:
 
     // Starts reading `work` at once, in its order, on up to `threads`
     // threads. With none (0, or none could start) Result reads each file on
-    // the caller's thread.
-    ReadBackWorkers(FileSystem& fs, std::vector<Work> work, std::size_t threads);
+    // the caller's thread. The threads are the job's `jobThreads` when given.
+    ReadBackWorkers(FileSystem& fs, std::vector<Work> work, std::size_t threads, JobThreads* jobThreads = nullptr);
     // Leaves the files not started yet, and waits for the others.
     ~ReadBackWorkers();
     ReadBackWorkers(const ReadBackWorkers&) = delete;
@@ -73,7 +73,8 @@ private:
     std::vector<std::optional<Read>> results_;
     bool ending_ = false;
     ReadBackBuffers callerBuffers_;  // when there are no threads
-    std::vector<std::thread> threads_;
+    ThreadsFor pool_;
+    std::vector<JobThreads::Task> threads_;
 };
 
 }  // namespace purgix

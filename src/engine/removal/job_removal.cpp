@@ -10,7 +10,6 @@
 #include <exception>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "engine/util/failure_log.h"
@@ -38,7 +37,7 @@ void JobRemoval::Run() {
     const bool lookAhead = folders.size() == 1 && folders[0].size() >= kLookAheadFrom;
     const std::size_t distance = lookAhead ? std::clamp<std::size_t>(releaseRoom_ / 8, 1, kLookAheadDistance) : 0;
     ReleasePool release(std::min(job_.options.releaseThreads, set.targets.size()),
-                        std::max<std::size_t>(1, releaseRoom_ - distance));
+                        std::max<std::size_t>(1, releaseRoom_ - distance), job_.threads);
     // One folder is removed on the job's thread, which serves the windows
     // between its targets.
     const std::size_t threads = folders.size() > 1 ? std::min(job_.options.removalThreads, folders.size()) : 0;
@@ -59,23 +58,24 @@ void JobRemoval::Run() {
                 if (!failed) failed = std::current_exception();
             }
         };
+        const ThreadsFor pool(job_.threads);
         WaitServing(
             [&] {
-                std::vector<std::thread> others;
+                std::vector<JobThreads::Task> others;
                 try {
-                    for (std::size_t i = 1; i < threads; ++i) others.emplace_back(work);
+                    for (std::size_t i = 1; i < threads; ++i) others.push_back(pool->Start(work));
                 } catch (...) {
                     // Fewer threads: the folders are shared among those that started.
                 }
                 work();
-                for (std::thread& other : others) other.join();
+                for (JobThreads::Task& other : others) other.join();
                 if (failed) std::rethrow_exception(failed);
             },
             [this] {
                 window_.ServeWhileRemoving();
                 TellGone();
             },
-            job_.options.drainInterval);
+            job_.options.drainInterval, &*pool);
         TellGone();
     }
     // Every target is deleted, or left where it is.
@@ -153,7 +153,7 @@ std::vector<std::vector<std::size_t>> JobRemoval::TargetsByFolder() {
 // said to be destroyed.
 void JobRemoval::RemoveFolder(const std::vector<std::size_t>& targets, ReleasePool& release, std::size_t batch,
                               bool serve, std::size_t lookAhead) {
-    RemovalLookAhead looks(job_.fs, job_.set, targets, lookAhead, lookAhead > 0);
+    RemovalLookAhead looks(job_.fs, job_.set, targets, lookAhead, lookAhead > 0, job_.threads);
     ReleaseBatches held;
     held.ownLimit = kHeldBatch;
     held.newLimit = batch;

@@ -9,16 +9,17 @@
 namespace purgix {
 
 RemovalLookAhead::RemovalLookAhead(FileSystem& fs, const CountedSet& set, const std::vector<std::size_t>& targets,
-                                   std::size_t distance, bool threaded)
+                                   std::size_t distance, bool threaded, JobThreads* threads)
     : fs_(fs),
       set_(set),
       targets_(targets),
       distance_(std::max<std::size_t>(1, distance)),
       // Never more than `distance` looks wait to be taken: a ring of them.
-      looks_(threaded ? distance_ : 0) {
+      looks_(threaded ? distance_ : 0),
+      pool_(threads) {
     if (!threaded) return;
     try {
-        thread_ = std::thread([this] { Run(); });
+        thread_ = pool_->Start([this] { Run(); });
     } catch (...) {
         // No thread: Take looks on the caller's.
     }

@@ -18,11 +18,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "engine/job/counted_set.h"
 #include "engine/sys/file_system.h"
+#include "engine/util/job_threads.h"
 
 namespace purgix {
 
@@ -37,9 +37,10 @@ public:
 
     // Looks at `targets` (indices into `set.targets`, all of one folder) in
     // their order, on a thread when `threaded`. With no thread (not asked
-    // for, or it could not start), Take looks itself.
+    // for, or it could not start), Take looks itself. The thread is one of
+    // the job's `threads` when given.
     RemovalLookAhead(FileSystem& fs, const CountedSet& set, const std::vector<std::size_t>& targets,
-                     std::size_t distance, bool threaded);
+                     std::size_t distance, bool threaded, JobThreads* threads = nullptr);
     // Stops looking and waits for the thread.
     ~RemovalLookAhead();
     RemovalLookAhead(const RemovalLookAhead&) = delete;
@@ -66,7 +67,8 @@ private:
     std::size_t takerWaitsFor_ = 0;     // while Take waits: the count of looks it needs
     std::size_t lookerWaitsFor_ = 0;    // while the thread waits: the count of takes it needs
     bool ending_ = false;
-    std::thread thread_;
+    ThreadsFor pool_;
+    JobThreads::Task thread_;
 };
 
 }  // namespace purgix

@@ -27,6 +27,7 @@
 #include "engine/beyond/journal_erase.h"
 #include "engine/story/job_entry.h"
 #include "engine/story/leftovers_job.h"
+#include "engine/util/job_threads.h"
 #include "engine/util/stopwatch.h"
 #include "engine/confirm/storage_warning.h"
 #include "engine/job/target_watch.h"
@@ -45,7 +46,7 @@ public:
     // inside it (null for any other).
     ShredJob(JobHost& host, FileSystem& fs, std::uint32_t passes, const JobOptions& options, const JobHooks& hooks,
              FreedRanges* freedInto = nullptr)
-        : freedInto_(freedInto), job_{host, fs, set_, options, hooks, report_, &freed_} {
+        : freedInto_(freedInto), job_{host, fs, set_, options, hooks, report_, &freed_, &threads_} {
         report_.passes = std::max(passes, kMinimumPasses);
         if (!options.tellFreedBlocks) job_.freed = nullptr;
         else if (freedInto_ != nullptr) job_.freed = freedInto_;
@@ -91,7 +92,7 @@ private:
         if (!host.ConfirmCount(confirmation)) return;
         report_.started = true;
 
-        WindowPacing& window = window_.emplace(host, job_.options);
+        WindowPacing& window = window_.emplace(host, job_.options, threads_);
         window.SetBarSteps(static_cast<std::int64_t>(report_.targetCount * report_.passes));
         window.SetJobSize(report_.passes, report_.targetCount, LettersOfThePasses(confirmation));
         Stopwatch stopwatch(*job_.options.clock);
@@ -179,9 +180,14 @@ private:
             PlanDescriptors(set_, job_.options.holdTargetsOpen, job_.options.groupCommitLimits);
         // Before the writer threads start.
         GrowDescriptorTable(descriptors.atOnce());
-        JobPasses passes(job_, window, descriptors);
-        Ending ending = passes.Run();
-        reached_ = passes.WhereTheyEnded();
+        Ending ending = Ending::Completed;
+        {
+            // Its threads go back to the job's as the passes end, for the
+            // read back and the removal to take.
+            JobPasses passes(job_, window, descriptors);
+            ending = passes.Run();
+            reached_ = passes.WhereTheyEnded();
+        }
         if (ending != Ending::Completed) return ending;
         // From here on, what another program does to a target is heard.
         TargetWatch watch(job_.fs, WatchedFolders());
@@ -222,6 +228,8 @@ private:
     }
 
     FreedRanges* const freedInto_;
+    // First, so that its threads end after every phase that used them.
+    JobThreads threads_;
     CountedSet set_;
     std::vector<UniqueFd> otherFolders_;  // see ChangedFolders
     std::vector<int> inlineFolders_;      // held folders where a destroyed file had its data in its inode

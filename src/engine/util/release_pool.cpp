@@ -5,14 +5,15 @@
 
 namespace purgix {
 
-ReleasePool::ReleasePool(std::size_t workers, std::size_t maxWaiting)
+ReleasePool::ReleasePool(std::size_t workers, std::size_t maxWaiting, JobThreads* threads)
     // Room for one at least: with none, Release would wait for ever.
     : maxWaiting_(std::max<std::size_t>(1, maxWaiting)),
       // Enough batches within the bound for every worker to have one.
-      batchSize_(std::max<std::size_t>(1, maxWaiting_ / std::max<std::size_t>(1, workers))) {
+      batchSize_(std::max<std::size_t>(1, maxWaiting_ / std::max<std::size_t>(1, workers))),
+      threads_(threads) {
     try {
         workers_.reserve(workers);
-        for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+        for (std::size_t i = 0; i < workers; ++i) workers_.push_back(threads_->Start([this] { Work(); }));
     } catch (...) {
         // Fewer workers, or none: Release then closes by itself. The ones
         // started are joined by Finish, never left running.
@@ -72,7 +73,7 @@ void ReleasePool::Finish() {
         finishing_ = true;
     }
     workWaiting_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    for (JobThreads::Task& worker : workers_) worker.join();
     workers_.clear();
 }
 

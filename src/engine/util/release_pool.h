@@ -13,18 +13,19 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "engine/sys/file_system.h"
+#include "engine/util/job_threads.h"
 
 namespace purgix {
 
 class ReleasePool {
 public:
     // Workers close the handles; at most `maxWaiting` wait for them, beyond
-    // that Release waits, so that the process never holds many open.
-    explicit ReleasePool(std::size_t workers = 32, std::size_t maxWaiting = 64);
+    // that Release waits, so that the process never holds many open. The
+    // workers are the job's `threads` when given.
+    explicit ReleasePool(std::size_t workers = 32, std::size_t maxWaiting = 64, JobThreads* threads = nullptr);
     // Finishes first.
     ~ReleasePool();
     ReleasePool(const ReleasePool&) = delete;
@@ -68,7 +69,8 @@ private:
     std::size_t outstanding_ = 0;  // handed over and not closed yet, all of them
     std::size_t releasersWaiting_ = 0;
     bool finishing_ = false;
-    std::vector<std::thread> workers_;
+    ThreadsFor threads_;
+    std::vector<JobThreads::Task> workers_;
 };
 
 }  // namespace purgix

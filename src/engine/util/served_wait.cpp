@@ -11,23 +11,26 @@
 namespace purgix {
 
 void WaitServing(const std::function<void()>& work, const std::function<void()>& serve,
-                 std::chrono::milliseconds interval) {
+                 std::chrono::milliseconds interval, JobThreads* threads) {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
     std::exception_ptr thrown;
+    const auto run = [&] {
+        try {
+            work();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        done = true;
+        ended.notify_one();
+    };
     std::thread worker;
+    JobThreads::Task task;
     try {
-        worker = std::thread([&] {
-            try {
-                work();
-            } catch (...) {
-                thrown = std::current_exception();
-            }
-            std::lock_guard lock(mutex);
-            done = true;
-            ended.notify_one();
-        });
+        if (threads != nullptr) task = threads->Start(run);
+        else worker = std::thread(run);
     } catch (const std::system_error&) {
         work();
         return;
@@ -44,7 +47,8 @@ void WaitServing(const std::function<void()>& work, const std::function<void()>&
         lock.lock();
     }
     lock.unlock();
-    worker.join();
+    if (task.joinable()) task.join();
+    else worker.join();
     if (thrown) std::rethrow_exception(thrown);
 }
 

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <functional>
 
+#include "engine/util/job_threads.h"
+
 namespace purgix {
 
 // Runs `work` on a thread of its own and calls `serve` on this thread about
@@ -17,7 +19,8 @@ namespace purgix {
 // still runs to its end (once); none begins later, and none runs once
 // WaitServing has returned. What `work` throws (running out of memory) is
 // thrown again here, once the thread has ended, as if `work` had run here.
+// The thread is one of the job's `threads` when given, else one of its own.
 void WaitServing(const std::function<void()>& work, const std::function<void()>& serve,
-                 std::chrono::milliseconds interval);
+                 std::chrono::milliseconds interval, JobThreads* threads = nullptr);
 
 }  // namespace purgix
