@@ -5,7 +5,6 @@
 #include <map>
 #include <new>
 #include <system_error>
-#include <thread>
 
 #include "engine/util/failure_log.h"
 
@@ -67,8 +66,10 @@ bool TooManyToCount(std::size_t count) { return count >= UINT32_MAX; }
 // The looks at a folder's entries take most of a large count's time, and
 // each is the system's alone: windows of this many entries are looked at on
 // a few threads side by side, then taken in, in listing order. Smaller
-// folders are looked at on the job's thread.
-constexpr std::size_t kLookWindow = 1 << 16;
+// folders are looked at on the job's thread. A window's looks (88 bytes an
+// entry) live beside the targets and the listing at the count's peak: a
+// small window keeps them a few bytes a target at 200,000 files.
+constexpr std::size_t kLookWindow = 1 << 12;
 constexpr std::size_t kLookThreads = 4;
 constexpr std::size_t kLooksOnThreadsFrom = 1 << 12;
 
@@ -80,7 +81,7 @@ struct Look {
 
 // Looks at every regular entry of `entries[begin, end)`, into `looks`.
 void LookAt(FileSystem& fs, int folder, const std::vector<FolderEntry>& entries, std::size_t begin, std::size_t end,
-            std::vector<Look>& looks) {
+            std::vector<Look>& looks, JobThreads& threads) {
     looks.assign(end - begin, Look{});
     const auto part = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i)
@@ -93,16 +94,17 @@ void LookAt(FileSystem& fs, int folder, const std::vector<FolderEntry>& entries,
     const std::size_t parts = end - begin >= kLooksOnThreadsFrom ? kLookThreads : 1;
     const std::size_t share = (end - begin + parts - 1) / parts;
     const auto from = [&](std::size_t p) { return std::min(end, begin + p * share); };
-    std::vector<std::thread> helpers;
+    std::vector<JobThreads::Task> helpers;
     std::size_t started = 1;  // part 0 is this thread's
     try {
-        for (; started < parts; ++started) helpers.emplace_back(part, from(started), from(started + 1));
+        for (; started < parts; ++started)
+            helpers.push_back(threads.Start([&part, a = from(started), b = from(started + 1)] { part(a, b); }));
     } catch (const std::system_error&) {
         // Fewer threads: this one looks at what they would have.
     }
     part(from(0), from(1));
     for (std::size_t p = started; p < parts; ++p) part(from(p), from(p + 1));
-    for (std::thread& helper : helpers) helper.join();
+    for (JobThreads::Task& helper : helpers) helper.join();
 }
 
 // Makes a target of the file `status` shows at `name` of `folder`. Where
@@ -144,8 +146,9 @@ std::string CountedSet::FolderPath(std::size_t folder) const {
 }
 
 CountedSet CountedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
-                              std::vector<FolderEntry> entries, std::size_t pinRoom) {
+                              std::vector<FolderEntry> entries, std::size_t pinRoom, JobThreads* threads) {
     CountedSet set;
+    const ThreadsFor lookThreads(threads);
     const int fd = folder.get();
     const bool numbersLast = fs.InodeNumbersLast(fd);
     set.folders.push_back(std::move(folder));
@@ -160,7 +163,7 @@ CountedSet CountedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string
     std::vector<Look> looks;
     for (std::size_t begin = 0; begin < entries.size(); begin += kLookWindow) {
         const std::size_t end = std::min(entries.size(), begin + kLookWindow);
-        LookAt(fs, fd, entries, begin, end, looks);
+        LookAt(fs, fd, entries, begin, end, looks, *lookThreads);
         for (std::size_t i = begin; i < end; ++i) {
             const Look& look = looks[i - begin];
             // A name that is there but cannot be looked at is said so, as a

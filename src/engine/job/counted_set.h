@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/sys/file_system.h"
+#include "engine/util/job_threads.h"
 #include "engine/api/job_report.h"
 #include "engine/util/letter_generator.h"
 
@@ -127,9 +128,10 @@ struct CountedSet {
 // looked at once; their names are taken from `entries`. Entries of any
 // other kind, and mount points, are neither targets nor reported; a file
 // that cannot be looked at (but is there) is kept in `notTargets`. At most
-// `pinRoom` targets are pinned.
+// `pinRoom` targets are pinned. A large folder's entries are looked at on
+// the job's `threads` too.
 CountedSet CountedSetOfFolder(FileSystem& fs, UniqueFd folder, const std::string& folderPrefix,
-                              std::vector<FolderEntry> entries, std::size_t pinRoom = 0);
+                              std::vector<FolderEntry> entries, std::size_t pinRoom = 0, JobThreads* threads = nullptr);
 
 // The chosen files, in the order given, each looked at once and each folder
 // opened once. A path

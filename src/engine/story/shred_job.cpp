@@ -55,12 +55,13 @@ public:
     ShredJob& operator=(const ShredJob&) = delete;
 
     // `count` fills the set, or returns false where the job ends before
-    // there is one (having said why, the report saying how it ended).
-    using Count = std::function<bool(CountedSet& set, JobReport& report)>;
+    // there is one (having said why, the report saying how it ended), on
+    // the job's `threads` where it takes any.
+    using Count = std::function<bool(CountedSet& set, JobReport& report, JobThreads& threads)>;
 
     // The one end of every job: told once, whichever way it went.
     JobReport Run(const Count& count) {
-        if (count(set_, report_)) RunOnTheSet();
+        if (count(set_, report_, threads_)) RunOnTheSet();
         job_.host.TellEnd(report_);
         window_.reset();  // the progress window closes here, after the boxes
         return report_;
@@ -257,7 +258,7 @@ CountedSet CountWithinMemory(Count count) {
 // The count of a file-list job: each chosen file looked at, its folder held.
 ShredJob::Count CountOfFileList(JobHost& host, FileSystem& fs, const std::vector<std::string>& paths,
                                 const JobOptions& options) {
-    return [&host, &fs, &paths, &options](CountedSet& set, JobReport&) {
+    return [&host, &fs, &paths, &options](CountedSet& set, JobReport&, JobThreads&) {
         WaitCursor wait(host);
         std::set<std::string> folders;
         for (const std::string& path : paths) folders.insert(FolderOf(path));
@@ -291,7 +292,7 @@ JobReport ShredInsideAJob(JobHost& host, FileSystem& fs, const std::vector<std::
 
 JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPath, std::uint32_t passes,
                       const JobOptions& options, const JobHooks& hooks) {
-    return ShredJob(host, fs, passes, options, hooks).Run([&](CountedSet& set, JobReport& report) {
+    return ShredJob(host, fs, passes, options, hooks).Run([&](CountedSet& set, JobReport& report, JobThreads& threads) {
         // Targets are shown as the folder's path, one "/", and their names.
         const std::string folderPrefix = folderPath + "/";
         UniqueFd folder;
@@ -321,7 +322,7 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
             set = CountWithinMemory([&] {
                 if (error == 0) error = fs.ListFolder(folder.get(), entries);
                 return error == 0 ? CountedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
-                                                       PinRoom(1, options.groupCommitLimits))
+                                                       PinRoom(1, options.groupCommitLimits), &threads)
                                   : CountedSet{};
             });
         }
@@ -336,7 +337,7 @@ JobReport ShredFolder(JobHost& host, FileSystem& fs, const std::string& folderPa
         WaitCursor wait(host);
         set = CountWithinMemory([&] {
             return CountedSetOfFolder(fs, std::move(folder), folderPrefix, std::move(entries),
-                                      PinRoom(1, options.groupCommitLimits));
+                                      PinRoom(1, options.groupCommitLimits), &threads);
         });
         return true;
     });
