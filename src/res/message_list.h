@@ -339,9 +339,7 @@ MESSAGE(IDS_SPEED_EIB, "%s: a number of exbibytes a second", "%s\u00a0EiB/s")
 MESSAGE(IDS_LINE_FILE, "%s: the file's number, from 1; %s: how many files", "File %s of %s")
 MESSAGE(IDS_LINE_PASS, "%s: the pass's number, from 1; %s: how many passes", "Pass %s of %s")
 MESSAGE(IDS_LINE_BYTES, "%s: the bytes done (IDS_SIZE_...); %s: the bytes of the whole (IDS_SIZE_...)", "%s of %s")
-MESSAGE(IDS_TIME_LEFT_HOURS, "%ld: the hours; %02ld: the minutes", "%ld h %02ld min left")
-MESSAGE(IDS_TIME_LEFT_MINUTES, "%ld: the minutes; %02ld: the seconds", "%ld min %02ld s left")
-MESSAGE(IDS_TIME_LEFT_SECONDS, "%ld: the seconds", "%ld s left")
+MESSAGE(IDS_TIME_LEFT, "%s: a duration (IDS_DURATION_...)", "%s left")
 MESSAGE(IDS_JOB_LINE_NAME, "", "Progress details")
 // The desktop's file chooser gave what is no file of this computer (a
 // remote or network address): the whole choice is refused.

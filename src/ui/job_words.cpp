@@ -6,6 +6,7 @@
 
 #include "res/catalogue.h"
 #include "res/size_text.h"
+#include "ui/free_space_words.h"
 
 namespace purgix {
 namespace {
@@ -401,9 +402,7 @@ std::string JobLineText(const JobPosition& position, const std::optional<Progres
 }
 
 std::string TimeLeftText(std::uint64_t seconds) {
-    if (seconds >= 3600) return FormatGrouped(IDS_TIME_LEFT_HOURS, {seconds / 3600, seconds % 3600 / 60});
-    if (seconds >= 60) return FormatGrouped(IDS_TIME_LEFT_MINUTES, {seconds / 60, seconds % 60});
-    return FormatGrouped(IDS_TIME_LEFT_SECONDS, {seconds});
+    return FormatGrouped(IDS_TIME_LEFT, {DurationText(static_cast<double>(seconds))});
 }
 
 std::string JobLineName() { return LoadString(IDS_JOB_LINE_NAME); }

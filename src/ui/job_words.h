@@ -72,7 +72,7 @@ std::string FileLineText(const JobPosition& position);
 // the pass of how many, the bytes done of the whole, and once measured the
 // speed and the time left; each piece where the position tells it.
 std::string JobLineText(const JobPosition& position, const std::optional<ProgressRate::Estimate>& rate);
-// The time left, in hours and minutes, minutes and seconds, or seconds.
+// The time left, in the units of the durations (ui/free_space_words.h).
 std::string TimeLeftText(std::uint64_t seconds);
 // The name a screen reader gives that line.
 std::string JobLineName();
