@@ -127,8 +127,13 @@ void JobProgressWindow::Push() {
     if (BarFollowsBytes(m_position.stage) && m_position.bytesTotal > 0) {
         m_pendingSteps = 0;  // the steps of the passes are over
         ShowBytesOnBar();
-        return;
+    } else {
+        PushSteps();
     }
+    ShowJobShare();
+}
+
+void JobProgressWindow::PushSteps() {
     const std::int64_t steps = std::exchange(m_pendingSteps, 0);
     if (steps == 0) return;
     // Steps that all stay inside the range are one step of their sum: the
@@ -145,6 +150,35 @@ void JobProgressWindow::Push() {
         return;
     }
     for (std::int64_t i = 0; i < steps; ++i) m_window->StepBar();
+}
+
+void JobProgressWindow::ShowJobShare() {
+    if (m_position.passes == 0) return;  // a job that does not say how large it is
+    // The check reads what the last pass wrote: one share of passes + 1.
+    const double passes = static_cast<double>(m_position.passes);
+    const double ofPasses = m_position.checkFollows ? passes / (passes + 1) : 1.0;
+    switch (m_position.stage) {
+        case JobPosition::Stage::Pass: {
+            const double span = static_cast<double>(m_window->RangeHigh()) - static_cast<double>(m_window->RangeLow());
+            const double bar =
+                span > 0
+                    ? (static_cast<double>(m_window->BarPosition()) - static_cast<double>(m_window->RangeLow())) / span
+                    : 1.0;
+            m_window->ShowJobShare(bar * ofPasses);
+            return;
+        }
+        case JobPosition::Stage::ReadBack: {
+            const double read = m_position.bytesTotal > 0 ? static_cast<double>(m_position.bytesDone) /
+                                                                static_cast<double>(m_position.bytesTotal)
+                                                          : 1.0;
+            m_window->ShowJobShare(ofPasses + read * (1 - ofPasses));
+            return;
+        }
+        case JobPosition::Stage::FillWriting:
+        case JobPosition::Stage::FillChecking:
+        case JobPosition::Stage::FillGivingBack:
+        case JobPosition::Stage::FillTelling: return;  // the wipe's taskbar follows each phase's bar
+    }
 }
 
 void JobProgressWindow::ShowBytesOnBar() {

@@ -17,7 +17,8 @@
 // The passes step the bar, one step a file and pass; the read back is a
 // phase of its own, whose bar goes from 0 to 100 % with the bytes read. The
 // window's own line says how far the job is, with the speed and the time
-// left measured on `clock` from the bytes done in the phase.
+// left measured on `clock` from the bytes done in the phase. The taskbar
+// entry only rises over the whole job, the passes and then the check.
 #pragma once
 
 #include <chrono>
@@ -73,6 +74,11 @@ private:
     void Served();
     // The bar of a phase that follows its bytes, rather than the steps.
     void ShowBytesOnBar();
+    // The steps held back, as single steps would have left the bar.
+    void PushSteps();
+    // The taskbar's share of the whole job: the passes, then the check of
+    // the last pass, which reads what one pass wrote.
+    void ShowJobShare();
 
     std::unique_ptr<CShredProgressDlg> m_window;
     std::chrono::milliseconds m_paintInterval;

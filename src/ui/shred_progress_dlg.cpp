@@ -206,7 +206,9 @@ void CShredProgressDlg::ShowPercent(std::int64_t nPos) {
     WritePercentText(*label, text);
     // A screen reader reads the bar's value as the label shows it.
     if (m_progressBar) m_progressBar->setFormat(text);
-    // The taskbar entry follows the label, a hundred times a job at most.
+    // The taskbar entry follows the label, a hundred times a job at most,
+    // unless it shows the whole job.
+    if (m_nJobSharePercent >= 0) return;
     ShowTaskbarProgress(q / 100.0);
     m_bTaskbarProgressShown = true;
 }
@@ -215,6 +217,16 @@ void CShredProgressDlg::SetBarPos(std::int64_t nPos) {
     m_nBarPos = std::clamp(nPos, m_nRangeLow, std::max(m_nRangeLow, m_nRangeHigh));
     ShowBarPosition();
     ShowPercent(m_nBarPos);
+}
+
+void CShredProgressDlg::ShowJobShare(double fraction) {
+    // Whole percents, down (a hair's breadth up, for what the sum of shares
+    // misses of a whole); 100 % only once all is done.
+    const int percent = fraction >= 1 ? 100 : fraction > 0 ? std::min(99, static_cast<int>(fraction * 100 + 1e-9)) : 0;
+    if (percent <= m_nJobSharePercent) return;
+    m_nJobSharePercent = percent;
+    ShowTaskbarProgress(percent / 100.0);
+    m_bTaskbarProgressShown = true;
 }
 
 QLabel* CShredProgressDlg::JobLine() const { return m_jobLine.data(); }

@@ -69,6 +69,10 @@ public:
     // Moves the bar to `nPos` within its range and shows its percentage,
     // without draining events.
     void SetBarPos(std::int64_t nPos);
+    // The taskbar entry shows `fraction` of the whole job from now on,
+    // rather than the percentage beside the bar; it only ever rises, by
+    // whole percents.
+    void ShowJobShare(double fraction);
     // The window's own line under the others; only when its text changes.
     void SetJobLine(const QString& text);
     QLabel* JobLine() const;
@@ -120,6 +124,7 @@ private:
     bool m_bOwnerDisabled = false;
     bool m_bWindowMade = false;
     bool m_bTaskbarProgressShown = false;  // the taskbar entry shows this window's percentage
+    int m_nJobSharePercent = -1;           // what the taskbar shows of the whole job; -1: the percentage
     QPointer<QWidget> m_pOwner;
     BuiltDialog m_controls;
     // A key held down from the box before (the confirmation's Return) does

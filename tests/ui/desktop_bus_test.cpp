@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,9 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "platform/app_window.h"
 #include "platform/desktop_bus.h"
+#include "platform/dialog_builder.h"
+#include "res/resource_ids.h"
+#include "ui/job_progress_window.h"
 #include "ui/shred_dlg.h"
 #include "support/job_out_of_sight.h"
 #include "support/scoped_environment.h"
@@ -125,6 +130,33 @@ TEST_P(JobEnd, IsNotifiedOnlyOutOfSightAndTheTaskbarFollowsTheJob) {
         last = progress;
     }
     EXPECT_EQ(last, 1.0);
+}
+
+// The taskbar entry rises over the whole job: the passes, by the bar's
+// steps, then the check of the last pass, by the bytes read, which weighs
+// one pass; it never starts over with the check's own bar.
+TEST_F(DesktopBus, TheTaskbarRisesOverThePassesThenTheCheck) {
+    Listen(false);
+    {
+        auto window = std::make_unique<CShredProgressDlg>(0);
+        ASSERT_TRUE(window->Create(nullptr));
+        JobProgressWindow progress(std::move(window), std::chrono::milliseconds(0));
+        progress.SetBarRange(0, 8);
+        progress.SetBarStep(1);
+        for (std::uint64_t pass = 1; pass <= 4; ++pass)
+            for (std::uint64_t file = 1; file <= 2; ++file) {
+                progress.ShowPosition({pass, "/d/a", JobPosition::Stage::Pass, 4, file, 2, 0, 80, true});
+                progress.StepBar();
+            }
+        for (std::uint64_t read : {0, 10, 20})
+            progress.ShowPosition({4, "/d/a", JobPosition::Stage::ReadBack, 4, 2, 2, read, 20, true});
+        EXPECT_EQ(progress.Window().findChild<QLabel*>(ControlName(IDC_PERCENT))->text(), "100%");
+    }
+    ASSERT_TRUE(WaitForHiddenProgress());
+    std::vector<double> shown;
+    for (std::size_t i = 0; i + 1 < listener->updates.size(); ++i)
+        shown.push_back(listener->updates[i].properties.value("progress").toDouble());
+    EXPECT_EQ(shown, (std::vector<double>{0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}));
 }
 
 // A wipe of the free space that ends out of sight is told too, with the

@@ -37,6 +37,9 @@ struct JobPosition {
     std::uint64_t files = 0;       // how many targets
     std::uint64_t bytesDone = 0;   // written (or read back) of the job's whole
     std::uint64_t bytesTotal = 0;
+    // The last pass is read back once the passes are over: the job's whole
+    // is then the passes and that check.
+    bool checkFollows = false;
 };
 
 // The targets the person is asked to confirm: how many, and the paths of

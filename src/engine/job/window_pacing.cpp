@@ -35,10 +35,11 @@ void WindowPacing::SetBarSteps(std::int64_t steps) {
     progress_->SetBarStep(1);
 }
 
-void WindowPacing::SetJobSize(std::uint64_t passes, std::uint64_t files, std::uint64_t bytes) {
+void WindowPacing::SetJobSize(std::uint64_t passes, std::uint64_t files, std::uint64_t bytes, bool checkFollows) {
     position_.passes = passes;
     position_.files = files;
     position_.bytesTotal = bytes;
+    position_.checkFollows = checkFollows;
 }
 
 void WindowPacing::StartPasses() { lastServed_ = clock_.SteadyNow(); }

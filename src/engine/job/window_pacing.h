@@ -34,9 +34,9 @@ public:
 
     // The bar goes from 0 to `steps`, one step per target and pass.
     void SetBarSteps(std::int64_t steps);
-    // How large the job is: its passes, its targets, and the bytes its
-    // passes write.
-    void SetJobSize(std::uint64_t passes, std::uint64_t files, std::uint64_t bytes);
+    // How large the job is: its passes, its targets, the bytes its passes
+    // write, and whether the last pass is read back after them.
+    void SetJobSize(std::uint64_t passes, std::uint64_t files, std::uint64_t bytes, bool checkFollows);
     // The passes begin, or pass `pass` does, or the read back of `bytes`
     // (the window then shows how much of them was read).
     void StartPasses();

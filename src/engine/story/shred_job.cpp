@@ -95,7 +95,7 @@ private:
 
         WindowPacing& window = window_.emplace(host, job_.options, threads_);
         window.SetBarSteps(static_cast<std::int64_t>(report_.targetCount * report_.passes));
-        window.SetJobSize(report_.passes, report_.targetCount, LettersOfThePasses(confirmation));
+        window.SetJobSize(report_.passes, report_.targetCount, LettersOfThePasses(confirmation), job_.options.readBack);
         Stopwatch stopwatch(*job_.options.clock);
         try {
             report_.ending = RunPhases(window);
