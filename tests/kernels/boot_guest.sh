@@ -2,7 +2,7 @@
 # Runs one case under a Debian release's own kernel, booted in QEMU, so that
 # the kernel's vfat, exfat, f2fs and ntfs3 drivers are the ones a case meets,
 # whatever kernel this machine runs.
-#   boot_guest.sh CACHE RELEASE [--disk IMAGE] COMMAND [ARG...]
+#   boot_guest.sh CACHE RELEASE [--disk IMAGE]... [--power-cut-on NAME] COMMAND [ARG...]
 # RELEASE is a Debian codename (bookworm, trixie). The kernel is the one
 # linux-image-amd64 of that release depends on when this runs (a kernel
 # package named by version leaves the archive at the next point release): the
@@ -16,7 +16,12 @@
 # folder (made under CACHE, at the same path inside the guest as here), holds
 # what the case writes. COMMAND runs there as root in the chroot, and its exit
 # status is this script's. --disk attaches IMAGE as a virtio disk of its own
-# (/dev/vda in the guest, no cache in between).
+# (/dev/vda in the guest, then /dev/vdb..., no cache in between).
+#
+# --power-cut-on NAME cuts the guest's power: once the case makes NAME in its
+# folder, the whole QEMU is killed at once (what the guest wrote to its disks
+# stays, nothing of its caches), and the exit status is 0; a case that ends
+# before it made NAME gives its own status, as without the option.
 #
 # Exit status 77 (a skip) where QEMU, busybox or the kernel cannot be had,
 # with the reason.
@@ -28,8 +33,14 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 
 cache=$1 release=$2
 shift 2
-disk=
-if [[ ${1:-} == --disk ]]; then disk=$2; shift 2; fi
+disks=() power_cut_on=
+while (($#)); do
+  case $1 in
+    --disk) disks+=("$2"); shift 2 ;;
+    --power-cut-on) power_cut_on=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 (($#)) || fail "no command to run in the guest"
 [[ $cache == /* ]] || cache=$PWD/$cache
 here=$(cd "$(dirname "$0")" && pwd)
@@ -151,17 +162,34 @@ build_tree=$(cd "$cache/.." && pwd)
 
 echo "booting Debian's $version ($release) for: $*"
 drive=()
-[[ -z $disk ]] || drive=(-drive "file=$disk,if=virtio,format=raw,cache=none")
+for disk in "${disks[@]}"; do drive+=(-drive "file=$disk,if=virtio,format=raw,cache=none"); done
 # TCG on two processors: with KVM a nested guest hung here, and under TCG
 # four processors gave soft lockups. Both on one thread of QEMU's: on a
 # thread each, now and then Debian 13's kernel met its own breakpoint while
 # it patched its code at boot, and panicked.
+qemu=(qemu-system-x86_64 -accel tcg,thread=single -smp 2 -m 3072 -nodefaults -no-reboot
+  -display none -serial stdio -kernel "$kernel" -initrd "$initramfs"
+  -append "console=ttyS0 quiet loglevel=3 panic=-1 purgix.run=$run purgix.keep=$source_tree,$build_tree"
+  -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap
+  -virtfs "local,path=$run,mount_tag=run,security_model=none"
+  "${drive[@]}")
 status=0
-timeout -k 10 "${PURGIX_GUEST_TIMEOUT:-900}" qemu-system-x86_64 -accel tcg,thread=single -smp 2 -m 3072 -nodefaults -no-reboot \
-  -display none -serial stdio -kernel "$kernel" -initrd "$initramfs" \
-  -append "console=ttyS0 quiet loglevel=3 panic=-1 purgix.run=$run purgix.keep=$source_tree,$build_tree" \
-  -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
-  -virtfs "local,path=$run,mount_tag=run,security_model=none" \
-  "${drive[@]}" </dev/null | tr -d '\r' || status=$?
+if [[ -n $power_cut_on ]]; then
+  # QEMU itself in the background, so that it is the one killed.
+  "${qemu[@]}" </dev/null > >(tr -d '\r') &
+  guest=$!
+  limit=$((SECONDS + ${PURGIX_GUEST_TIMEOUT:-900}))
+  while kill -0 "$guest" 2>/dev/null && [[ ! -e $run/$power_cut_on ]] && ((SECONDS < limit)); do sleep 0.05; done
+  if [[ -e $run/$power_cut_on ]]; then
+    kill -KILL "$guest"
+    wait "$guest" || true
+    echo "power cut: the guest was killed as the case asked ($power_cut_on)"
+    exit 0
+  fi
+  kill -KILL "$guest" 2>/dev/null || true
+  wait "$guest" || status=$?
+else
+  timeout -k 10 "${PURGIX_GUEST_TIMEOUT:-900}" "${qemu[@]}" </dev/null | tr -d '\r' || status=$?
+fi
 [[ -f $run/status ]] || fail "the guest ended without the case's status (QEMU's status $status)"
 exit "$(cat "$run/status")"
