@@ -112,10 +112,11 @@ public:
     }
     bool ConfirmFreeSpace(const FreeSpaceToConfirm& what) override {
         std::fprintf(
-            stderr, "confirm %s on %s (%s, %s): free %llu reserved-for-root %llu%s%s%s leftover-fill-files %llu\n",
+            stderr, "confirm %s on %s (%s, %s): free %llu reserved-for-root %llu%s%s%s%s leftover-fill-files %llu\n",
             what.folder.c_str(), what.place.mountPoint.c_str(), what.place.device.c_str(), what.place.type.c_str(),
             static_cast<unsigned long long>(what.freeBytes), static_cast<unsigned long long>(what.reservedForRoot),
             what.namedFill ? " named-fill" : "", what.snapshots ? " snapshots" : "", what.flash ? " flash" : "",
+            what.namesStayInFolders ? " names-stay-in-folders" : "",
             static_cast<unsigned long long>(what.leftoverFillFiles));
         return !decline;
     }
