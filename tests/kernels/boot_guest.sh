@@ -182,7 +182,7 @@ if [[ -n $power_cut_on ]]; then
   while kill -0 "$guest" 2>/dev/null && [[ ! -e $run/$power_cut_on ]] && ((SECONDS < limit)); do sleep 0.05; done
   if [[ -e $run/$power_cut_on ]]; then
     kill -KILL "$guest"
-    wait "$guest" || true
+    wait "$guest" 2>/dev/null || true
     echo "power cut: the guest was killed as the case asked ($power_cut_on)"
     exit 0
   fi

@@ -9,14 +9,17 @@ before and after: the files' data markers, and every piece of their names
 CASE is one of: vfat12 vfat16 vfat32 exfat f2fs ntfs3 (a job on files in the
 root folder and in a subfolder), fat16-full-root (the refill of a full FAT16
 root folder), fat-kill-in-refill (the driver killed while it refills),
-vfat-free-space (the free space of a FAT32 image wiped after files were
-deleted plainly), vfat-free-space-kill (the free-space job killed mid-fill,
-the image unmounted and mounted again: the next job removes what it left).
+free-space-vfat free-space-exfat free-space-f2fs (files deleted plainly, then
+the free-space job), free-space-vfat-kill (the free-space job killed mid-fill,
+the image unmounted and mounted again: the next job removes what it left),
+power-cut-fill and power-cut-after (the free-space job on the guest's disks
+when its power is cut, and what the next boot finds: tests/kernels/power_cut.sh).
 On vfat and exfat nothing of the destroyed files may stay; on f2fs and ntfs3
 what stays is printed, as measured. Exit status 1 on any failure, 77 when no
 case could run (no driver in this kernel, or not root)."""
 
 import os
+import hashlib
 import re
 import signal
 import subprocess
@@ -135,15 +138,20 @@ FSCK = {"vfat": ["fsck.vfat", "-n"], "exfat": ["fsck.exfat", "-n"]}
 
 
 class Image:
-    def __init__(self, folder, case, driver, mkfs, mib, options=""):
-        self.path = os.path.join(folder, case + ".img")
+    """A file system on a file of the guest's /tmp (through a loop device),
+    or on one of its disks (`device`, made anew unless `fresh` is False)."""
+
+    def __init__(self, folder, case, driver, mkfs, mib, options="", device=None, fresh=True):
+        self.path = device or os.path.join(folder, case + ".img")
         self.mount_point = os.path.join(folder, case)
         self.driver = driver
-        self.options = ",".join(filter(None, ["loop", options]))
+        self.options = ",".join(filter(None, [None if device else "loop", options]))
         os.makedirs(self.mount_point)
-        with open(self.path, "wb") as image:
-            image.truncate(mib << 20)
-        run(*mkfs, self.path)
+        if not device:
+            with open(self.path, "wb") as image:
+                image.truncate(mib << 20)
+        if fresh:
+            run(*mkfs, self.path)
 
     def mount(self):
         run("mount", "-o", self.options, "-t", self.driver, self.path, self.mount_point)
@@ -152,6 +160,8 @@ class Image:
         run("umount", self.mount_point)
 
     def raw(self):
+        if self.path.startswith("/dev/"):
+            write("/proc/sys/vm/drop_caches", b"3")
         with open(self.path, "rb") as image:
             return written_part(image.read())
 
@@ -289,47 +299,107 @@ def kill_in_refill(folder, case):
     image.check()
 
 
+# The free-space job's cases: (kernel driver, mkfs command, size in MiB,
+# mount options, whether no data marker may stay). The job keeps 64 MiB free
+# until its last stretch: the images are twice that. f2fs keeps segments of
+# its own beyond any file's reach, and what stays there is printed.
+FREE_SPACE = {
+    "vfat": ("vfat", ["mkfs.vfat", "-F", "32"], 128, "", True),
+    "exfat": ("exfat", ["mkfs.exfat"], 128, "", True),
+    "f2fs": ("f2fs", ["mkfs.f2fs", "-q", "-f"], 192, "nodiscard", False),
+}
 FILL_FOLDER = ".purgix-free-space-fill"
+FILL_NAME = re.compile(r"fill-[0-9]{8}")
+# What the free-space job's driver confirmed and how it ended.
+CONFIRMED = re.compile(r"^confirm .*$", re.MULTILINE)
+ENDED = re.compile(r"^free-space (\w+) .*leftovers-removed (\d+) ", re.MULTILINE)
 
 
 def free_bytes(path):
+    os.sync()
     space = os.statvfs(path)
     return space.f_bfree * space.f_frsize
 
 
-def deleted_plainly(image, count=8):
-    """Files with markers in their contents and names, deleted without
-    Purgix, and one kept: their names."""
-    names = [destroyed_name(index, 40) for index in range(count)]
-    for index, name in enumerate(names):
-        write(os.path.join(image.mount_point, name), contents(index, 70000))
+def digests(folder):
+    """Every file under `folder` by its path, with the digest of its bytes."""
+    found = {}
+    for root, _, files in os.walk(folder):
+        for name in files:
+            with open(os.path.join(root, name), "rb") as file:
+                found[os.path.relpath(os.path.join(root, name), folder)] = hashlib.sha256(file.read()).hexdigest()
+    return found
+
+
+def deleted_plainly(image, count=12):
+    """Files of markers in their data and names, in the root folder and in
+    a subfolder, deleted without Purgix beside kept ones: the deleted
+    files' names, and the kept files' digests."""
+    sub = os.path.join(image.mount_point, "sub")
+    os.mkdir(sub)
     write(os.path.join(image.mount_point, KEPT_NAME), KEPT_MARKER * 100)
+    write(os.path.join(sub, "kept-random.bin"), os.urandom(300000))
+    names = [destroyed_name(index, LENGTHS[index % len(LENGTHS)]) for index in range(count)]
+    paths = [os.path.join(sub if index % 2 else image.mount_point, name) for index, name in enumerate(names)]
+    for index, path in enumerate(paths):
+        write(path, contents(index, [5000, 70000, 700000][index % 3]))
     os.sync()
-    for name in names:
-        os.unlink(os.path.join(image.mount_point, name))
+    for path in paths:
+        os.unlink(path)
     os.sync()
-    return names
+    return names, digests(image.mount_point)
+
+
+def free_space_run(image, *extra):
+    """The free-space job of the driver on the image's file system:
+    (exit status, ending, leftovers removed, what was confirmed, output)."""
+    result = subprocess.run([DRIVER, "--free-space", image.mount_point, "--files-only", *extra],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    ended = ENDED.search(result.stdout)
+    confirmed = CONFIRMED.search(result.stderr)
+    return (result.returncode, ended.group(1) if ended else "none", int(ended.group(2)) if ended else -1,
+            confirmed.group() if confirmed else "", (result.stdout + result.stderr).strip())
 
 
 def free_space_job(folder, case):
-    """The free space of a FAT32 image: the deleted files' data gone from the
-    raw image, the kept file intact, the free space back, no fill left."""
-    image = Image(folder, case, "vfat", ["mkfs.vfat", "-F", "32"], 192)
+    """Files deleted plainly, then the free-space job: no data marker of
+    theirs on the raw image, every kept file as it was, the free space back,
+    nothing of the fill left, and the names' places told, never claimed gone
+    (a name deleted plainly stays in its folder's blocks)."""
+    driver, mkfs, mib, options, nothing_stays = FREE_SPACE[case.split("-")[-1]]
+    image = Image(folder, case, driver, mkfs, mib, options)
     image.mount()
-    deleted_plainly(image)
+    names, kept = deleted_plainly(image)
     free = free_bytes(image.mount_point)
-    result = run(DRIVER, "--free-space", image.mount_point, "--files-only", check=False)
+    image.unmount()
+    before = image.raw()
+    data_before = before.count(DATA_MARKER)
+    image.mount()
+    status, ending, _, confirmed, output = free_space_run(image)
     back = free_bytes(image.mount_point)
+    kept_after = digests(image.mount_point)
     left = sorted(os.listdir(image.mount_point))
     image.unmount()
     after = image.raw()
-    print(f"{case} on {os.uname().release}: job status {result.returncode} ({result.stdout.strip().splitlines()[-1:]});"
-          f" free {free} before, {back} after; {after.count(DATA_MARKER)} data markers after; names {left}",
-          flush=True)
-    if result.returncode != 0:
-        fail(f"{case}: the job failed: {result.stdout.strip()[-600:]}")
-    if after.count(DATA_MARKER) or KEPT_MARKER * 100 not in after or left != [KEPT_NAME] or back < free:
-        fail(f"{case}: data of deleted files stays, the kept file is lost, the fill stays or the space is not back")
+    data_after = after.count(DATA_MARKER)
+    named_after, _ = count_names(after, names)
+    told = "names-stay-in-folders" in confirmed
+    print(f"{case} on {os.uname().release}: job status {status} ({ending}); free {free} before, {back} after; "
+          f"{data_before} data markers before, {data_after} after; {named_after}/{len(names)} names stay in part "
+          f"in their folders' blocks (told: {told}); kept files {'intact' if kept_after == kept else 'CHANGED'}; "
+          f"root folder {left}", flush=True)
+    if status != 0 or ending != "completed":
+        fail(f"{case}: the job did not complete: {output[-600:]}")
+    if data_before == 0:
+        fail(f"{case}: no data marker on the image before the job: the look does not see them")
+    if nothing_stays and data_after:
+        fail(f"{case}: {data_after} data markers of the deleted files stay on the image")
+    if kept_after != kept or KEPT_MARKER * 100 not in after:
+        fail(f"{case}: the kept files changed: {sorted(set(kept.items()) ^ set(kept_after.items()))}")
+    if back < free or FILL_FOLDER in left:
+        fail(f"{case}: the free space is not back ({free} before, {back} after) or the fill's folder stays")
+    if not told:
+        fail(f"{case}: the confirmation does not tell that the names stay in their folders: {confirmed}")
     image.check()
 
 
@@ -351,28 +421,129 @@ def free_space_kill(folder, case):
     left = sorted(os.listdir(os.path.join(image.mount_point, FILL_FOLDER)))
     image.unmount()
     image.mount()
-    result = run(DRIVER, "--free-space", image.mount_point, "--files-only", "--decline", check=False)
+    _, ending, removed, _, output = free_space_run(image, "--decline")
     back = free_bytes(image.mount_point)
     names = sorted(os.listdir(image.mount_point))
     image.unmount()
     print(f"{case} on {os.uname().release}: driver status {status} (killed: {status == -signal.SIGKILL}); "
-          f"left {left}; next job: {result.stdout.strip()}; free {free} before, {back} after; names {names}",
+          f"left {left}; next job {ending}, removed {removed}; free {free} before, {back} after; names {names}",
           flush=True)
     if status != -signal.SIGKILL:
         fail(f"{case}: the job ended before it could be killed (status {status})")
-    if not left or any(not re.fullmatch(r"fill-[0-9]{8}", name) for name in left):
+    if not left or any(not FILL_NAME.fullmatch(name) for name in left):
         fail(f"{case}: the kill left {left}, not the fill's own files")
-    if f"leftovers-removed {len(left)} " not in result.stdout or names != [KEPT_NAME] or back < free:
-        fail(f"{case}: the next job did not remove the fill, or the space is not back")
+    if removed != len(left) or names != [KEPT_NAME, "sub"] or back < free:
+        fail(f"{case}: the next job did not remove the fill, or the space is not back: {output[-600:]}")
     image.check()
 
 
+# The power cut's disks, in the order of boot_guest.sh's --disk: the guest's
+# /dev/vda, /dev/vdb, /dev/vdc.
+POWER_CUT = [("vfat", "/dev/vda"), ("exfat", "/dev/vdb"), ("f2fs", "/dev/vdc")]
+# Kept on each disk before the job: the free space then, in bytes.
+FREE_BEFORE = "FREE-BEFORE.TXT"
+CUT_CUE = "cut-now"
+
+
+def power_cut_image(folder, kind, device, fresh):
+    driver, mkfs, mib, options, _ = FREE_SPACE[kind]
+    return Image(folder, "power-cut-" + kind, driver, mkfs, mib, options, device=device, fresh=fresh)
+
+
+def power_cut_fill(folder, case):
+    """First boot: on each disk, files deleted plainly and the free space
+    noted, then the free-space jobs side by side. Once each has taken 16 MiB
+    the guest's dirty blocks are written out, as the kernel's writeback does
+    every few seconds of a long fill (the named fill's folder and files, the
+    unnamed fill's orphans, then on the disks); once each has taken 8 MiB
+    more, the power is cut (boot_guest.sh kills the whole guest on the cue)."""
+    jobs, images, free = [], [], []
+    for kind, device in POWER_CUT:
+        if not has_driver(FREE_SPACE[kind][0]):
+            print(f"{case}: no {kind} in {os.uname().release}: its disk is left empty", flush=True)
+            continue
+        image = power_cut_image(folder, kind, device, True)
+        image.mount()
+        deleted_plainly(image, 4)
+        # The note in its place first, so that the free space it tells is the one with it.
+        note = os.path.join(image.mount_point, FREE_BEFORE)
+        write(note, b"%020d" % 0)
+        free.append(free_bytes(image.mount_point))
+        write(note, b"%020d" % free[-1])
+        os.sync()
+        images.append(image)
+    for image in images:
+        jobs.append(subprocess.Popen([DRIVER, "--free-space", image.mount_point, "--files-only"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
+    def wait_until_taken(mib):
+        """The free bytes of each once the fill took `mib` of each, or a job ended."""
+        while True:
+            now = [os.statvfs(image.mount_point) for image in images]
+            now = [space.f_bfree * space.f_frsize for space in now]
+            if all(n + (mib << 20) < f for n, f in zip(now, free)) or any(job.poll() is not None for job in jobs):
+                return now
+            time.sleep(0.01)
+
+    synced = wait_until_taken(16)
+    os.sync()
+    wait_until_taken(24)
+    ended = [job.poll() for job in jobs]
+    print(f"{case} on {os.uname().release}: {len(images)} jobs mid-fill, free at the sync {synced} of {free}, "
+          f"ended meanwhile {ended}: cutting the power", flush=True)
+    if any(status is not None for status in ended):
+        fail(f"{case}: a job ended before the power cut")
+        return
+    write(os.path.join(os.environ["PURGIX_GUEST_RUN"], CUT_CUE), b"")
+    time.sleep(600)
+    fail(f"{case}: the power was not cut")
+
+
+def power_cut_after(folder, case):
+    """Next boot: each file system mounted again. Without names (f2fs) the
+    free space is as it was and no file of the fill is there; with them
+    (vfat, exfat) what stays of the fill is in the program's own folder
+    alone, and the next job on that file system tells and removes it
+    (declined: it goes whatever the answer), the free space then back."""
+    for kind, device in POWER_CUT:
+        if not has_driver(FREE_SPACE[kind][0]):
+            continue
+        image = power_cut_image(folder, kind, device, False)
+        image.mount()
+        with open(os.path.join(image.mount_point, FREE_BEFORE), "rb") as note:
+            free = int(note.read())
+        found = free_bytes(image.mount_point)
+        fill_folder = os.path.join(image.mount_point, FILL_FOLDER)
+        fill = sorted(os.listdir(fill_folder)) if os.path.isdir(fill_folder) else []
+        _, ending, removed, confirmed, output = free_space_run(image, "--decline")
+        back = free_bytes(image.mount_point)
+        left = sorted(os.listdir(image.mount_point))
+        image.unmount()
+        told = re.search(r"leftover-fill-files (\d+)", confirmed)
+        print(f"{case} {kind} on {os.uname().release}: free {free} before the cut, {found} at the mount; fill files "
+              f"left {len(fill)} {fill[:3]}; next job {ending}, told {told.group(1) if told else '?'}, removed "
+              f"{removed}; free {back} after it; root folder {left}", flush=True)
+        if any(not FILL_NAME.fullmatch(name) for name in fill):
+            fail(f"{case} {kind}: the fill's folder holds what is not the fill's: {fill}")
+        if kind == "f2fs" and (fill or found < free):
+            fail(f"{case} {kind}: a fill without names left files or space behind ({free} before, {found} now)")
+        if ending != "declined" or removed != len(fill) or not told or int(told.group(1)) != len(fill):
+            fail(f"{case} {kind}: the next job did not tell and remove the {len(fill)} fill files: {output[-600:]}")
+        if back < free or FILL_FOLDER in left:
+            fail(f"{case} {kind}: the free space is not back after the next job ({free} before, {back} now)")
+
+
 CASES = {name: whole_job for name in FILE_SYSTEMS}
-CASES.update({"vfat-free-space": free_space_job, "vfat-free-space-kill": free_space_kill})
 CASES.update({"fat16-full-root": fat16_full_root, "fat-kill-in-refill": kill_in_refill})
+CASES.update({"free-space-" + kind: free_space_job for kind in FREE_SPACE})
+CASES["free-space-vfat-kill"] = free_space_kill
+CASES.update({"power-cut-fill": power_cut_fill, "power-cut-after": power_cut_after})
 DRIVERS = {name: spec[0] for name, spec in FILE_SYSTEMS.items()}
-DRIVERS.update({"fat16-full-root": "vfat", "fat-kill-in-refill": "vfat", "vfat-free-space": "vfat",
-                "vfat-free-space-kill": "vfat"})
+DRIVERS.update({"fat16-full-root": "vfat", "fat-kill-in-refill": "vfat"})
+DRIVERS.update({"free-space-" + kind: spec[0] for kind, spec in FREE_SPACE.items()})
+DRIVERS["free-space-vfat-kill"] = "vfat"
+# The power cut's cases look at each driver themselves.
+DRIVERS.update({"power-cut-fill": "vfat", "power-cut-after": "vfat"})
 
 
 def main():
