@@ -27,6 +27,12 @@ void FillPacing::Progress(std::uint64_t done) {
     Serve();
 }
 
+void FillPacing::Reached(std::uint64_t done) {
+    position_.bytesDone = done;
+    if (progress_) progress_->ShowPosition(position_);
+    Step();
+}
+
 // The bar follows the bytes of the stage shown.
 void FillPacing::Step() {
     if (!progress_ || position_.bytesTotal == 0) return;

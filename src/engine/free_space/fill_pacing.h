@@ -25,6 +25,8 @@ public:
     // How far the stage is: shown, and the windows served, at most every
     // drainInterval.
     void Progress(std::uint64_t done);
+    // How far the stage went, shown now: at its end.
+    void Reached(std::uint64_t done);
     // Serves the windows at most every drainInterval and takes the stop
     // request there. True once the person confirmed stopping.
     bool StopConfirmed();

@@ -172,6 +172,13 @@ private:
     // file system is full; nullopt to go on, else how the job ends.
     std::optional<Ending> Write(FillFiles& files, FillPacing& pacing, bool lastStretch) {
         pacing.Show(Stage::FillWriting, Done(files, start_), report_.confirmed.freeBytes);
+        std::optional<Ending> ending = WriteBlocks(files, pacing, lastStretch);
+        FileSystem::Space now;
+        if (fs_.SpaceOf(folder_.get(), now) == 0) pacing.Reached(Done(files, now));
+        return ending;
+    }
+
+    std::optional<Ending> WriteBlocks(FillFiles& files, FillPacing& pacing, bool lastStretch) {
         for (;;) {
             if (pacing.StopConfirmed()) return Ending::Stopped;
             FileSystem::Space now;
@@ -233,7 +240,7 @@ private:
             },
             error);
         switch (check) {
-            case FillFiles::Check::Matches: break;
+            case FillFiles::Check::Matches: pacing.Reached(toCheck); break;
             case FillFiles::Check::Differs: return Failed(EIO, "read the fill back on");
             case FillFiles::Check::Failed: return Failed(error, "read the fill back on");
             case FillFiles::Check::Abandoned: return Ending::Stopped;
