@@ -45,6 +45,7 @@ struct Disk {
     const char* type;
     const char* size;
     bool namedFill;  // no files without a name: the fill is named, in the program's folder
+    const char* options = "";
     friend void PrintTo(const Disk& d, std::ostream* os) { *os << d.name; }
 };
 
@@ -53,17 +54,22 @@ const Disk kExt4{"ext4", "mkfs.ext4 -q -b 4096 -J size=8", "ext4", "300M", false
 const Disk kXfs{"xfs", "mkfs.xfs -q -f", "xfs", "300M", false};
 const Disk kBtrfs{"btrfs", "mkfs.btrfs -q -f", "btrfs", "300M", false};
 const Disk kExfat{"exfat", "", "exfat", "300M", true};
+// Mounted to compress: btrfs leaves the fill's direct writes as they are,
+// and the fill still takes the free space.
+const Disk kBtrfsCompressed{"btrfs_compressed", "mkfs.btrfs -q -f", "btrfs", "300M", false, "compress-force=zstd"};
 // clang-format on
 
 bool MountDisk(MountedFolder& disk, const Disk& d) {
     if (d.mkfs[0] == 0) return disk.MountExfatThroughFuse(d.size);
+    disk.MountOptions(d.options);
     return disk.MountImage(d.mkfs, d.type, d.size);
 }
 
-std::uint64_t FreeBytes(const std::string& path) {
+// Every free byte, or with `usersOnly` those a user who is not root may take.
+std::uint64_t FreeBytes(const std::string& path, bool usersOnly = false) {
     struct statvfs space {};
     if (::statvfs(path.c_str(), &space) != 0) return 0;
-    return static_cast<std::uint64_t>(space.f_bfree) * space.f_frsize;
+    return static_cast<std::uint64_t>(usersOnly ? space.f_bavail : space.f_bfree) * space.f_frsize;
 }
 
 // What the file system takes meanwhile for itself (a journal's or a tree's
@@ -172,6 +178,7 @@ TEST_P(FreeSpaceOnImages, DeletedContentsLeaveTheImageAndEverythingElseStays) {
             ASSERT_GT(Occurrences(before, marker), 0u) << "the deleted file's contents lie in the free space";
     }
     const std::uint64_t freeBefore = FreeBytes(disk.path());
+    const std::uint64_t availableBefore = FreeBytes(disk.path(), true);
     const FreeSpaceReport report = WipeFreeSpace(host, RealFileSystem(), disk.path(), options, hooks);
     ASSERT_EQ(report.ending, Ending::Completed) << "failure " << report.failure;
     ASSERT_TRUE(host.confirmed);
@@ -187,6 +194,14 @@ TEST_P(FreeSpaceOnImages, DeletedContentsLeaveTheImageAndEverythingElseStays) {
     for (const auto& [stage, at] : host.stages) stages.push_back(stage);
     EXPECT_EQ(stages, (std::vector<Stage>{Stage::FillWriting, Stage::FillChecking, Stage::FillWriting,
                                           Stage::FillChecking, Stage::FillGivingBack}));
+    // The fill short of the reserve shows, at its end, that it is short of
+    // the whole by the reserve.
+    const JobPosition& filled = host.lastOfStages.at(0);
+    EXPECT_EQ(filled.bytesTotal, host.confirmed->freeBytes);
+    // What users may not take (root's blocks) is left with the reserve.
+    const std::uint64_t usersCannotTake = freeBefore - std::min(freeBefore, availableBefore);
+    EXPECT_GE(filled.bytesDone + usersCannotTake + kFillReserve + (std::uint64_t{8} << 20), filled.bytesTotal);
+    EXPECT_LT(filled.bytesDone, filled.bytesTotal - kFillReserve / 2);
     EXPECT_GE(FreeBytes(disk.path()) + kSlack, freeBefore) << "the free space is back";
     scene.ExpectKept(disk.path());
     if (std::string(d.type) == "ext4") {
@@ -200,8 +215,11 @@ TEST_P(FreeSpaceOnImages, DeletedContentsLeaveTheImageAndEverythingElseStays) {
     const std::string after = ReadAll(disk.image());
     for (const std::string& marker : scene.markers)
         EXPECT_EQ(Occurrences(after, marker), 0u) << marker << " still on the raw image";
-    for (const auto& [name, data] : scene.kept)
-        EXPECT_GT(Occurrences(after, data.substr(0, 4096)), 0u) << name << " is on the image as it was";
+    // (Compressed, the kept files' bytes are not on the image as they are.)
+    if (d.options[0] == 0) {
+        for (const auto& [name, data] : scene.kept)
+            EXPECT_GT(Occurrences(after, data.substr(0, 4096)), 0u) << name << " is on the image as it was";
+    }
     if (std::string(d.type) == "ext4") {
         // The journal erased holds none of the names.
         const std::string journal = disk.folder() / "journal";
@@ -214,7 +232,8 @@ TEST_P(FreeSpaceOnImages, DeletedContentsLeaveTheImageAndEverythingElseStays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, FreeSpaceOnImages, ::testing::Values(kExt4, kXfs, kBtrfs, kExfat), CaseName());
+INSTANTIATE_TEST_SUITE_P(Disks, FreeSpaceOnImages, ::testing::Values(kExt4, kXfs, kBtrfs, kBtrfsCompressed, kExfat),
+                         CaseName());
 
 }  // namespace
 }  // namespace purgix::test

@@ -38,6 +38,7 @@ public:
     std::uint64_t looks = 0;                                    // at the stop request
     std::size_t shown = 0;                                      // positions shown
     std::vector<std::pair<JobPosition::Stage, Moment>> stages;  // each stage shown, as it began
+    std::vector<JobPosition> lastOfStages;                      // the last position each of them showed
 
     void TellFreeSpaceRefused(const std::string&, FreeSpaceRefusal why) override { refused = why; }
     bool ConfirmFreeSpace(const FreeSpaceToConfirm& what) override {
@@ -71,8 +72,12 @@ private:
         void SetBarRange(std::int64_t, std::int64_t) override {}
         void SetBarStep(std::int64_t) override {}
         void ShowPosition(const JobPosition& position) override {
-            if (host_.stages.empty() || host_.stages.back().first != position.stage)
+            if (host_.stages.empty() || host_.stages.back().first != position.stage) {
                 host_.stages.emplace_back(position.stage, std::chrono::steady_clock::now());
+                host_.lastOfStages.emplace_back();
+            }
+            host_.lastOfStages.back() = position;
+            host_.lastOfStages.back().file = {};
             shown_ = position;
             ++host_.shown;
         }
