@@ -80,7 +80,13 @@ FillFiles::Step FillFiles::Write(std::size_t size, SysError& error) {
             // (FAT's clusters may be that small), through the cache below
             // the alignment of direct writes.
             if (size > kDirectAlignment) {
-                size = size / 2 / kDirectAlignment * kDirectAlignment;
+                // Straight to what the file system says is left, where that
+                // is less: each refused write can cost it a search (xfs).
+                FileSystem::Space left;
+                std::size_t next = size / 2;
+                if (fs_.SpaceOf(file.fd.get(), left) == 0 && left.free < next)
+                    next = static_cast<std::size_t>(left.free);
+                size = std::max(kDirectAlignment, next / kDirectAlignment * kDirectAlignment);
                 continue;
             }
             if (file.direct && fs_.SetDirectReads(file.fd.get(), false) == 0) {
