@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -512,6 +513,44 @@ TEST(FreeSpaceTold, TheDeviceThatDiscardsIsToldOnce) {
         EXPECT_EQ(report.trims[0].place.mountPoint, disk.path());
         EXPECT_TRUE(host.Began(Stage::FillTelling, 1));
     }
+}
+
+}  // namespace
+}  // namespace purgix::test
+
+namespace purgix::test {
+namespace {
+
+// Run as a user who is not root, as the program is: the blocks kept for root
+// and ext4's own reserve are told and left, the rest filled and given back.
+TEST(FreeSpaceAsAUser, WhatRootKeepsIsToldAndLeft) {
+    MountedFolder disk;
+    if (!disk.MountImage("mkfs.ext4 -q -b 4096 -m 5", "ext4", "300M")) GTEST_SKIP() << disk.refusal();
+    if (!Installed("setpriv")) GTEST_SKIP() << "setpriv is not installed";
+    // The driver, in the build, must be reachable by that user.
+    if (std::system(("setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" + kDriver + "'").c_str()) != 0)
+        GTEST_SKIP() << "the build folder is not open to the user nobody";
+    ASSERT_EQ(::chown(disk.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(disk.folder().path().c_str(), 0711), 0);  // the way to it
+    ::sync();
+    const std::uint64_t freeBefore = FreeBytes(disk.path());
+    const std::string err = disk.folder() / "err";
+    const std::string out = Output("{ setpriv --reuid=65534 --regid=65534 --clear-groups " + kDriver +
+                                   " --free-space '" + disk.path() + "' --files-only 2>'" + err + "'; }");
+    const std::string confirmed = ReadAll(err);
+    EXPECT_EQ(out.find("free-space completed"), 0u) << out << confirmed;
+    const std::size_t reserved = confirmed.find(" reserved-for-root ");
+    ASSERT_NE(reserved, std::string::npos) << confirmed;
+    EXPECT_GT(std::stoull(confirmed.substr(reserved + 19)), freeBefore / 25) << "5 % of the blocks are root's";
+    EXPECT_GE(FreeBytes(disk.path()) + kSlack, freeBefore);
+    EXPECT_EQ(NamesIn(disk.path()), std::vector<std::string>{});
+    std::uint64_t clusters = 0;
+    FileStatus status;
+    UniqueFd folder;
+    ASSERT_EQ(RealFileSystem().OpenFolder(disk.path(), folder), 0);
+    ASSERT_EQ(RealFileSystem().StatOpen(folder.get(), status), 0);
+    ASSERT_EQ(RealFileSystem().Ext4Reserve(status.id.device, clusters), 0);
+    EXPECT_GT(clusters, 0u) << "ext4's reserve stays as it was";
 }
 
 }  // namespace
