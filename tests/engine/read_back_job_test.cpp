@@ -135,6 +135,7 @@ TEST_P(ShredReadBack, TheCheckIsAPhaseOfItsOwnThatMovesWithWhatIsRead) {
         EXPECT_EQ(shown.passes, 10u);
         EXPECT_EQ(shown.files, 3u);
         EXPECT_LE(shown.fileNumber, 3u);
+        EXPECT_TRUE(shown.checkFollows);
         if (shown.stage == JobPosition::Stage::Pass) {
             EXPECT_FALSE(readBack) << "a pass after the check";
             EXPECT_EQ(shown.bytesTotal, passes);
