@@ -27,6 +27,9 @@ JobThreads::Task JobThreads::Start(std::function<void()> work) {
     auto worker = std::make_unique<Worker>();
     worker->running = running;
     Worker& made = *worker;
+    // Room for every thread to wait idle, so that a thread ending its
+    // task never needs memory to say so.
+    idle_.reserve(workers_.size() + 1);
     workers_.push_back(std::move(worker));
     try {
         made.thread = std::thread([this, &made] { Serve(made); });
