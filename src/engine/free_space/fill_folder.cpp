@@ -7,6 +7,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
@@ -82,7 +84,8 @@ std::vector<std::string> FillFilesIn(FileSystem& fs, int folder, bool& others, s
     std::vector<std::string> names;
     others = fs.ListFolder(folder, entries) != 0;
     for (const FolderEntry& entry : entries) {
-        if (entry.name == "." || entry.name == "..") continue;
+        // What a FUSE server hides goes by itself (RemoveLeftFill waits for it).
+        if (entry.name == "." || entry.name == ".." || entry.name.rfind(".fuse_hidden", 0) == 0) continue;
         FileStatus status;
         if (IsFillFileName(entry.name) && fs.StatAt(folder, entry.name, status) == 0 &&
             status.kind == FileKind::Regular) {
@@ -91,6 +94,20 @@ std::vector<std::string> FillFilesIn(FileSystem& fs, int folder, bool& others, s
         } else others = true;
     }
     return names;
+}
+
+// Whether the folder holds nothing but what a FUSE server hides there
+// (".fuse_hidden..."), and at least one of those.
+bool OnlyHiddenByFuse(FileSystem& fs, int folder) {
+    std::vector<FolderEntry> entries;
+    if (fs.ListFolder(folder, entries) != 0) return false;
+    bool hidden = false;
+    for (const FolderEntry& entry : entries) {
+        if (entry.name == "." || entry.name == "..") continue;
+        if (entry.name.rfind(".fuse_hidden", 0) != 0) return false;
+        hidden = true;
+    }
+    return hidden;
 }
 
 }  // namespace
@@ -113,6 +130,11 @@ std::uint64_t RemoveLeftFill(FileSystem& fs, int parent, std::uint64_t* found) {
         if (fs.Unlink(folder.get(), name) == 0) ++removed;
         else others = true;
     (void)fs.SyncFolder(folder.get());
+    // A FUSE server keeps a file deleted while a killed job's close is still
+    // on its way under a hidden name of its own, for a moment: the folder
+    // goes once that is gone.
+    for (int attempt = 0; !others && attempt < 100 && OnlyHiddenByFuse(fs, folder.get()); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     folder.Reset();
     if (!others && fs.RemoveFolderAt(parent, kFillFolderName) == 0) (void)fs.SyncFolder(parent);
     return removed;
