@@ -1,6 +1,7 @@
 // Whole jobs through the real windows: the main window's buttons, the file
 // dialog or the folder browser, the confirmation, the progress window and the
 // summary, on real files in a temporary folder.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -89,9 +90,13 @@ TEST_F(ShredJobWindow, FileJobFromTheButtonToTheSummary) {
                   "\n\nTheir thumbnails, their recent-file entries and their trash information go with them.");
     // What will be destroyed is listed under "Show Details...", each with
     // its size, and their total (the box reads its no-break spaces back as
-    // spaces).
-    EXPECT_EQ(details, dir.path() + QString::fromUtf8("/letter.txt \u2014 100 B\n") + dir.path() +
-                           QString::fromUtf8("/empty \u2014 0 B\n\nIn all : 100 B"));
+    // spaces). The files come in the order the file dialog gives them,
+    // which depends on whether it had listed the folder when they were typed.
+    QStringList lines = details.split('\n');
+    ASSERT_EQ(lines.size(), 4) << details.toStdString();
+    std::sort(lines.begin(), lines.begin() + 2);
+    EXPECT_EQ(lines, (QStringList{dir.path() + QString::fromUtf8("/empty \u2014 0 B"),
+                                  dir.path() + QString::fromUtf8("/letter.txt \u2014 100 B"), "", "In all : 100 B"}));
     EXPECT_TRUE(std::regex_match(summary.toStdString(),
                                  std::regex("Number of destroyed files : 2\nNumber of bytes written : 1055\n"
                                             "Elapsed time : [0-9]+\\.[0-9]{2} s")))
