@@ -262,14 +262,37 @@ protected:
         ::sync();
         freeBefore = FreeBytes(disk.path());
         namesBefore = NamesIn(disk.path());
+        reserveBefore = Ext4ReserveOf(disk.path());
         return true;
     }
+    // ext4's reserve for its metadata (0 elsewhere), which a job as root
+    // takes for its last stretch only.
+    static std::uint64_t Ext4ReserveOf(const std::string& path) {
+        UniqueFd folder;
+        FileStatus status;
+        std::uint64_t clusters = 0;
+        if (RealFileSystem().OpenFolder(path, folder) != 0 || RealFileSystem().StatOpen(folder.get(), status) != 0 ||
+            RealFileSystem().Ext4Reserve(status.id.device, clusters) != 0)
+            return 0;
+        return clusters;
+    }
+    static bool SetExt4ReserveOf(const std::string& path, std::uint64_t clusters) {
+        UniqueFd folder, setting;
+        FileStatus status;
+        const std::string value = std::to_string(clusters) + "\n";
+        std::size_t written = 0;
+        return RealFileSystem().OpenFolder(path, folder) == 0 && RealFileSystem().StatOpen(folder.get(), status) == 0 &&
+               RealFileSystem().OpenExt4Reserve(status.id.device, setting) == 0 &&
+               RealFileSystem().WriteAt(setting.get(), value.data(), value.size(), 0, written) == 0;
+    }
+    std::uint64_t reserveBefore = 0;
     // The space back (the file system may free it a moment later) and no name left.
     void ExpectAsBefore(const std::string& when) {
         ::sync();
         EXPECT_GE(FreeBytes(disk.path()) + kSlack, freeBefore) << when;
         EXPECT_EQ(NamesIn(disk.path()), namesBefore) << when;
         EXPECT_EQ(ReadAll(disk.path() + "/kept.dat"), Contents("kept", 500'000)) << when;
+        EXPECT_EQ(Ext4ReserveOf(disk.path()), reserveBefore) << when << ": ext4's reserve given back";
     }
     FreeSpaceReport Run(FileSystem& fs) { return WipeFreeSpace(host, fs, disk.path(), options, hooks); }
     // The random moments' seed: GoogleTest's (--gtest_random_seed=N) where
@@ -368,6 +391,12 @@ TEST_P(FreeSpaceEnds, AKillAtAnyMomentLeavesTheSpaceOrTheNextJobTakesItBack) {
         ::waitpid(child, &status, 0);
         const std::string when = "seed " + std::to_string(seed) + ": signal " + std::to_string(signal) + " after " +
                                  std::to_string(at.count()) + " us";
+        // A kill in the last stretch leaves ext4's reserve at 0 (no program
+        // can give it back then): put back for the next rounds, and told.
+        if (signal == SIGKILL && reserveBefore > 0 && Ext4ReserveOf(disk.path()) == 0) {
+            std::printf("%s: the kill came in the last stretch; ext4's reserve put back\n", when.c_str());
+            ASSERT_TRUE(SetExt4ReserveOf(disk.path(), reserveBefore));
+        }
         if (GetParam().namedFill) {
             // What a kill left in the program's folder, the next job removes
             // whatever the answer; a signal it catches leaves nothing.
@@ -551,6 +580,55 @@ TEST(FreeSpaceAsAUser, WhatRootKeepsIsToldAndLeft) {
     ASSERT_EQ(RealFileSystem().StatOpen(folder.get(), status), 0);
     ASSERT_EQ(RealFileSystem().Ext4Reserve(status.id.device, clusters), 0);
     EXPECT_GT(clusters, 0u) << "ext4's reserve stays as it was";
+}
+
+}  // namespace
+}  // namespace purgix::test
+
+namespace purgix::test {
+namespace {
+
+// As root on ext4 the last stretch takes the file system's own reserve: a
+// signal that ends the program there gives it back before the end.
+TEST(FreeSpaceReserve, ASignalInTheLastStretchGivesExt4ItsReserveBack) {
+    MountedFolder disk;
+    if (!disk.MountImage("mkfs.ext4 -q -b 4096", "ext4", "300M")) GTEST_SKIP() << disk.refusal();
+    UniqueFd folder;
+    FileStatus status;
+    std::uint64_t before = 0, after = 0;
+    ASSERT_EQ(RealFileSystem().OpenFolder(disk.path(), folder), 0);
+    ASSERT_EQ(RealFileSystem().StatOpen(folder.get(), status), 0);
+    ASSERT_EQ(RealFileSystem().Ext4Reserve(status.id.device, before), 0);
+    ASSERT_GT(before, 0u);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(pipe[1], 2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execl(kDriver.c_str(), kDriver.c_str(), "--free-space", disk.path().c_str(), "--files-only", "--stages",
+                nullptr);
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    // The second writing stage is the last stretch.
+    std::FILE* stages = ::fdopen(pipe[0], "r");
+    char line[512];
+    int writing = 0;
+    while (writing < 2 && std::fgets(line, sizeof line, stages) != nullptr)
+        if (std::string(line).starts_with("stage writing")) ++writing;
+    ::kill(child, SIGTERM);
+    int ended = 0;
+    ::waitpid(child, &ended, 0);
+    std::fclose(stages);
+    ASSERT_EQ(writing, 2);
+    EXPECT_TRUE(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGTERM) << "ended by the signal, as it would uncaught";
+    ASSERT_EQ(RealFileSystem().Ext4Reserve(status.id.device, after), 0);
+    EXPECT_EQ(after, before);
+    ::sync();
+    EXPECT_TRUE(NamesIn(disk.path()).empty());
 }
 
 }  // namespace

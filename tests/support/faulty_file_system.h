@@ -326,8 +326,8 @@ public:
     SysError Ext4Reserve(std::uint64_t device, std::uint64_t& clusters) override {
         return inner_.Ext4Reserve(device, clusters);
     }
-    SysError SetExt4Reserve(std::uint64_t device, std::uint64_t clusters) override {
-        return inner_.SetExt4Reserve(device, clusters);
+    SysError OpenExt4Reserve(std::uint64_t device, UniqueFd& setting) override {
+        return inner_.OpenExt4Reserve(device, setting);
     }
 
     // What holds the files, the file system's controls and the watches:

@@ -29,6 +29,11 @@ std::atomic<std::uint32_t> guardedFiles{0};
 constexpr std::size_t kFdsHeld = 4096;
 std::array<std::atomic<int>, kFdsHeld> guardedFds;
 
+// A setting to write back, and its value.
+std::atomic<int> restoredFd{-1};
+char restoredValue[32] = {};
+std::size_t restoredSize = 0;
+
 constexpr std::array<int, 4> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction before[kEndingSignals.size()];
 
@@ -36,6 +41,7 @@ struct sigaction before[kEndingSignals.size()];
 void RemoveOnSignal(int signal) {
     const int folder = guardedFolder.load();
     const std::uint32_t files = guardedFiles.load();
+    const int parent = guardedParent.load();
     char name[kPrefixSize + kDigits + 1];
     std::memcpy(name, kPrefix, kPrefixSize);
     name[kPrefixSize + kDigits] = 0;
@@ -46,7 +52,7 @@ void RemoveOnSignal(int signal) {
         for (std::size_t digit = kDigits; digit-- > 0; rest /= 10) name[kPrefixSize + digit] = char('0' + rest % 10);
         ::unlinkat(folder, name, 0);
     }
-    if (const int parent = guardedParent.load(); parent >= 0) {
+    if (parent >= 0) {
         if (folder >= 0) ::fsync(folder);
         // A FUSE server takes the closes in after a moment, and keeps a file
         // deleted before under a hidden name until then.
@@ -56,6 +62,8 @@ void RemoveOnSignal(int signal) {
             ::nanosleep(&pause, nullptr);
         ::fsync(parent);
     }
+    if (const int setting = restoredFd.exchange(-1); setting >= 0)
+        if (::pwrite(setting, restoredValue, restoredSize, 0) < 0) {}
     // The signal's own ending, as if nothing had caught it.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -157,9 +165,17 @@ SignalGuard::~SignalGuard() {
     guardedParent = -1;
     guardedFolder = -1;
     guardedFiles = 0;
+    restoredFd = -1;
 }
 
 void SignalGuard::Folder(int folder) { guardedFolder = folder; }
+
+void SignalGuard::RestoreOnSignal(int fd, const std::string& value) {
+    restoredFd = -1;
+    restoredSize = std::min(value.size(), sizeof restoredValue - 1);
+    std::memcpy(restoredValue, value.data(), restoredSize);
+    restoredFd = fd;
+}
 
 void SignalGuard::Files(std::uint32_t count) { guardedFiles = count; }
 

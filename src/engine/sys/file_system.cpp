@@ -470,13 +470,8 @@ public:
         return 0;
     }
 
-    SysError SetExt4Reserve(std::uint64_t device, std::uint64_t clusters) override {
-        UniqueFd file;
-        if (const SysError error = OpenExt4Reserve(device, O_WRONLY, file)) return error;
-        const std::string value = std::to_string(clusters) + "\n";
-        if (Retried(SystemCall::Write, [&] { return ::pwrite(file.get(), value.data(), value.size(), 0); }) < 0)
-            return errno;
-        return 0;
+    SysError OpenExt4Reserve(std::uint64_t device, UniqueFd& setting) override {
+        return OpenExt4Reserve(device, O_WRONLY, setting);
     }
 
 private:
