@@ -189,6 +189,10 @@ private:
                 // The reserve stays free for what others write meanwhile.
                 if (now.available <= kFillReserve + kDirectAlignment) return std::nullopt;
                 size = static_cast<std::size_t>(std::min<std::uint64_t>(size, now.available - kFillReserve));
+            } else if (const std::uint64_t left = privileged_ ? now.free : now.available; left >= kDirectAlignment) {
+                // No more than is said to be left: every refused write costs
+                // the file system a search for room (xfs frees what it can first).
+                size = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
             }
             SysError error = 0;
             switch (files.Write(size, error)) {
