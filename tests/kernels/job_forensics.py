@@ -443,6 +443,11 @@ POWER_CUT = [("vfat", "/dev/vda"), ("exfat", "/dev/vdb"), ("f2fs", "/dev/vdc")]
 # Kept on each disk before the job: the free space then, in bytes.
 FREE_BEFORE = "FREE-BEFORE.TXT"
 CUT_CUE = "cut-now"
+REPAIR = {"vfat": ["fsck.vfat", "-a"], "exfat": ["fsck.exfat", "-y"]}
+# What a cut may leave astray there: the fill's writes since the last
+# writeback, two of its blocks (under TCG the guest dies within a few
+# hundredths of a second of the cue).
+CUT_ASTRAY = 8 << 20
 
 
 def power_cut_image(folder, kind, device, fresh):
@@ -504,7 +509,9 @@ def power_cut_after(folder, case):
     free space is as it was and no file of the fill is there; with them
     (vfat, exfat) what stays of the fill is in the program's own folder
     alone, and the next job on that file system tells and removes it
-    (declined: it goes whatever the answer), the free space then back."""
+    (declined: it goes whatever the answer), the free space then back but
+    for what the cut itself left astray there (printed), after the file
+    system's own check."""
     for kind, device in POWER_CUT:
         if not has_driver(FREE_SPACE[kind][0]):
             continue
@@ -519,17 +526,28 @@ def power_cut_after(folder, case):
         back = free_bytes(image.mount_point)
         left = sorted(os.listdir(image.mount_point))
         image.unmount()
+        # FAT's and exFAT's tables of used clusters reach the disk apart from
+        # the files' entries: a cut may leave clusters of the last writes
+        # marked used that no file holds, which no job can give back; the file
+        # system's own check may.
+        repaired = ""
+        if back < free and kind in REPAIR:
+            repaired = run(*REPAIR[kind], image.path, check=False).stdout.strip().replace("\n", " / ")[-300:]
+            image.mount()
+            back = free_bytes(image.mount_point)
+            image.unmount()
         told = re.search(r"leftover-fill-files (\d+)", confirmed)
         print(f"{case} {kind} on {os.uname().release}: free {free} before the cut, {found} at the mount; fill files "
               f"left {len(fill)} {fill[:3]}; next job {ending}, told {told.group(1) if told else '?'}, removed "
-              f"{removed}; free {back} after it; root folder {left}", flush=True)
+              f"{removed}; free {back} after it{'; after ' + ' '.join(REPAIR[kind]) + ': ' + repaired if repaired else ''}"
+              f"; root folder {left}", flush=True)
         if any(not FILL_NAME.fullmatch(name) for name in fill):
             fail(f"{case} {kind}: the fill's folder holds what is not the fill's: {fill}")
         if kind == "f2fs" and (fill or found < free):
             fail(f"{case} {kind}: a fill without names left files or space behind ({free} before, {found} now)")
         if ending != "declined" or removed != len(fill) or not told or int(told.group(1)) != len(fill):
             fail(f"{case} {kind}: the next job did not tell and remove the {len(fill)} fill files: {output[-600:]}")
-        if back < free or FILL_FOLDER in left:
+        if back + (CUT_ASTRAY if kind in REPAIR else 0) < free or FILL_FOLDER in left:
             fail(f"{case} {kind}: the free space is not back after the next job ({free} before, {back} now)")
 
 
