@@ -301,8 +301,8 @@ def kill_in_refill(folder, case):
 
 # The free-space job's cases: (kernel driver, mkfs command, size in MiB,
 # mount options, whether no data marker may stay). The job keeps 64 MiB free
-# until its last stretch: the images are twice that. f2fs keeps segments of
-# its own beyond any file's reach, and what stays there is printed.
+# until its last stretch: the images are twice that. On f2fs some of the
+# data stays where no file's blocks reach: printed, as measured.
 FREE_SPACE = {
     "vfat": ("vfat", ["mkfs.vfat", "-F", "32"], 128, "", True),
     "exfat": ("exfat", ["mkfs.exfat"], 128, "", True),
