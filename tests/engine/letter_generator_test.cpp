@@ -39,6 +39,14 @@ std::vector<FillPath> Paths() {
     return {{"plain", FillLettersPlain, true}, {"avx2", FillLettersAvx2, Avx2Available()}};
 }
 
+using MatchFunction = std::size_t (*)(std::uint32_t&, const char*, std::size_t);
+
+struct MatchPath {
+    const char* name;
+    MatchFunction match;
+    bool available;
+};
+
 const std::uint32_t kSeeds[] = {
     0u,          1u,          2u,          41u,         0x7FFFu,     0x8000u,
     0x12345678u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu, 1767225600u /* a time(nullptr) of 2026 */};
@@ -174,6 +182,38 @@ TEST(LetterStream, ContinuesAcrossCallsOfOddSizes) {
             EXPECT_EQ(state, expectedEnd) << path.name;
         }
     }
+}
+
+// The check of the read back finds the first byte that is not the stream's,
+// wherever it lies in the lanes, groups and tail, and the stream moves on by
+// the whole length either way.
+TEST(LetterPaths, MatchFindsTheFirstByteThatIsNotTheStreams) {
+    const MatchPath paths[] = {{"plain", MatchLettersPlain, true}, {"avx2", MatchLettersAvx2, Avx2Available()}};
+    constexpr std::size_t kLength = 64 * 5 + 17;  // whole blocks and a tail
+    // Where a byte is changed; kLength: nowhere.
+    const std::size_t changed[] = {0, 1, 31, 32, 33, 63, 64, 65, 127, 128, 200, 319, 320, 321, kLength - 1, kLength};
+    for (const MatchPath& path : paths) {
+        if (!path.available) continue;
+        for (std::uint32_t seed : kSeeds) {
+            std::uint32_t end = 0;
+            const std::string letters = ReferenceLetters(seed, kLength, &end);
+            for (const std::size_t at : changed) {
+                std::string data = letters;
+                if (at < kLength) data[at] = data[at] == 'A' ? 'B' : 'A';
+                std::uint32_t state = seed;
+                EXPECT_EQ(path.match(state, data.data(), kLength), at) << path.name << " seed " << seed;
+                EXPECT_EQ(state, end) << path.name << " seed " << seed << " changed at " << at;
+                // Only the bytes asked for are compared: a shorter length
+                // ending before the change sees none.
+                state = seed;
+                EXPECT_EQ(path.match(state, data.data(), at / 2), at / 2) << path.name << " seed " << seed;
+            }
+        }
+    }
+    LetterGenerator generator(7);
+    const std::string letters = ReferenceLetters(7, 1000);
+    EXPECT_EQ(generator.Match(letters.data(), 500), 500u);
+    EXPECT_EQ(generator.Match(letters.data() + 500, 500), 500u) << "the stream goes on from where it was";
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <span>
 
@@ -27,20 +26,12 @@ ReadBackResult Failed(SysError error) { return {Outcome::Failed, 0, error}; }
 ReadBackResult Differs(std::uint64_t offset) { return {Outcome::Differs, offset, 0}; }
 
 // Where the next `size` letters of `letters` first differ from `data`, if
-// they do; `scratch` holds the letters a slice at a time.
-std::optional<std::size_t> FirstDifference(LetterGenerator& letters, const char* data, std::size_t size,
-                                           std::vector<char>& scratch) {
-    scratch.resize(std::min(size, kOverwriteBlockSize));
-    for (std::size_t done = 0; done < size;) {
-        const std::size_t slice = std::min(size - done, scratch.size());
-        letters.Fill(scratch.data(), slice);
-        if (std::memcmp(scratch.data(), data + done, slice) != 0)
-            return done +
-                   static_cast<std::size_t>(std::mismatch(scratch.data(), scratch.data() + slice, data + done).first -
-                                            scratch.data());
-        done += slice;
-    }
-    return std::nullopt;
+// they do: one pass over the data, the letters made and compared in
+// registers.
+std::optional<std::size_t> FirstDifference(LetterGenerator& letters, const char* data, std::size_t size) {
+    const std::size_t differs = letters.Match(data, size);
+    if (differs == size) return std::nullopt;
+    return differs;
 }
 
 }  // namespace
@@ -125,7 +116,7 @@ ReadBackResult ReadBackLetters(FileSystem& fs, int fd, const WrittenLetters& pas
             const auto expected =
                 static_cast<std::size_t>(std::min<std::uint64_t>(read.wanted, end - read.offset)) - skip;
             const std::size_t compared = read.filled > skip ? std::min(read.filled - skip, expected) : 0;
-            if (const auto differs = FirstDifference(letters, read.data + skip, compared, buffers.letters())) {
+            if (const auto differs = FirstDifference(letters, read.data + skip, compared)) {
                 result = Differs(checked + *differs);
                 break;
             }

@@ -45,14 +45,13 @@ struct ReadBackResult {
 };
 
 // One reader's memory: the blocks it reads into, aligned for direct reads
-// (one compared while the next are read), and the letters they are
-// compared with. Grows to what the largest file needs.
+// (one compared while the next are read). Grows to what the largest file
+// needs.
 class ReadBackBuffers {
 public:
     // Block `which` (below kBlocksHeld), of at least `size` bytes; null when
     // it cannot be had.
     char* Block(std::size_t which, std::size_t size);
-    std::vector<char>& letters() { return letters_; }
 
 private:
     struct Free {
@@ -63,7 +62,6 @@ private:
         std::size_t size = 0;
     };
     Aligned blocks_[kBlocksHeld];
-    std::vector<char> letters_;
 };
 
 // Runs `read`, the wait for one block (its read, or the read ahead under

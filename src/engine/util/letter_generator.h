@@ -47,6 +47,14 @@ bool Avx2Available();
 // AVX2 (see Avx2Available) it falls back to the plain loop.
 void FillLettersAvx2(std::uint32_t& state, char* out, std::size_t count);
 
+// Compares the `count` bytes at `data` with the next `count` letters of the
+// stream from `state`: the offset of the first byte that differs, or `count`
+// when all are the stream's. `state` moves on by `count` either way. The
+// read back checks with it, one pass over the data, never storing letters.
+std::size_t MatchLettersPlain(std::uint32_t& state, const char* data, std::size_t count);
+// The same by AVX2 lanes, as FillLettersAvx2 (the plain loop without AVX2).
+std::size_t MatchLettersAvx2(std::uint32_t& state, const char* data, std::size_t count);
+
 // The letters one pass wrote over a file: the first `count` of the stream
 // seeded with `seed`, from position 0 on or, for a file with holes, over
 // `ranges` (file offsets, in order), each byte the letter of its offset.
@@ -67,6 +75,8 @@ public:
 
     // Writes the next `count` letters of the stream into `out`.
     void Fill(char* out, std::size_t count);
+    // Compares the next `count` letters with `data` (see MatchLettersPlain).
+    std::size_t Match(const char* data, std::size_t count);
 
     std::uint32_t state() const { return state_; }
 

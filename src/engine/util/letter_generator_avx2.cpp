@@ -78,41 +78,85 @@ PURGIX_AVX2 inline __m256i Advance(__m256i states, __m256i multiplier, __m256i i
     return _mm256_add_epi32(_mm256_mullo_epi32(states, multiplier), increment);
 }
 
+// Runs the lanes from `state` over `blocks` blocks of kLanes letters,
+// handing each group's 32 letters to `take(at, letters)`, `at` their place
+// from the start; stops when `take` says false. Returns the blocks run whole.
+template <class Take>
+PURGIX_AVX2 inline std::size_t RunLanes(std::uint32_t state, std::size_t blocks, const Take& take) {
+    alignas(32) std::uint32_t first[kLanes];
+    std::uint32_t s = state;
+    for (std::uint32_t& lane : first) {
+        s = kOneDraw.Apply(s);
+        lane = s << 1;
+    }
+
+    __m256i s0 = LoadVector(first, 0), s1 = LoadVector(first, 1);
+    __m256i s2 = LoadVector(first, 2), s3 = LoadVector(first, 3);
+    __m256i s4 = LoadVector(first + kGroupLanes, 0), s5 = LoadVector(first + kGroupLanes, 1);
+    __m256i s6 = LoadVector(first + kGroupLanes, 2), s7 = LoadVector(first + kGroupLanes, 3);
+    const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(kLaneStride.multiplier));
+    const __m256i increment = _mm256_set1_epi32(static_cast<int>(kLaneStride.increment << 1));
+
+    const LetterConstants k = MakeLetterConstants();
+    for (std::size_t b = 0; b < blocks; ++b) {
+        if (!take(b * kLanes, LettersOf(s0, s1, s2, s3, k))) return b;
+        s0 = Advance(s0, multiplier, increment);
+        s1 = Advance(s1, multiplier, increment);
+        s2 = Advance(s2, multiplier, increment);
+        s3 = Advance(s3, multiplier, increment);
+        if (!take(b * kLanes + kGroupLanes, LettersOf(s4, s5, s6, s7, k))) return b;
+        s4 = Advance(s4, multiplier, increment);
+        s5 = Advance(s5, multiplier, increment);
+        s6 = Advance(s6, multiplier, increment);
+        s7 = Advance(s7, multiplier, increment);
+    }
+    return blocks;
+}
+
+// Stores each group's letters.
+struct StoreLetters {
+    char* out;
+    PURGIX_AVX2 bool operator()(std::size_t at, __m256i letters) const {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), letters);
+        return true;
+    }
+};
+
+// Compares each group's letters with the data there; the first that differs
+// ends the run, its place kept in `differs`.
+struct CompareLetters {
+    const char* data;
+    std::size_t* differs;
+    PURGIX_AVX2 bool operator()(std::size_t at, __m256i letters) const {
+        const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+        const auto same = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(letters, there)));
+        if (same == 0xFFFFFFFFu) return true;
+        *differs = at + static_cast<std::size_t>(__builtin_ctz(~same));
+        return false;
+    }
+};
+
 PURGIX_AVX2 void FillLanes(std::uint32_t& state, char* out, std::size_t count) {
     const std::size_t blocks = count / kLanes;
     if (blocks != 0) {
-        alignas(32) std::uint32_t first[kLanes];
-        std::uint32_t s = state;
-        for (std::uint32_t& lane : first) {
-            s = kOneDraw.Apply(s);
-            lane = s << 1;
-        }
-
-        __m256i s0 = LoadVector(first, 0), s1 = LoadVector(first, 1);
-        __m256i s2 = LoadVector(first, 2), s3 = LoadVector(first, 3);
-        __m256i s4 = LoadVector(first + kGroupLanes, 0), s5 = LoadVector(first + kGroupLanes, 1);
-        __m256i s6 = LoadVector(first + kGroupLanes, 2), s7 = LoadVector(first + kGroupLanes, 3);
-        const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(kLaneStride.multiplier));
-        const __m256i increment = _mm256_set1_epi32(static_cast<int>(kLaneStride.increment << 1));
-
-        const LetterConstants k = MakeLetterConstants();
-        char* block = out;
-        for (std::size_t b = 0; b < blocks; ++b, block += kLanes) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(block), LettersOf(s0, s1, s2, s3, k));
-            s0 = Advance(s0, multiplier, increment);
-            s1 = Advance(s1, multiplier, increment);
-            s2 = Advance(s2, multiplier, increment);
-            s3 = Advance(s3, multiplier, increment);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + kGroupLanes), LettersOf(s4, s5, s6, s7, k));
-            s4 = Advance(s4, multiplier, increment);
-            s5 = Advance(s5, multiplier, increment);
-            s6 = Advance(s6, multiplier, increment);
-            s7 = Advance(s7, multiplier, increment);
-        }
+        RunLanes(state, blocks, StoreLetters{out});
         state = LcgJump(static_cast<std::uint64_t>(blocks) * kLanes).Apply(state);
     }
     // The tail, shorter than one block.
     FillLettersPlain(state, out + blocks * kLanes, count % kLanes);
+}
+
+PURGIX_AVX2 std::size_t MatchLanes(std::uint32_t& state, const char* data, std::size_t count) {
+    const std::size_t blocks = count / kLanes;
+    std::size_t differs = count;
+    if (blocks != 0 && RunLanes(state, blocks, CompareLetters{data, &differs}) != blocks) {
+        state = LcgJump(count).Apply(state);
+        return differs;
+    }
+    const std::size_t whole = blocks * kLanes;
+    state = LcgJump(whole).Apply(state);
+    // The tail, shorter than one block.
+    return whole + MatchLettersPlain(state, data + whole, count - whole);
 }
 
 }  // namespace
@@ -130,11 +174,19 @@ void FillLettersAvx2(std::uint32_t& state, char* out, std::size_t count) {
     else FillLettersPlain(state, out, count);  // never an illegal instruction
 }
 
+std::size_t MatchLettersAvx2(std::uint32_t& state, const char* data, std::size_t count) {
+    return Avx2Available() ? MatchLanes(state, data, count) : MatchLettersPlain(state, data, count);
+}
+
 #else  // no x86: the plain loop serves
 
 bool Avx2Available() { return false; }
 
 void FillLettersAvx2(std::uint32_t& state, char* out, std::size_t count) { FillLettersPlain(state, out, count); }
+
+std::size_t MatchLettersAvx2(std::uint32_t& state, const char* data, std::size_t count) {
+    return MatchLettersPlain(state, data, count);
+}
 
 #endif
 
