@@ -3,8 +3,11 @@
 // of letters (its length kept) and committed, then each round reads it back
 // as the job does (ReadBackLetters: the next block read while the last is
 // compared) and reads it directly in blocks of the same size, one after the
-// other (as `dd iflag=direct` does), alternating which goes first. The
-// median of each and their ratio go to standard output.
+// other (as `dd iflag=direct` does), alternating which goes first: into
+// small pages, into huge pages, and into huge pages looking at every byte
+// read (one memchr over each block, as fast as memory gives it): the least a
+// check of the device's bytes can take. The median of each and their ratios
+// go to standard output.
 //
 //   purgix-readbackbench [--rounds N] FILE
 //
@@ -41,10 +44,15 @@ struct Free {
     void operator()(char* p) const { std::free(p); }
 };
 
+// How a direct read holds its block: in small pages, as dd's is, or in huge
+// ones, as the read back's, and whether it looks at every byte of it.
+enum class DirectRead { SmallPages, HugePages, HugePagesEveryByte };
+
 // Reads the file from the device in blocks of kReadBackBlockSize, one after
-// the other, and touches every block once; false when a read fails. The
-// block is in small pages, as dd's is, or in `huge` ones, as the read back's.
-bool ReadDirectly(const char* path, std::uint64_t length, bool huge) {
+// the other, and touches every block once (or every byte); false when a
+// read fails.
+bool ReadDirectly(const char* path, std::uint64_t length, DirectRead how) {
+    const bool huge = how != DirectRead::SmallPages;
     const UniqueFd fd(::open(path, O_RDONLY | O_DIRECT | O_CLOEXEC));
     const std::unique_ptr<char[], Free> block(
         static_cast<char*>(std::aligned_alloc(huge ? kHugePage : kDirectAlignment, kReadBackBlockSize)));
@@ -55,6 +63,8 @@ bool ReadDirectly(const char* path, std::uint64_t length, bool huge) {
         const ssize_t n = ::pread(fd.get(), block.get(), kReadBackBlockSize, static_cast<off_t>(offset));
         if (n <= 0) return false;
         seen = seen + block[0];
+        if (how == DirectRead::HugePagesEveryByte)
+            seen = seen + (std::memchr(block.get(), 0, static_cast<std::size_t>(n)) != nullptr);
         offset += static_cast<std::uint64_t>(n);
     }
     return true;
@@ -87,7 +97,7 @@ int main(int argc, char** argv) {
     if (written.error != 0 || fs.SyncData(fd.get()) != 0) return std::perror("write"), 1;
     const WrittenLetters pass{kSeed, written.written};
 
-    std::vector<double> readBack, direct, directHuge;
+    std::vector<double> readBack, direct, directHuge, directEveryByte;
     ReadBackBuffers buffers;
     for (int round = 0; round < rounds; ++round) {
         const auto timeReadBack = [&] {
@@ -97,20 +107,26 @@ int main(int argc, char** argv) {
             readBack.push_back(std::chrono::duration<double>(Steady::now() - start).count());
             return result.outcome == ReadBackResult::Outcome::Matches;
         };
-        const auto timeDirect = [&](bool huge) {
+        const auto timeDirect = [&](DirectRead how) {
             const auto start = Steady::now();
-            const bool ok = ReadDirectly(path, pass.count, huge);
-            (huge ? directHuge : direct).push_back(std::chrono::duration<double>(Steady::now() - start).count());
+            const bool ok = ReadDirectly(path, pass.count, how);
+            std::vector<double>& times = how == DirectRead::SmallPages  ? direct
+                                         : how == DirectRead::HugePages ? directHuge
+                                                                        : directEveryByte;
+            times.push_back(std::chrono::duration<double>(Steady::now() - start).count());
             return ok;
         };
-        const bool ok = round % 2 == 0 ? timeReadBack() && timeDirect(false) && timeDirect(true)
-                                       : timeDirect(true) && timeDirect(false) && timeReadBack();
+        const bool ok = round % 2 == 0
+                            ? timeReadBack() && timeDirect(DirectRead::SmallPages) &&
+                                  timeDirect(DirectRead::HugePages) && timeDirect(DirectRead::HugePagesEveryByte)
+                            : timeDirect(DirectRead::HugePagesEveryByte) && timeDirect(DirectRead::HugePages) &&
+                                  timeDirect(DirectRead::SmallPages) && timeReadBack();
         if (!ok) return std::fputs("purgix-readbackbench: a read failed or did not match\n", stderr), 1;
     }
-    const double r = Median(readBack), d = Median(direct), h = Median(directHuge);
+    const double r = Median(readBack), d = Median(direct), h = Median(directHuge), e = Median(directEveryByte);
     std::printf(
-        "read back %.3f s, direct read %.3f s, into huge pages %.3f s (blocks of %zu MiB, %d rounds): ratio %.2f, "
-        "%.2f to the read into huge pages\n",
-        r, d, h, kReadBackBlockSize >> 20, rounds, r / d, r / h);
+        "read back %.3f s, direct read %.3f s, into huge pages %.3f s, looking at every byte %.3f s (blocks of %zu "
+        "MiB, %d rounds): ratio %.2f, %.2f to the read into huge pages, %.2f to the one looking at every byte\n",
+        r, d, h, e, kReadBackBlockSize >> 20, rounds, r / d, r / h, r / e);
     return 0;
 }
