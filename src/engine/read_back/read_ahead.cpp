@@ -39,7 +39,7 @@ ReadAhead::ReadAhead(FileSystem& fs, int fd, std::uint64_t from, std::uint64_t t
       largest_(largest),
       pacing_(pacing),
       direct_(direct),
-      buffers_{buffers[0], buffers[1], buffers[2]},
+      buffers_{buffers[0], buffers[1]},
       nextOffset_(from),
       nextSize_(pacing && firstBlock > 0 ? std::min(firstBlock, largest) : largest) {
     if (!ahead) return;

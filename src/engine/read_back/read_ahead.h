@@ -19,10 +19,11 @@
 
 namespace purgix {
 
-// The buffers of one reader: the block the caller holds, and up to two read
-// ahead, so that a caller late to take a block (a busy machine) does not
-// leave the device idle.
-inline constexpr std::size_t kBlocksHeld = 3;
+// The buffers of one reader: the block the caller holds, and the one read
+// ahead meanwhile. Comparing a block takes about half as long as reading
+// it, so a third buffer kept the device no busier (1 GiB read back in the
+// same 0.20-0.22 s with two as with three here), and took 4 MiB more.
+inline constexpr std::size_t kBlocksHeld = 2;
 
 // Fills `data` with up to `size` bytes of `fd` from `offset`; `filled` falls
 // short only at the end of the file. A direct read that ends off the

@@ -25,7 +25,7 @@ namespace purgix {
 // Large files are read in blocks of at most this size (aligned for direct
 // reads), the next blocks read while the last is compared: 4 MiB read as
 // fast as 8 MiB once the reads follow each other, and keep the read-ahead
-// buffers (kBlocksHeld of them) within 12 MiB.
+// buffers (kBlocksHeld of them) within 8 MiB.
 inline constexpr std::size_t kReadBackBlockSize = std::size_t{4} << 20;
 // The size of a huge page on x86-64 and arm64 (4 KiB pages), which the
 // read back's larger buffers are aligned to and advised to use; elsewhere
