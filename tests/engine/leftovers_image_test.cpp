@@ -78,7 +78,9 @@ TEST_F(LeftoversOnTheDisk, NoThumbnailByteAndNoDestroyedPathStayOnTheImage) {
 
 // Killed during its removal, a job leaves the thumbnails of at most the
 // batch of targets under way: the others' went as soon as they were gone.
-// The thumbnail of a file nobody confirmed stays.
+// The thumbnail of a file nobody confirmed stays. The next job over what the
+// killed one left finds those files' thumbnails by their names, and still
+// touches no other.
 TEST_F(LeftoversOnTheDisk, AKillDuringTheRemovalLeavesAtMostTheBatchUnderWay) {
     MountedFolder disk;
     if (!disk.MountImage("mkfs.ext4 -q", "ext4")) GTEST_SKIP() << disk.refusal();
@@ -129,6 +131,14 @@ TEST_F(LeftoversOnTheDisk, AKillDuringTheRemovalLeavesAtMostTheBatchUnderWay) {
     EXPECT_EQ(goneWithThumbnail, 7u) << "the batch under way, and no more";
     EXPECT_EQ(stayedWithThumbnail, 17u) << "the targets not reached keep theirs";
     EXPECT_TRUE(Exists(thumbnail(other))) << "a file nobody confirmed keeps its thumbnail";
+
+    const JobReport again = RunFolder(places.home + "/Photos");
+    EXPECT_EQ(again.filesDestroyed, photos.size() - gone);
+    EXPECT_EQ(again.elsewhere.thumbnails, stayedWithThumbnail);
+    std::size_t left = 0;
+    for (const std::string& photo : photos) left += Exists(photo) + Exists(thumbnail(photo));
+    EXPECT_EQ(left, goneWithThumbnail) << "only the pictures of the batch the kill cut short";
+    EXPECT_TRUE(Exists(thumbnail(other)));
 }
 
 }  // namespace

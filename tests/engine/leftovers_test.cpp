@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -113,6 +114,50 @@ TEST_F(LeftoversJob, ThumbnailsOfFoldersRemovedSideBySideGoInBatches) {
     EXPECT_TRUE(report.leftAlone.empty());
     for (const std::string& picture : pictures) EXPECT_FALSE(Exists(picture)) << picture;
     EXPECT_TRUE(Exists(other));
+}
+
+// A small job looks its files' thumbnails up by their names; a large one
+// lists each folder of pictures once. Either way each file's pictures are
+// found, under both its chosen and its held path, and the picture of a file
+// nobody chose is never looked at: no call is about it.
+TEST_F(LeftoversJob, TheFinderLooksOnlyAtTheTargetsOwnPictures) {
+    const std::string photos = dir.Folder("Photos");
+    const std::string linked = dir.Link(photos, "Linked");
+    const std::vector<std::string> pictures{Thumbnail("normal", linked + "/a.jpg"),
+                                            Thumbnail("large", photos + "/a.jpg"),
+                                            Thumbnail("fail/gnome-thumbnail-factory", photos + "/a.jpg")};
+    const std::string other = Thumbnail("normal", photos + "/other.jpg");
+    const std::string normal = places.cacheHome + "/thumbnails/normal";
+    // clang-format off
+    const struct { const char* name; std::size_t files; bool listed; } cases[] = {
+        {"by name", 1, false},
+        {"listed", kFilesLookedUpByName + 1, true},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        std::vector<std::string> about;
+        bool normalListed = false;
+        std::mutex lock;
+        fs.onCallAbout = [&](FsCall call, const std::string& path) {
+            std::lock_guard guard(lock);
+            about.push_back(path);
+            normalListed = normalListed || (call == FsCall::List && path == normal);
+        };
+        LeftoverFinder finder(fs, places, RecentListRead{}, c.files);
+        std::vector<Leftover> found;
+        std::vector<std::string> recentHits;
+        finder.Find({linked + "/a.jpg", photos + "/a.jpg", photos, "a.jpg"}, found, recentHits);
+        fs.onCallAbout = nullptr;
+        std::vector<std::string> paths;
+        for (const Leftover& leftover : found) paths.push_back(leftover.path);
+        std::sort(paths.begin(), paths.end());
+        std::vector<std::string> expected = pictures;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(paths, expected) << c.name;
+        EXPECT_EQ(std::count(about.begin(), about.end(), other), 0) << c.name << ": the other file's picture";
+        EXPECT_EQ(normalListed, c.listed) << c.name << ": the cost goes with the job's size";
+    }
+    EXPECT_EQ(ReadFile(other), "\x89PNG thumbnail of " + photos + "/other.jpg");
 }
 
 TEST_F(LeftoversJob, ARecentListLosesOnlyTheDestroyedEntriesInItsOwnBlocks) {

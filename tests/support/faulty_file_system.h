@@ -154,6 +154,10 @@ public:
     // Told of every call, before it is forwarded or failed; a test delays
     // the call by waiting in it.
     GuardedHook<FsCall> onCall;
+    // Told of every call with the path it is about (the full path of the
+    // name, or of the folder; for writes and commits, of the file opened),
+    // empty where it names none.
+    GuardedHook<FsCall, std::string> onCallAbout;
     // Told once each read has returned (after onCall(FsCall::Read)).
     GuardedHook<> afterRead;
 
@@ -451,6 +455,7 @@ private:
 
     SysError Injected(FsCall kind, const std::string& path) {
         onCall(kind);
+        onCallAbout(kind, path);
         std::lock_guard lock(mutex_);
         const int n = ++calls_[Index(kind)];
         if (!path.empty()) {

@@ -24,15 +24,17 @@ struct Place {
     std::vector<FolderEntry> entries;  // without "." and ".."
 };
 
-// Enters folder `name` of `parent`; nullopt when it is missing or cannot be
-// read. A link there is never followed, and is named in `links`.
+// Enters folder `name` of `parent` and, with `list`, reads its entries;
+// nullopt when it is missing or cannot be read. A link there is never
+// followed, and is named in `links`.
 std::optional<Place> Enter(FileSystem& fs, int parent, const std::string& parentPath, const std::string& name,
-                           std::vector<LeftAlone>& links) {
+                           std::vector<LeftAlone>& links, bool list = true) {
     Place place;
     place.path = parentPath + (parentPath.ends_with('/') ? "" : "/") + name;
     const SysError error = fs.OpenFolderAt(parent, name, place.folder);
     if (error == ELOOP) links.push_back({place.path, LeftReason::SymbolicLink, 0});
     if (error != 0) return std::nullopt;
+    if (!list) return place;
     std::vector<FolderEntry> entries;
     if (fs.ListFolder(place.folder.get(), entries) != 0) return std::nullopt;
     for (FolderEntry& entry : entries)
@@ -65,16 +67,18 @@ std::string HeldFolderPath(FileSystem& fs, int folder) {
     return path;
 }
 
-LeftoverFinder::LeftoverFinder(FileSystem& fs, const LeftoverPlaces& places, const std::string& recentList)
-    : fs_(fs), places_(places) {
-    RecentListRead list = ReadRecentListFile(fs, recentList);
-    if (list.left) placesLeft_.push_back(std::move(*list.left));
-    for (RecentListEntry& entry : list.reading.entries)
-        if (entry.path) recentPaths_.insert(std::move(*entry.path));
+LeftoverFinder::LeftoverFinder(FileSystem& fs, const LeftoverPlaces& places, const RecentListRead& recentList,
+                               std::size_t files)
+    : fs_(fs), places_(places), byName_(files <= kFilesLookedUpByName) {
+    if (recentList.left) placesLeft_.push_back(*recentList.left);
+    for (const RecentListEntry& entry : recentList.reading.entries)
+        if (entry.path) recentPaths_.insert(*entry.path);
     UniqueFd cacheHome;
     if (fs.OpenFolder(places.cacheHome, cacheHome) == 0)
+        // The folder of failures is listed all the same: one folder for
+        // each program that failed.
         if (const std::optional<Place> thumbnails =
-                Enter(fs, cacheHome.get(), places.cacheHome, "thumbnails", placesLeft_)) {
+                Enter(fs, cacheHome.get(), places.cacheHome, "thumbnails", placesLeft_, false)) {
             for (const char* size : kCacheSizes) AddPictures(thumbnails->folder.get(), thumbnails->path, size, cache_);
             // The failures are kept per thumbnailer, one folder each.
             if (const std::optional<Place> fail =
@@ -101,9 +105,14 @@ LeftoverFinder::LeftoverFinder(FileSystem& fs, const LeftoverPlaces& places, con
 
 void LeftoverFinder::AddPictures(int parent, const std::string& parentPath, const std::string& name,
                                  std::vector<PictureFolder>& folders) {
-    std::optional<Place> place = Enter(fs_, parent, parentPath, name, placesLeft_);
-    if (!place || place->entries.empty()) return;
-    PictureFolder pictures{place->path, {}, {}};
+    std::optional<Place> place = Enter(fs_, parent, parentPath, name, placesLeft_, !byName_);
+    if (!place) return;
+    if (byName_) {
+        folders.push_back({place->path, std::move(place->folder), {}, {}});
+        return;
+    }
+    if (place->entries.empty()) return;
+    PictureFolder pictures{place->path, UniqueFd(), {}, {}};
     for (const FolderEntry& entry : place->entries)
         (entry.kind == FileKind::Link ? pictures.links : pictures.names).insert(entry.name);
     folders.push_back(std::move(pictures));
@@ -148,9 +157,17 @@ void LeftoverFinder::FindPictures(const std::vector<PictureFolder>& folders, con
             // Two paths of one file may have one key (the same URI).
             if (std::find(keys.begin(), keys.begin() + k, keys[k]) != keys.begin() + k) continue;
             const std::string path = folder.path + "/" + keys[k];
-            if (folder.names.count(keys[k]) > 0) found.push_back({path, LeftoverKind::Thumbnail});
+            bool picture = folder.names.count(keys[k]) > 0;
+            bool link = folder.links.count(keys[k]) > 0;
+            if (folder.folder.valid()) {
+                FileStatus status;
+                const bool there = fs_.StatAt(folder.folder.get(), keys[k], status) == 0;
+                link = there && status.kind == FileKind::Link;
+                picture = there && !link;
+            }
+            if (picture) found.push_back({path, LeftoverKind::Thumbnail});
             // A link named as the picture of a destroyed file: never followed.
-            else if (folder.links.count(keys[k]) > 0 && linksNamed_.insert(path).second)
+            else if (link && linksNamed_.insert(path).second)
                 placesLeft_.push_back({path, LeftReason::SymbolicLink, 0});
         }
 }
@@ -161,7 +178,7 @@ const std::vector<LeftoverFinder::PictureFolder>& LeftoverFinder::SharedPictures
     std::vector<PictureFolder>& folders = shared_[folderPath];
     UniqueFd folder;
     if (fs_.OpenFolder(folderPath, folder) != 0) return folders;
-    const std::optional<Place> repository = Enter(fs_, folder.get(), folderPath, ".sh_thumbnails", placesLeft_);
+    const std::optional<Place> repository = Enter(fs_, folder.get(), folderPath, ".sh_thumbnails", placesLeft_, false);
     if (!repository) return folders;
     for (const char* size : kSharedSizes) AddPictures(repository->folder.get(), repository->path, size, folders);
     return folders;

@@ -2,9 +2,10 @@
 // cache's pictures of it, the recent-file lists that name it, and, for a
 // file destroyed from the trash, the info file that holds its old path.
 //
-// The places are read once per job (folder listings, the lists' entries),
-// so that looking a file up costs a few hash lookups, not a look on the
-// disk per file and place.
+// The places are read once per job (the lists' entries); the thumbnail
+// folders are looked up by the pictures' own names for a job of few files,
+// and listed once for a larger one, so that their cost goes with the job's
+// size, not with the cache's.
 #pragma once
 
 #include <cstdint>
@@ -42,11 +43,28 @@ struct Leftover {
 // when it cannot be read.
 std::string HeldFolderPath(FileSystem& fs, int folder);
 
+// GTK's list of recent files as read for a job: its text and entries, or
+// why it cannot be edited (`left`: a link, another kind of file, not a
+// valid list, not UTF-8, or a failed read). A missing list is empty.
+struct RecentListRead {
+    std::string text;
+    RecentListReading reading;
+    std::optional<LeftAlone> left;
+    std::optional<FileStatus> status;  // the list read, when one was
+};
+RecentListRead ReadRecentListFile(FileSystem& fs, const std::string& listPath);
+
+// The thumbnails of jobs of at most this many files are looked up by name:
+// a few looks a file in each folder of pictures (a cache of 50,000 pictures
+// took 60 ms to list for a job of one file). A larger job lists each folder
+// once instead.
+inline constexpr std::size_t kFilesLookedUpByName = 1024;
+
 class LeftoverFinder {
 public:
-    // `recentList`: GTK's list of recent files, whose entries' paths are
-    // looked up too.
-    LeftoverFinder(FileSystem& fs, const LeftoverPlaces& places, const std::string& recentList);
+    // `recentList`: GTK's list of recent files as read, whose entries' paths
+    // are looked up too; `files`: how many files will be looked up.
+    LeftoverFinder(FileSystem& fs, const LeftoverPlaces& places, const RecentListRead& recentList, std::size_t files);
 
     // The files `file` left, each once, appended to `found`; its paths that
     // GTK's list names, to `recentHits`.
@@ -56,9 +74,11 @@ public:
     const std::vector<LeftAlone>& PlacesLeft() const { return placesLeft_; }
 
 private:
-    // A folder of pictures, and the names in it: of files, and of links.
+    // A folder of pictures: held, to be looked in by name, or listed, with
+    // the names in it of files, and of links.
     struct PictureFolder {
         std::string path;
+        UniqueFd folder;  // while looked up by name
         std::unordered_set<std::string> names;
         std::unordered_set<std::string> links;
     };
@@ -70,6 +90,7 @@ private:
 
     FileSystem& fs_;
     LeftoverPlaces places_;
+    bool byName_;                       // the pictures looked up by name, not listed
     std::vector<PictureFolder> cache_;  // the user's own thumbnail cache
     // The shared repositories beside files, by folder, read once each.
     std::unordered_map<std::string, std::vector<PictureFolder>> shared_;
@@ -83,16 +104,6 @@ private:
 // The whole of open file `fd`, as long as `status` says: 0, or the error
 // (EAGAIN when it changed while it was read).
 SysError ReadWholeFile(FileSystem& fs, int fd, const FileStatus& status, std::string& text);
-
-// GTK's list of recent files as read for a job: its text and entries, or
-// why it cannot be edited (`left`: a link, another kind of file, not a
-// valid list, not UTF-8, or a failed read). A missing list is empty.
-struct RecentListRead {
-    std::string text;
-    RecentListReading reading;
-    std::optional<LeftAlone> left;
-};
-RecentListRead ReadRecentListFile(FileSystem& fs, const std::string& listPath);
 
 // What became of GTK's list in a job: the entries the live list lost, or
 // why it was left as it was.

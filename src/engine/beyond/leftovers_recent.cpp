@@ -86,6 +86,7 @@ RecentListRead ReadRecentListFile(FileSystem& fs, const std::string& listPath) {
         outcome.text.clear();
         return outcome;
     }
+    outcome.status = status;
     outcome.reading = ReadRecentList(outcome.text);
     if (outcome.reading.form != RecentListForm::Valid)
         outcome.left = LeftAlone{listPath, FormReason(outcome.reading.form), 0};

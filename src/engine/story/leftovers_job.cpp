@@ -47,7 +47,9 @@ LeftoversJob::LeftoversJob(JobHost& host, FileSystem& fs, const CountedSet& set,
     : host_(host), fs_(fs), set_(set), passes_(passes), options_(options), hooks_(hooks), freed_(freed) {
     if (options.leftovers == nullptr) return;
     list_ = options.leftovers->dataHome + "/recently-used.xbel";
-    finder_ = std::make_unique<LeftoverFinder>(fs, *options.leftovers, list_);
+    std::size_t files = 0;
+    for (const Target& target : set.targets) files += !target.IsLeftAlone();
+    finder_ = std::make_unique<LeftoverFinder>(fs, *options.leftovers, ReadRecentListFile(fs, list_), files);
     // Each target by its paths, one at a time: a folder may have held a million.
     std::vector<std::string> heldPaths(set.folders.size());
     std::vector<bool> looked(set.folders.size(), false);
