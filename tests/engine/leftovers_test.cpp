@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -189,6 +191,38 @@ TEST_F(LeftoversJob, ARecentListLosesOnlyTheDestroyedEntriesInItsOwnBlocks) {
     EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, rewritten in place";
     EXPECT_FALSE(Exists(recent + "/gone.txt.desktop"));
     EXPECT_TRUE(Exists(recent + "/kept.txt.desktop"));
+}
+
+// GTK's list is read while the passes run. One that GTK replaced after that
+// read (a new copy renamed over the old) is read again before the removal,
+// so that the entry it gained for a target goes too.
+TEST_F(LeftoversJob, AListReplacedAfterItWasReadDuringThePassesIsReadAgain) {
+    WriteFile(dir / "gone.txt", "letter");
+    const std::string list = places.dataHome + "/recently-used.xbel";
+    const std::string head = "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n";
+    WriteFile(list, head + "</xbel>\n");
+    std::mutex lock;
+    std::condition_variable changed;
+    bool listRead = false, replaced = false;
+    fs.onCallAbout = [&](FsCall call, const std::string& path) {
+        if (call != FsCall::Read) return;
+        std::unique_lock guard(lock);
+        if (path == list) {
+            listRead = true;
+            changed.notify_all();
+        } else if (path == dir / "gone.txt" && !replaced) {  // the read back, after the passes
+            ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return listRead; }));
+            replaced = true;
+            WriteFile(list + ".new", head + "  <bookmark href=\"" + FileUri(dir / "gone.txt") + "\"/>\n</xbel>\n");
+            ASSERT_EQ(::rename((list + ".new").c_str(), list.c_str()), 0);
+        }
+    };
+    const JobReport report = RunFiles({dir / "gone.txt"});
+    fs.onCallAbout = nullptr;
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(report.filesDestroyed, 1u);
+    EXPECT_EQ(report.elsewhere.recentEntries, 1u);
+    EXPECT_EQ(ReadFile(list).find("gone.txt"), std::string::npos) << ReadFile(list);
 }
 
 // A list that could not be read when its entries were to go (the device

@@ -53,6 +53,9 @@ struct RecentListRead {
     std::optional<FileStatus> status;  // the list read, when one was
 };
 RecentListRead ReadRecentListFile(FileSystem& fs, const std::string& listPath);
+// Whether the name `listPath` still holds what `read` read: the same file,
+// as long and unchanged since, or still no list.
+bool RecentListUnchanged(FileSystem& fs, const std::string& listPath, const RecentListRead& read);
 
 // The thumbnails of jobs of at most this many files are looked up by name:
 // a few looks a file in each folder of pictures (a cache of 50,000 pictures

@@ -93,6 +93,15 @@ RecentListRead ReadRecentListFile(FileSystem& fs, const std::string& listPath) {
     return outcome;
 }
 
+bool RecentListUnchanged(FileSystem& fs, const std::string& listPath, const RecentListRead& read) {
+    UniqueFd folder;
+    FileStatus now;
+    SysError error = fs.OpenFolder(FolderOf(listPath), folder);
+    if (error == 0) error = fs.StatAt(folder.get(), NameOf(listPath), now);
+    if (read.status) return error == 0 && SameFile(*read.status, now);
+    return error == ENOENT && !read.left;  // missing then and now
+}
+
 RecentListEdit RemoveRecentEntries(FileSystem& fs, const std::string& listPath, const std::set<std::string>& paths) {
     RecentListEdit edit;
     UniqueFd folder;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <set>
+#include <system_error>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/story/job_entry.h"
 #include "engine/util/failure_log.h"
@@ -40,16 +42,38 @@ private:
     JobHost& host_;
 };
 
+// GTK's list of recent files.
+std::string RecentListPath(const LeftoverPlaces& places) { return places.dataHome + "/recently-used.xbel"; }
+
 }  // namespace
 
+RecentListAhead::RecentListAhead(FileSystem& fs, const JobOptions& options, JobThreads& threads) {
+    if (options.leftovers == nullptr) return;
+    try {
+        reading_ = threads.Start(
+            [this, &fs, path = RecentListPath(*options.leftovers)] { read_ = ReadRecentListFile(fs, path); });
+    } catch (const std::system_error&) {
+        // No thread: the list is read when the removal comes.
+    }
+}
+
+std::optional<RecentListRead> RecentListAhead::Take() {
+    if (reading_.joinable()) reading_.join();
+    return std::exchange(read_, std::nullopt);
+}
+
 LeftoversJob::LeftoversJob(JobHost& host, FileSystem& fs, const CountedSet& set, std::uint32_t passes,
-                           const JobOptions& options, const JobHooks& hooks, FreedRanges& freed)
+                           const JobOptions& options, const JobHooks& hooks, FreedRanges& freed,
+                           RecentListAhead* recentList)
     : host_(host), fs_(fs), set_(set), passes_(passes), options_(options), hooks_(hooks), freed_(freed) {
     if (options.leftovers == nullptr) return;
-    list_ = options.leftovers->dataHome + "/recently-used.xbel";
+    list_ = RecentListPath(*options.leftovers);
+    std::optional<RecentListRead> ahead = recentList != nullptr ? recentList->Take() : std::nullopt;
+    RecentListRead list =
+        ahead && RecentListUnchanged(fs, list_, *ahead) ? std::move(*ahead) : ReadRecentListFile(fs, list_);
     std::size_t files = 0;
     for (const Target& target : set.targets) files += !target.IsLeftAlone();
-    finder_ = std::make_unique<LeftoverFinder>(fs, *options.leftovers, ReadRecentListFile(fs, list_), files);
+    finder_ = std::make_unique<LeftoverFinder>(fs, *options.leftovers, list, files);
     // Each target by its paths, one at a time: a folder may have held a million.
     std::vector<std::string> heldPaths(set.folders.size());
     std::vector<bool> looked(set.folders.size(), false);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -25,17 +26,37 @@
 #include "engine/removal/freed_ranges.h"
 #include "engine/removal/gone_targets.h"
 #include "engine/sys/file_system.h"
+#include "engine/util/job_threads.h"
 
 namespace purgix {
+
+// GTK's list of recent files of the places in `options`, read on one of
+// the job's threads while the passes run, so that a long list is parsed
+// beside them, not on the job's way to the removal.
+class RecentListAhead {
+public:
+    // Nothing to read without places; without a thread, nothing read ahead.
+    RecentListAhead(FileSystem& fs, const JobOptions& options, JobThreads& threads);
+
+    // What was read, once it is; nullopt when nothing was read ahead. What
+    // the reading threw (running out of memory) is thrown here.
+    std::optional<RecentListRead> Take();
+
+private:
+    std::optional<RecentListRead> read_;
+    JobThreads::Task reading_;  // joined before `read_` goes
+};
 
 class LeftoversJob final : public GoneTargets {
 public:
     // Looks the places over for every target of `set`, before its removal;
-    // with no places in `options`, it finds nothing. The leftovers go by
-    // jobs run inside the running one, whose freed ranges go into `freed`
-    // (the running job's) at the end.
+    // with no places in `options`, it finds nothing. GTK's list is taken
+    // from `recentList`, if any, while its name still holds what was read,
+    // and read again otherwise. The leftovers go by jobs run
+    // inside the running one, whose freed ranges go into `freed` (the
+    // running job's) at the end.
     LeftoversJob(JobHost& host, FileSystem& fs, const CountedSet& set, std::uint32_t passes, const JobOptions& options,
-                 const JobHooks& hooks, FreedRanges& freed);
+                 const JobHooks& hooks, FreedRanges& freed, RecentListAhead* recentList = nullptr);
 
     bool LeftSomething(std::size_t index) override { return found_.count(index) > 0; }
     void Gone(const std::vector<std::size_t>& indices) override;

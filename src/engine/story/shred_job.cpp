@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
@@ -181,6 +182,10 @@ private:
             PlanDescriptors(set_, job_.options.holdTargetsOpen, job_.options.groupCommitLimits);
         // Before the writer threads start.
         GrowDescriptorTable(descriptors.atOnce());
+        // GTK's list, which may hold thousands of entries, is read and
+        // parsed on one of the job's threads while the passes run (only
+        // read: nothing touches it before the removal).
+        recentList_ = std::make_unique<RecentListAhead>(job_.fs, job_.options, threads_);
         Ending ending = Ending::Completed;
         {
             // Its threads go back to the job's as the passes end, for the
@@ -204,7 +209,7 @@ private:
             // What the targets left elsewhere goes as they go; its freed
             // blocks are told with the targets'.
             leftovers_.emplace(job_.host, job_.fs, set_, report_.passes, job_.options, job_.hooks,
-                               freedInto_ != nullptr ? *freedInto_ : freed_);
+                               freedInto_ != nullptr ? *freedInto_ : freed_, recentList_.get());
             JobRemoval removal(job_, window, descriptors.releaseRoom, watch, &*leftovers_);
             removal.Run();
             for (std::size_t i = 0; i < set_.folders.size(); ++i)
@@ -236,10 +241,11 @@ private:
     std::vector<int> inlineFolders_;      // held folders where a destroyed file had its data in its inode
     std::optional<WindowPacing> window_;  // from the confirmation to the end
     JobReport report_;
-    FreedRanges freed_;                      // see TrimFreedRanges
-    JobContext job_;                         // refers to the three above
-    JobPasses::Reached reached_;             // how far the passes went
-    std::optional<LeftoversJob> leftovers_;  // from the removal on
+    FreedRanges freed_;                            // see TrimFreedRanges
+    JobContext job_;                               // refers to the three above
+    JobPasses::Reached reached_;                   // how far the passes went
+    std::optional<LeftoversJob> leftovers_;        // from the removal on
+    std::unique_ptr<RecentListAhead> recentList_;  // read from the start, taken by the leftovers
 };
 
 // Runs a count; one that runs out of memory gives a set that says so, and
