@@ -61,6 +61,9 @@ const ListCase kListCases[] = {
          "<bookmark href=\"file://localhost/v\"/><bookmark href='file:///a&amp;b'/>"
          "<bookmark href=\"file://otherhost/v\"/></xbel>",
      4},
+    // A path the list spells with extra segments names the same file.
+    {"UnnormalisedPaths",
+     kHead + "<bookmark href=\"file:///x/../v\"/><bookmark href=\"file:////a&amp;b/.\"/>" + kKept + "</xbel>", 2},
     {"ProcessingInstructionAndCdata",
      kHead + "<?x <bookmark href=\"file:///k\"?><![CDATA[</bookmark>]]><bookmark href=\"file:///v\"/>" + kKept +
          "</xbel>",

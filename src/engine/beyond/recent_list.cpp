@@ -123,7 +123,10 @@ void StartElement(void* context, const xmlChar* localName, const xmlChar* prefix
             state.refused = true;  // an entity stands in the href: what it names depends on the DTD
             return;
         }
-        if (std::optional<std::string> path = PathOfFileUri(*href)) entry.path = AbsolutePath(*path);
+        // Most paths are plain already: normalising each of thousands costs
+        // more than the rest of the parse.
+        if (std::optional<std::string> path = PathOfFileUri(*href))
+            entry.path = IsPlainAbsolute(*path) ? std::move(*path) : AbsolutePath(*path);
     }
     state.reading.entries.push_back(std::move(entry));
     state.inEntry = true;
