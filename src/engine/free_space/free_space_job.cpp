@@ -206,13 +206,16 @@ private:
         }
     }
 
-    // Whether the file system freed more once it committed, when it seemed
-    // full at `before`: blocks of files deleted just before the job (xfs frees
-    // them in the background, btrfs and ext4 at their commits).
+    // Whether the file system freed more, when it seemed full at `before`:
+    // blocks of files deleted just before the job, which xfs frees in the
+    // background and btrfs at a commit, both after the commit the job began
+    // with (ext4 had freed them by then), or what others deleted meanwhile.
     bool MoreFreed(const FileSystem::Space& before) {
+        const std::string& type = report_.confirmed.place.type;
+        if ((type == "xfs" || type == "btrfs") && fs_.SyncFileSystem(folder_.get()) != 0) return false;
         FileSystem::Space now;
-        return fs_.SyncFileSystem(folder_.get()) == 0 && fs_.SpaceOf(folder_.get(), now) == 0 &&
-               now.free > before.free && now.free - before.free >= kDirectAlignment;
+        return fs_.SpaceOf(folder_.get(), now) == 0 && now.free > before.free &&
+               now.free - before.free >= kDirectAlignment;
     }
 
     // The last stretch, to the last block: as root, on ext4 that takes the
