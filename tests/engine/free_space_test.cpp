@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +95,30 @@ std::size_t Occurrences(const std::string& data, const std::string& needle) {
     return count;
 }
 
+// ext4's reserve for its metadata on the image mounted at `path`, set
+// (root's), or read.
+std::string Ext4ReserveSetting(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return {};
+    char target[4096];
+    const std::string block =
+        "/sys/dev/block/" + std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
+    const ssize_t size = ::readlink(block.c_str(), target, sizeof target - 1);
+    if (size <= 0) return {};
+    target[size] = 0;
+    const std::string name = target;
+    return "/sys/fs/ext4/" + name.substr(name.rfind('/') + 1) + "/reserved_clusters";
+}
+bool SetExt4Reserve(const std::string& path, std::uint64_t clusters) {
+    std::ofstream setting(Ext4ReserveSetting(path));
+    return static_cast<bool>(setting << clusters << "\n" << std::flush);
+}
+std::uint64_t Ext4ReserveOf(const std::string& path) {
+    std::ifstream setting(Ext4ReserveSetting(path));
+    std::uint64_t clusters = 0;
+    return setting >> clusters ? clusters : 0;
+}
+
 // What `command` writes on standard output.
 std::string Output(const std::string& command) {
     std::string out;
@@ -171,6 +196,14 @@ TEST_P(FreeSpaceOnImages, DeletedContentsLeaveTheImageAndEverythingElseStays) {
     const Disk& d = GetParam();
     MountedFolder disk;
     if (!MountDisk(disk, d)) GTEST_SKIP() << disk.refusal();
+    // ext4 keeps a reserve for its metadata that no program's data takes,
+    // and the small stretches deleted files left are the last blocks free:
+    // on this image of the test's own it is set aside, so that every marker
+    // must go (FreeSpaceReserve looks at the job beside it).
+    const bool ext4 = std::string(d.type) == "ext4";
+    if (ext4) {
+        ASSERT_TRUE(SetExt4Reserve(disk.path(), 0));
+    }
     Scene scene;
     scene.Make(disk.path());
     {
@@ -205,7 +238,8 @@ TEST_P(FreeSpaceOnImages, DeletedContentsLeaveTheImageAndEverythingElseStays) {
     EXPECT_LT(filled.bytesDone, filled.bytesTotal - kFillReserve / 2);
     EXPECT_GE(FreeBytes(disk.path()) + kSlack, freeBefore) << "the free space is back";
     scene.ExpectKept(disk.path());
-    if (std::string(d.type) == "ext4") {
+    if (ext4) {
+        EXPECT_EQ(Ext4ReserveOf(disk.path()), 0u) << "the setting as the test left it";
         EXPECT_EQ(host.journalPlaces.size(), 1u);
         EXPECT_TRUE(report.journalsLeft.empty());
     } else if (std::string(d.type) == "xfs") {
@@ -265,26 +299,7 @@ protected:
         reserveBefore = Ext4ReserveOf(disk.path());
         return true;
     }
-    // ext4's reserve for its metadata (0 elsewhere), which a job as root
-    // takes for its last stretch only.
-    static std::uint64_t Ext4ReserveOf(const std::string& path) {
-        UniqueFd folder;
-        FileStatus status;
-        std::uint64_t clusters = 0;
-        if (RealFileSystem().OpenFolder(path, folder) != 0 || RealFileSystem().StatOpen(folder.get(), status) != 0 ||
-            RealFileSystem().Ext4Reserve(status.id.device, clusters) != 0)
-            return 0;
-        return clusters;
-    }
-    static bool SetExt4ReserveOf(const std::string& path, std::uint64_t clusters) {
-        UniqueFd folder, setting;
-        FileStatus status;
-        const std::string value = std::to_string(clusters) + "\n";
-        std::size_t written = 0;
-        return RealFileSystem().OpenFolder(path, folder) == 0 && RealFileSystem().StatOpen(folder.get(), status) == 0 &&
-               RealFileSystem().OpenExt4Reserve(status.id.device, setting) == 0 &&
-               RealFileSystem().WriteAt(setting.get(), value.data(), value.size(), 0, written) == 0;
-    }
+    // ext4's reserve for its metadata (0 elsewhere), which the job leaves as it is.
     std::uint64_t reserveBefore = 0;
     // The space back (the file system may free it a moment later) and no name left.
     void ExpectAsBefore(const std::string& when) {
@@ -292,7 +307,7 @@ protected:
         EXPECT_GE(FreeBytes(disk.path()) + kSlack, freeBefore) << when;
         EXPECT_EQ(NamesIn(disk.path()), namesBefore) << when;
         EXPECT_EQ(ReadAll(disk.path() + "/kept.dat"), Contents("kept", 500'000)) << when;
-        EXPECT_EQ(Ext4ReserveOf(disk.path()), reserveBefore) << when << ": ext4's reserve given back";
+        EXPECT_EQ(Ext4ReserveOf(disk.path()), reserveBefore) << when << ": ext4's reserve as it was";
     }
     FreeSpaceReport Run(FileSystem& fs) { return WipeFreeSpace(host, fs, disk.path(), options, hooks); }
     // The random moments' seed: GoogleTest's (--gtest_random_seed=N) where
@@ -391,12 +406,6 @@ TEST_P(FreeSpaceEnds, AKillAtAnyMomentLeavesTheSpaceOrTheNextJobTakesItBack) {
         ::waitpid(child, &status, 0);
         const std::string when = "seed " + std::to_string(seed) + ": signal " + std::to_string(signal) + " after " +
                                  std::to_string(at.count()) + " us";
-        // A kill in the last stretch leaves ext4's reserve at 0 (no program
-        // can give it back then): put back for the next rounds, and told.
-        if (signal == SIGKILL && reserveBefore > 0 && Ext4ReserveOf(disk.path()) == 0) {
-            std::printf("%s: the kill came in the last stretch; ext4's reserve put back\n", when.c_str());
-            ASSERT_TRUE(SetExt4ReserveOf(disk.path(), reserveBefore));
-        }
         if (GetParam().namedFill) {
             // What a kill left in the program's folder, the next job removes
             // whatever the answer; a signal it catches leaves nothing.
@@ -588,18 +597,27 @@ TEST(FreeSpaceAsAUser, WhatRootKeepsIsToldAndLeft) {
 namespace purgix::test {
 namespace {
 
-// As root on ext4 the last stretch takes the file system's own reserve: a
-// signal that ends the program there gives it back before the end.
-TEST(FreeSpaceReserve, ASignalInTheLastStretchGivesExt4ItsReserveBack) {
+// ext4's reserve for its metadata is no free space a program may take: the
+// job tells it, leaves it as it is, also when it is killed in the last
+// stretch, and what stays of deleted files fits in it.
+TEST(FreeSpaceReserve, Ext4KeepsItsReserveAndItIsToldAsNotReached) {
     MountedFolder disk;
     if (!disk.MountImage("mkfs.ext4 -q -b 4096", "ext4", "300M")) GTEST_SKIP() << disk.refusal();
-    UniqueFd folder;
-    FileStatus status;
-    std::uint64_t before = 0, after = 0;
-    ASSERT_EQ(RealFileSystem().OpenFolder(disk.path(), folder), 0);
-    ASSERT_EQ(RealFileSystem().StatOpen(folder.get(), status), 0);
-    ASSERT_EQ(RealFileSystem().Ext4Reserve(status.id.device, before), 0);
-    ASSERT_GT(before, 0u);
+    const std::uint64_t clusters = Ext4ReserveOf(disk.path());
+    ASSERT_GT(clusters, 0u);
+    Scene scene;
+    scene.Make(disk.path());
+    FreeSpaceRecorder host;
+    JobOptions options;
+    options.tellFreedBlocks = false;
+    options.journals = false;
+    const FreeSpaceReport report = WipeFreeSpace(host, RealFileSystem(), disk.path(), options, JobHooks{});
+    ASSERT_EQ(report.ending, Ending::Completed);
+    ASSERT_TRUE(host.confirmed);
+    EXPECT_EQ(host.confirmed->fileSystemReserve, clusters * 4096) << "told before the confirmation";
+    EXPECT_GE(report.bytesNotReached, host.confirmed->fileSystemReserve / 2) << "and after the job";
+    EXPECT_EQ(Ext4ReserveOf(disk.path()), clusters) << "left as it was";
+    // Killed in the last stretch, the second writing stage.
     int pipe[2];
     ASSERT_EQ(::pipe(pipe), 0);
     const pid_t child = ::fork();
@@ -613,22 +631,21 @@ TEST(FreeSpaceReserve, ASignalInTheLastStretchGivesExt4ItsReserveBack) {
         ::_exit(127);
     }
     ::close(pipe[1]);
-    // The second writing stage is the last stretch.
     std::FILE* stages = ::fdopen(pipe[0], "r");
     char line[512];
     int writing = 0;
     while (writing < 2 && std::fgets(line, sizeof line, stages) != nullptr)
         if (std::string(line).starts_with("stage writing")) ++writing;
-    ::kill(child, SIGTERM);
-    int ended = 0;
-    ::waitpid(child, &ended, 0);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
     std::fclose(stages);
-    ASSERT_EQ(writing, 2);
-    EXPECT_TRUE(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGTERM) << "ended by the signal, as it would uncaught";
-    ASSERT_EQ(RealFileSystem().Ext4Reserve(status.id.device, after), 0);
-    EXPECT_EQ(after, before);
-    ::sync();
-    EXPECT_TRUE(NamesIn(disk.path()).empty());
+    EXPECT_EQ(writing, 2);
+    EXPECT_EQ(Ext4ReserveOf(disk.path()), clusters) << "left as it was after a kill";
+    disk.Release();
+    const std::string after = ReadAll(disk.image());
+    std::uint64_t left = 0;
+    for (const std::string& marker : scene.markers) left += Occurrences(after, marker) * (marker.size() + 1);
+    EXPECT_LE(left, clusters * 4096) << "what stays of the deleted files lies in the reserve";
 }
 
 }  // namespace

@@ -330,9 +330,6 @@ public:
     SysError Ext4Reserve(std::uint64_t device, std::uint64_t& clusters) override {
         return inner_.Ext4Reserve(device, clusters);
     }
-    SysError OpenExt4Reserve(std::uint64_t device, UniqueFd& setting) override {
-        return inner_.OpenExt4Reserve(device, setting);
-    }
 
     // What holds the files, the file system's controls and the watches:
     // counted and failed by the held folder's path (the file's, for an

@@ -109,7 +109,6 @@ public:
     SysError RemoveFolderAt(int, const std::string&) override { return ENOSYS; }
     SysError SpaceOf(int, Space&) override { return ENOSYS; }
     SysError Ext4Reserve(std::uint64_t, std::uint64_t&) override { return ENOSYS; }
-    SysError OpenExt4Reserve(std::uint64_t, UniqueFd&) override { return ENOSYS; }
 
     static constexpr std::uint64_t kDevice = 77;
 

@@ -43,8 +43,8 @@ struct FreeSpaceToConfirm {
     // What the fill cannot reach, and why.
     std::uint64_t reservedForRoot = 0;  // blocks kept for root, the job running as another user
     // Bytes ext4 keeps for its own metadata, which no program's data may take
-    // (up to 2 % of it, at most 4096 blocks): the job running as root takes
-    // them for its last stretch, another user's cannot; 0 elsewhere.
+    // (up to 2 % of it, at most 4096 blocks): the fill leaves them, whoever
+    // runs it; 0 elsewhere.
     std::uint64_t fileSystemReserve = 0;
     bool snapshots = false;          // btrfs: snapshots may still hold old blocks
     bool flash = false;              // the device's spare blocks are beyond every write

@@ -29,11 +29,6 @@ std::atomic<std::uint32_t> guardedFiles{0};
 constexpr std::size_t kFdsHeld = 4096;
 std::array<std::atomic<int>, kFdsHeld> guardedFds;
 
-// A setting to write back, and its value.
-std::atomic<int> restoredFd{-1};
-char restoredValue[32] = {};
-std::size_t restoredSize = 0;
-
 constexpr std::array<int, 4> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction before[kEndingSignals.size()];
 
@@ -62,8 +57,6 @@ void RemoveOnSignal(int signal) {
             ::nanosleep(&pause, nullptr);
         ::fsync(parent);
     }
-    if (const int setting = restoredFd.exchange(-1); setting >= 0)
-        if (::pwrite(setting, restoredValue, restoredSize, 0) < 0) {}
     // The signal's own ending, as if nothing had caught it.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -165,17 +158,9 @@ SignalGuard::~SignalGuard() {
     guardedParent = -1;
     guardedFolder = -1;
     guardedFiles = 0;
-    restoredFd = -1;
 }
 
 void SignalGuard::Folder(int folder) { guardedFolder = folder; }
-
-void SignalGuard::RestoreOnSignal(int fd, const std::string& value) {
-    restoredFd = -1;
-    restoredSize = std::min(value.size(), sizeof restoredValue - 1);
-    std::memcpy(restoredValue, value.data(), restoredSize);
-    restoredFd = fd;
-}
 
 void SignalGuard::Files(std::uint32_t count) { guardedFiles = count; }
 

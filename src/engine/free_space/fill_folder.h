@@ -36,7 +36,6 @@ std::uint64_t CountLeftFill(FileSystem& fs, int parent, std::uint64_t& bytes);
 // that an empty one goes too. One at a time.
 class SignalGuard {
 public:
-    // `parent` -1: no fill folder, only the setting below.
     explicit SignalGuard(int parent);
     // The fill folder, made and held as `folder`.
     void Folder(int folder);
@@ -49,9 +48,6 @@ public:
     // before the deletion, which a FUSE server would otherwise keep under a
     // hidden name while it is open.
     void Opened(std::uint32_t index, int fd);
-    // A setting of the file system the job changed for a while, open as
-    // `fd`, and its own value (at most 31 characters), written back at 0.
-    void RestoreOnSignal(int fd, const std::string& value);
 };
 
 }  // namespace purgix

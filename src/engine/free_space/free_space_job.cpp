@@ -218,32 +218,6 @@ private:
                now.free - before.free >= kDirectAlignment;
     }
 
-    // The last stretch, to the last block: as root, on ext4 that takes the
-    // file system's own reserve too, which it is given back at once (also
-    // at a signal that ends the program: only a kill leaves it at 0).
-    std::optional<Ending> LastStretch(FillFiles& files, FillPacing& pacing, SignalGuard* guard) {
-        std::uint64_t clusters = 0;
-        UniqueFd setting;
-        std::optional<SignalGuard> own;
-        if (privileged_ && report_.confirmed.fileSystemReserve > 0 && fs_.Ext4Reserve(device_, clusters) == 0 &&
-            clusters > 0 && fs_.OpenExt4Reserve(device_, setting) == 0) {
-            if (guard == nullptr) guard = &own.emplace(-1);
-            guard->RestoreOnSignal(setting.get(), std::to_string(clusters) + "\n");
-            if (!SetReserve(setting.get(), 0)) clusters = 0;
-        }
-        std::optional<Ending> ending = Write(files, pacing, true);
-        if (clusters > 0 && !SetReserve(setting.get(), clusters))
-            LogFailure("give ext4 back its reserve on", report_.confirmed.place.mountPoint, "failed");
-        if (guard != nullptr) guard->RestoreOnSignal(-1, {});  // before the setting closes
-        return ending;
-    }
-
-    bool SetReserve(int setting, std::uint64_t clusters) {
-        const std::string value = std::to_string(clusters) + "\n";
-        std::size_t written = 0;
-        return fs_.WriteAt(setting, value.data(), value.size(), 0, written) == 0 && written == value.size();
-    }
-
     // Commits what was written and reads it back; nullopt when it matches.
     std::optional<Ending> CommitAndCheck(FillFiles& files, FillPacing& pacing, CommitScope scope,
                                          std::uint64_t& checked) {
@@ -301,7 +275,7 @@ private:
         // free; then the last stretch, in one go, given back at once.
         std::optional<Ending> ending = Write(files, pacing, false);
         if (!ending) ending = CommitAndCheck(files, pacing, scope, checked);
-        if (!ending) ending = LastStretch(files, pacing, guard ? &*guard : nullptr);
+        if (!ending) ending = Write(files, pacing, true);
         if (!ending) ending = CommitAndCheck(files, pacing, scope, checked);
         report_.bytesWritten = files.Written();
         pacing.Show(Stage::FillGivingBack, 0, 0);

@@ -470,10 +470,6 @@ public:
         return 0;
     }
 
-    SysError OpenExt4Reserve(std::uint64_t device, UniqueFd& setting) override {
-        return OpenExt4Reserve(device, O_WRONLY, setting);
-    }
-
 private:
     // One call of `kind`, as interrupted as the hook says: -1 with EINTR
     // when it is, the call made or not.

@@ -259,11 +259,8 @@ public:
     };
     [[nodiscard]] virtual SysError SpaceOf(int fd, Space& space) = 0;
     // The clusters ext4 keeps on block device `device` for its own metadata,
-    // which no write of data may take (/sys/fs/ext4/NAME/reserved_clusters),
-    // and that setting opened for writing a number of clusters in (WriteAt
-    // at 0): EACCES where this process may not (it is root's).
+    // which no write of data may take (/sys/fs/ext4/NAME/reserved_clusters).
     [[nodiscard]] virtual SysError Ext4Reserve(std::uint64_t device, std::uint64_t& clusters) = 0;
-    [[nodiscard]] virtual SysError OpenExt4Reserve(std::uint64_t device, UniqueFd& setting) = 0;
 
     // Whether the helper can be given its rights (the elevator's file).
     //
