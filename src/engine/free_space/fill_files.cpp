@@ -17,15 +17,10 @@ std::uint32_t SeedOf(std::uint32_t seed, std::size_t index) {
 // The smallest write of the fill's end: one sector.
 constexpr std::size_t kSmallestWrite = 512;
 
-char* AlignedBlock() {
-    void* block = nullptr;
-    return ::posix_memalign(&block, kDirectAlignment, kFillBlockSize) == 0 ? static_cast<char*>(block) : nullptr;
-}
-
 }  // namespace
 
 FillFiles::FillFiles(FileSystem& fs, int folder, std::uint32_t seed, SignalGuard* guard)
-    : fs_(fs), folder_(folder), seed_(seed), guard_(guard), buffer_(AlignedBlock(), std::free) {}
+    : fs_(fs), folder_(folder), seed_(seed), guard_(guard) {}
 
 SysError FillFiles::OpenNext() {
     File file;
@@ -39,34 +34,28 @@ SysError FillFiles::OpenNext() {
     file.seed = SeedOf(seed_, index);
     // O_DIRECT takes the writes past the cache as well as the reads.
     file.direct = fs_.SetDirectReads(file.fd.get(), true) == 0;
-    letters_ = std::make_unique<LetterGenerator>(file.seed);
-    buffered_ = 0;
+    letters_.Start(file.seed);
     files_.push_back(std::move(file));
-    return 0;
-}
-
-SysError FillFiles::Top() {
-    if (buffer_ == nullptr) return ENOMEM;
-    if (buffered_ < kFillBlockSize) letters_->Fill(buffer_.get() + buffered_, kFillBlockSize - buffered_);
-    buffered_ = kFillBlockSize;
     return 0;
 }
 
 FillFiles::Step FillFiles::Write(std::size_t size, SysError& error) {
     error = 0;
-    if (files_.empty() || files_.back().length >= kFillFileSize) error = OpenNext();
-    if (error == 0) error = Top();
+    if (!letters_.valid()) error = ENOMEM;
+    else if (files_.empty() || files_.back().length >= kFillFileSize) error = OpenNext();
     if (error != 0) return error == ENOSPC ? Step::Full : Step::Failed;
     File& file = files_.back();
+    std::size_t available = 0;
+    const char* letters = letters_.Next(available);
     size = static_cast<std::size_t>(std::min<std::uint64_t>({size, kFillBlockSize, kFillFileSize - file.length}));
     size = std::max(kSmallestWrite, size / kSmallestWrite * kSmallestWrite);
     if (file.direct) size = std::max(kDirectAlignment, size / kDirectAlignment * kDirectAlignment);
+    size = std::min(size, available);  // within the block (a block's end after an odd write is odd too)
     for (;;) {
         std::size_t done = 0;
-        const SysError e = fs_.WriteAt(file.fd.get(), buffer_.get(), size, file.length, done);
+        const SysError e = fs_.WriteAt(file.fd.get(), letters, size, file.length, done);
         if (done > 0) {
-            std::memmove(buffer_.get(), buffer_.get() + done, buffered_ - done);
-            buffered_ -= done;
+            letters_.Take(done);
             file.length += done;
             file.committed = false;
             written_ += done;
@@ -175,8 +164,7 @@ SysError FillFiles::GiveBack() {
             }
     }
     files_.clear();
-    letters_.reset();
-    buffered_ = 0;
+    letters_.Stop();
     if (guard_ != nullptr && allGone) guard_->Files(0);
     return first;
 }

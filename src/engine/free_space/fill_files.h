@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/free_space/fill_folder.h"
+#include "engine/free_space/letter_blocks.h"
 #include "engine/sys/file_system.h"
 #include "engine/util/letter_generator.h"
 
@@ -74,7 +75,6 @@ private:
         std::uint64_t checkedTo = 0;  // read back up to here
     };
     SysError OpenNext();
-    SysError Top();  // the buffer holds kFillBlockSize letters of the last file from its length on
 
     FileSystem& fs_;
     int folder_;
@@ -82,9 +82,7 @@ private:
     SignalGuard* guard_;
     std::vector<File> files_;
     std::uint64_t written_ = 0;
-    std::unique_ptr<char, void (*)(void*)> buffer_;
-    std::size_t buffered_ = 0;                  // letters waiting in the buffer, from the last file's length on
-    std::unique_ptr<LetterGenerator> letters_;  // the last file's stream, past the buffer
+    LetterBlocks letters_{kFillBlockSize};  // the last file's stream, from its length on
 };
 
 }  // namespace purgix
