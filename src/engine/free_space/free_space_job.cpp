@@ -189,7 +189,7 @@ private:
                 // The reserve stays free for what others write meanwhile.
                 if (now.available <= kFillReserve + kDirectAlignment) return std::nullopt;
                 size = static_cast<std::size_t>(std::min<std::uint64_t>(size, now.available - kFillReserve));
-            } else if (const std::uint64_t left = privileged_ ? now.free : now.available; left >= kDirectAlignment) {
+            } else if (const std::uint64_t left = Left(now); left >= kDirectAlignment) {
                 // No more than is said to be left: every refused write costs
                 // the file system a search for room (xfs frees what it can first).
                 size = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
@@ -216,6 +216,13 @@ private:
         FileSystem::Space now;
         return fs_.SpaceOf(folder_.get(), now) == 0 && now.free > before.free &&
                now.free - before.free >= kDirectAlignment;
+    }
+
+    // What the fill may still take: the free blocks (users' share unless
+    // root), but for ext4's reserve, which statvfs counts free for root.
+    std::uint64_t Left(const FileSystem::Space& now) const {
+        if (!privileged_) return now.available;
+        return now.free - std::min(now.free, report_.confirmed.fileSystemReserve);
     }
 
     // Commits what was written and reads it back; nullopt when it matches.
