@@ -31,8 +31,30 @@ JobProgressWindow::~JobProgressWindow() {
     Push();  // the window ends showing the job's last state
 }
 
+namespace {
+
+// The phases whose bar follows the bytes done of their own whole, from 0 to
+// 100 %: the checks, and the free-space job's fill as it is written or given
+// back. The passes step the bar a file at a time.
+bool BarFollowsBytes(JobPosition::Stage stage) {
+    switch (stage) {
+        case JobPosition::Stage::Pass: return false;
+        case JobPosition::Stage::ReadBack:
+        case JobPosition::Stage::FillWriting:
+        case JobPosition::Stage::FillChecking:
+        case JobPosition::Stage::FillGivingBack:
+        case JobPosition::Stage::FillTelling: return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void JobProgressWindow::SetBarRange(std::int64_t low, std::int64_t high) {
     Push();  // the steps taken so far count in the old range
+    // The job starts its own steps again at each phase; where the bar
+    // follows the phase's bytes, they do not move it.
+    if (BytesOnBar()) return;
     m_window->SetBarRange(low, high);
 }
 
@@ -89,25 +111,6 @@ void JobProgressWindow::Served() {
     m_everServed = true;
 }
 
-namespace {
-
-// The phases whose bar follows the bytes done of their own whole, from 0 to
-// 100 %: the checks, and the free-space job's fill as it is written or given
-// back. The passes step the bar a file at a time.
-bool BarFollowsBytes(JobPosition::Stage stage) {
-    switch (stage) {
-        case JobPosition::Stage::Pass: return false;
-        case JobPosition::Stage::ReadBack:
-        case JobPosition::Stage::FillWriting:
-        case JobPosition::Stage::FillChecking:
-        case JobPosition::Stage::FillGivingBack:
-        case JobPosition::Stage::FillTelling: return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 void JobProgressWindow::Push() {
     if (m_linesPending) {
         JobPosition position = m_position;
@@ -124,7 +127,7 @@ void JobProgressWindow::Push() {
         m_window->SetJobLine(ToQt(JobLineText(position, m_rate.Read(position.bytesTotal))));
         m_linesPending = false;
     }
-    if (BarFollowsBytes(m_position.stage) && m_position.bytesTotal > 0) {
+    if (BytesOnBar()) {
         m_pendingSteps = 0;  // the steps of the passes are over
         ShowBytesOnBar();
     } else {
@@ -132,6 +135,8 @@ void JobProgressWindow::Push() {
     }
     ShowJobShare();
 }
+
+bool JobProgressWindow::BytesOnBar() const { return BarFollowsBytes(m_position.stage) && m_position.bytesTotal > 0; }
 
 void JobProgressWindow::PushSteps() {
     const std::int64_t steps = std::exchange(m_pendingSteps, 0);

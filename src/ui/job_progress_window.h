@@ -72,7 +72,9 @@ private:
     // (the window's own StepBar drains, as it always has).
     void Push();
     void Served();
-    // The bar of a phase that follows its bytes, rather than the steps.
+    // Whether the bar follows the bytes of the phase shown, rather than the steps.
+    bool BytesOnBar() const;
+    // The bar of a phase that follows its bytes.
     void ShowBytesOnBar();
     // The steps held back, as single steps would have left the bar.
     void PushSteps();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QProgressBar>
 #include <chrono>
 
 #include "platform/app_window.h"
@@ -63,6 +64,59 @@ TEST(FillProgressWindow, EachPhaseShowsItsBytesThenItsSpeedAndTimeLeft) {
         EXPECT_EQ(label(IDC_PASS_LINE), step.phase) << step.second;
         EXPECT_EQ(progress.Window().JobLine()->text().toStdString(), step.line) << step.second;
         EXPECT_EQ(label(IDC_PERCENT), step.percent) << step.phase;
+    }
+}
+
+// The job also steps a bar of its own, which it starts again at each phase
+// (a range, then steps); where the bar follows the phase's bytes that range
+// must not move it: the bar and its percentage show the same bytes.
+TEST(FillProgressWindow, TheJobsOwnStepsNeverMoveABarThatFollowsTheBytes) {
+    auto lang = test::English();
+    test::FakeClock clock;
+    auto dlg = std::make_unique<CShredProgressDlg>(0);
+    ASSERT_TRUE(dlg->Create(nullptr));
+    JobProgressWindow progress(std::move(dlg), kProgressPaintInterval, clock);
+    const QProgressBar* bar = progress.Window().findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    constexpr std::int64_t kJobSteps = 1000;
+    progress.SetBarRange(0, kJobSteps);
+    progress.SetBarStep(1);
+
+    using Stage = JobPosition::Stage;
+    struct Moment {
+        Stage stage;
+        std::uint64_t done, total;
+        const char* percent;
+    };
+    // The wipe's phases in their order: the fill, its check, the last
+    // stretch going on from where the fill stopped, and its own check.
+    const Moment moments[] = {
+        {Stage::FillWriting, 0, 335 * kMiB, "0%"},           {Stage::FillWriting, 271 * kMiB, 335 * kMiB, "80%"},
+        {Stage::FillChecking, 0, 271 * kMiB, "0%"},          {Stage::FillChecking, 271 * kMiB, 271 * kMiB, "100%"},
+        {Stage::FillWriting, 271 * kMiB, 335 * kMiB, "80%"}, {Stage::FillWriting, 334 * kMiB, 335 * kMiB, "99%"},
+        {Stage::FillChecking, 0, 64 * kMiB, "0%"},           {Stage::FillChecking, 32 * kMiB, 64 * kMiB, "50%"},
+    };
+    std::int64_t jobBar = 0;  // where the job's own bar stands
+    int second = 0;
+    for (const Moment& moment : moments) {
+        // The position is painted at once, the job's calls after it wait for the next paint.
+        clock.steady = std::chrono::steady_clock::time_point(std::chrono::seconds(++second));
+        JobPosition position;
+        position.stage = moment.stage;
+        position.bytesDone = moment.done;
+        position.bytesTotal = moment.total;
+        progress.ShowPosition(position);
+        const auto due = static_cast<std::int64_t>(static_cast<double>(moment.done) / moment.total * kJobSteps);
+        if (due < jobBar) {
+            progress.SetBarRange(0, kJobSteps);
+            jobBar = 0;
+        }
+        for (; jobBar < due; ++jobBar) progress.StepBar();
+        const std::string at = std::string(moment.percent) + " of " + std::to_string(moment.total / kMiB) + " MiB";
+        EXPECT_EQ(progress.Window().findChild<QLabel*>(ControlName(IDC_PERCENT))->text().toStdString(), moment.percent)
+            << at;
+        const double shown = static_cast<double>(bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum());
+        EXPECT_NEAR(shown, static_cast<double>(moment.done) / moment.total, 0.01) << at;
     }
 }
 
