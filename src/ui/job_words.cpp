@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <tuple>
 
 #include "res/catalogue.h"
@@ -43,12 +44,27 @@ unsigned LeftReasonId(LeftReason reason) {
     return IDS_REASON_OPEN;
 }
 
+// A path as one line of a list: a name may hold line breaks and other
+// control characters, which would show one file as two lines, or as a line
+// of the list that names another file. Each is shown as U+FFFD, the mark
+// the lists already show for a byte that is not UTF-8 (the desktop's fonts
+// have no pictures of the control characters).
+std::string OneLine(const std::string& path) {
+    std::string line;
+    line.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        line += byte < 0x20 || byte == 0x7f ? std::string_view("\xef\xbf\xbd") : std::string_view(&c, 1);
+    }
+    return line;
+}
+
 // One path a line, then "... and N more." for the `more` not shown.
 std::string PathLines(const std::vector<std::string>& paths, std::uint64_t more) {
     std::string lines;
     for (const std::string& path : paths) {
         if (!lines.empty()) lines += '\n';
-        lines += path;
+        lines += OneLine(path);
     }
     if (more > 0) lines += '\n' + FormatCountGrouped(IDS_LEFT_MORE, more, {more});
     return lines;
@@ -61,7 +77,7 @@ std::string LeftLines(const std::vector<LeftAlone>& left) {
         if (i > 0) lines += '\n';
         std::string reason = LoadString(LeftReasonId(left[i].reason));
         if (left[i].error != 0) reason = FormatGrouped(IDS_REASON_SYSTEM, {reason, std::strerror(left[i].error)});
-        lines += FormatGrouped(IDS_LEFT_LINE, {left[i].path, reason});
+        lines += FormatGrouped(IDS_LEFT_LINE, {OneLine(left[i].path), reason});
     }
     if (left.size() > kLeftAloneShown) {
         const std::uint64_t more = left.size() - kLeftAloneShown;

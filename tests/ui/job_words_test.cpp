@@ -506,6 +506,34 @@ TEST(JobWords, ConfirmationDetailsListThePathsAndCountTheRest) {
         << ConfirmDetailsText(many);
 }
 
+// A name may hold a line break or another control character: in a list of
+// paths each file stays one line, the character shown as U+FFFD, so that no
+// name shows as two files, nor as a line naming another.
+TEST(JobWords, ListsShowEachPathOnOneLineWhateverItsName) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"a\n/home/u/thesis.odt", "a\ufffd/home/u/thesis.odt"},
+        {"b\rc", "b\ufffdc"},
+        {"tab\there", "tab\ufffdhere"},
+        {"esc\x1b[2Kx", "esc\ufffd[2Kx"},
+        {"del\x7f", "del\ufffd"},
+        {"caf\xc3\xa9 \xff", "caf\xc3\xa9 \xff"},  // other bytes as they are
+    };
+    test::ScopedLocale language(Language::English);
+    for (const auto& c : cases) {
+        const std::string path = std::string("/d/") + c.name;
+        const std::string shown = std::string("/d/") + c.shown;
+        TargetsToConfirm targets{1, {path}, 1, "/d"};
+        targets.firstSizes = {{10, 10}};
+        targets.total = {10, 10};
+        EXPECT_EQ(ConfirmDetailsText(targets), shown + " \u2014 10\u00a0B\n\nIn all : 10\u00a0B") << shown;
+        const std::string left = NotTargetsText({{path, LeftReason::NotRegular}}, true);
+        EXPECT_NE(left.find(shown + " : "), std::string::npos) << left;
+    }
+}
+
 // Past twenty files with other names, the warning counts the rest.
 TEST(JobWords, StorageWarningCountsTheHardLinkedFilesItDoesNotName) {
     StorageSummary summary;
