@@ -1,6 +1,7 @@
 #include "engine/free_space/letter_blocks.h"
 
 #include <cstdlib>
+#include <new>
 #include <system_error>
 
 #include "engine/sys/file_system.h"
@@ -37,8 +38,10 @@ void LetterBlocks::MakeAhead(std::size_t which) {
     LetterGenerator* stream = stream_.get();
     const std::size_t size = blockSize_;
     try {
-        making_ = std::async(std::launch::async, [=] { stream->Fill(block, size); });
+        making_ = threads_.Start([=] { stream->Fill(block, size); });
     } catch (const std::system_error&) {
+        stream->Fill(block, size);
+    } catch (const std::bad_alloc&) {
         stream->Fill(block, size);
     }
 }
@@ -51,7 +54,7 @@ const char* LetterBlocks::Next(std::size_t& available) const {
 void LetterBlocks::Take(std::size_t count) {
     taken_ += count;
     if (taken_ < blockSize_) return;
-    if (making_.valid()) making_.get();
+    if (making_.joinable()) making_.join();
     const std::size_t written = current_;
     current_ ^= 1;
     taken_ = 0;
@@ -59,8 +62,7 @@ void LetterBlocks::Take(std::size_t count) {
 }
 
 void LetterBlocks::Stop() {
-    if (making_.valid()) making_.wait();
-    making_ = {};
+    if (making_.joinable()) making_.join();
 }
 
 }  // namespace purgix

@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <future>
 #include <memory>
 
+#include "engine/util/job_threads.h"
 #include "engine/util/letter_generator.h"
 
 namespace purgix {
@@ -45,7 +45,11 @@ private:
     std::size_t current_ = 0;
     std::size_t taken_ = 0;
     std::unique_ptr<LetterGenerator> stream_;
-    std::future<void> making_;  // the other block
+    // The other block is made on a thread of this pool (not std::async: the
+    // futures' thread-local state makes the program need the loader by name,
+    // which the package's check refuses).
+    JobThreads threads_;
+    JobThreads::Task making_;
 };
 
 }  // namespace purgix
