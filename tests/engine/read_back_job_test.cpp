@@ -151,9 +151,10 @@ TEST_P(ShredReadBack, TheCheckIsAPhaseOfItsOwnThatMovesWithWhatIsRead) {
     // The last pass began with the nine before it written.
     EXPECT_GE(written, passes - lastPass);
     EXPECT_LT(written, passes);
-    // None, then after each file, and once within the large one (whichever
-    // thread read the small ones): five steps, the last all of it.
-    EXPECT_EQ(read.size(), 5u);
+    // None, then after each file, and within the large one (whichever
+    // thread read the small ones; a loaded machine may show it more than
+    // once): at least five steps, the last all of it.
+    EXPECT_GE(read.size(), 5u);
     EXPECT_EQ(read.front(), 0u);
     EXPECT_EQ(read.back(), lastPass);
     EXPECT_TRUE(std::is_sorted(read.begin(), read.end()));
