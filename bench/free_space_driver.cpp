@@ -177,6 +177,8 @@ int RunFreeSpaceJob(int argc, char** argv) {
     for (const TrimDone& trim : report.trims)
         std::printf("device told %s %d\n", trim.place.mountPoint.c_str(), static_cast<int>(trim.outcome));
     if (report.ending == FreeSpaceReport::Ending::Failed) std::printf("failure %d\n", report.failure);
+    if (report.giveBackFailure != 0)
+        std::printf("not-given-back %d %s\n", report.giveBackFailure, report.fillFolder.c_str());
     return report.ending == FreeSpaceReport::Ending::Completed ? 0 : 1;
 }
 

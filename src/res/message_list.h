@@ -436,6 +436,22 @@ MESSAGE(IDS_FILL_FAILED,
         "All of the fill was given back.\n"
         "Overwritten : %s, of which checked : %s\n"
         "Elapsed time : %s")
+// A stopped or failed wipe whose fill could not all be given back.
+MESSAGE(IDS_FILL_STOPPED_KEPT,
+        "%s: the file system (IDS_JOURNAL_PLACE); %s: the system's own word for the failure; %s: a folder; %s: a "
+        "size; %s: a size; %s: a duration",
+        "The wipe of the free space of %s was stopped, but not all of the fill could be given back : %s !\n"
+        "What is left of it stays in %s and takes the free space until the next wipe of this disk removes it.\n"
+        "Overwritten before the stop : %s, of which checked : %s\n"
+        "Elapsed time : %s")
+MESSAGE(IDS_FILL_FAILED_KEPT,
+        "%s: the file system (IDS_JOURNAL_PLACE); %s: the system's own word for the failure; %s: the same for the "
+        "giving back; %s: a folder; %s: a size; %s: a size; %s: a duration",
+        "The wipe of the free space of %s failed : %s !\n"
+        "Not all of the fill could be given back : %s !\n"
+        "What is left of it stays in %s and takes the free space until the next wipe of this disk removes it.\n"
+        "Overwritten : %s, of which checked : %s\n"
+        "Elapsed time : %s")
 MESSAGE(IDS_FILL_NOT_REACHED, "%s: a size",
         "Not reached : %s, the reserve kept free for the other programs and what they wrote meanwhile.")
 MESSAGE(IDS_FILL_TRIM_TOLD, "%s: the file system (IDS_JOURNAL_PLACE)",

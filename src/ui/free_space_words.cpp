@@ -119,12 +119,22 @@ std::string FreeSpaceSummaryText(const FreeSpaceReport& report) {
             text = Format(IDS_FILL_SUMMARY, {place, SizeText(report.bytesChecked), took});
             break;
         case FreeSpaceReport::Ending::Stopped:
-            text =
-                Format(IDS_FILL_STOPPED, {place, SizeText(report.bytesWritten), SizeText(report.bytesChecked), took});
+            if (report.giveBackFailure != 0)
+                text =
+                    Format(IDS_FILL_STOPPED_KEPT, {place, std::strerror(report.giveBackFailure), report.fillFolder,
+                                                   SizeText(report.bytesWritten), SizeText(report.bytesChecked), took});
+            else
+                text = Format(IDS_FILL_STOPPED,
+                              {place, SizeText(report.bytesWritten), SizeText(report.bytesChecked), took});
             break;
         case FreeSpaceReport::Ending::Failed:
-            text = Format(IDS_FILL_FAILED, {place, std::strerror(report.failure), SizeText(report.bytesWritten),
-                                            SizeText(report.bytesChecked), took});
+            if (report.giveBackFailure != 0)
+                text = Format(IDS_FILL_FAILED_KEPT,
+                              {place, std::strerror(report.failure), std::strerror(report.giveBackFailure),
+                               report.fillFolder, SizeText(report.bytesWritten), SizeText(report.bytesChecked), took});
+            else
+                text = Format(IDS_FILL_FAILED, {place, std::strerror(report.failure), SizeText(report.bytesWritten),
+                                                SizeText(report.bytesChecked), took});
             break;
     }
     std::vector<std::string> after{text};

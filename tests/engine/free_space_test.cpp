@@ -372,6 +372,26 @@ TEST_P(FreeSpaceEnds, AFailureGivesEverythingBackAndSaysWhy) {
     }
 }
 
+// A named fill that cannot all be given back is said to stay, and where;
+// the next job takes it back.
+TEST_P(FreeSpaceEnds, AFillThatStaysIsToldAndTheNextJobTakesItBack) {
+    if (!Ready()) GTEST_SKIP() << disk.refusal();
+    if (!GetParam().namedFill) GTEST_SKIP() << "a fill without names is given back by its closes alone";
+    const std::string folder = disk.path() + "/.purgix-free-space-fill";
+    FaultyFileSystem fs;
+    fs.FailFor(FsCall::Unlink, folder + "/fill-00000000", EIO);
+    const FreeSpaceReport report = Run(fs);
+    EXPECT_EQ(report.ending, Ending::Failed);
+    EXPECT_EQ(report.giveBackFailure, EIO);
+    EXPECT_EQ(report.fillFolder, folder);
+    host = FreeSpaceRecorder();
+    FaultyFileSystem clean;
+    const FreeSpaceReport next = Run(clean);
+    EXPECT_GE(next.leftoverFillFilesRemoved, 1u);
+    EXPECT_EQ(next.giveBackFailure, 0);
+    ExpectAsBefore("after the next job");
+}
+
 // A kill, which no program can catch, leaves nothing where the fill had no
 // name; where it had (exFAT), the next job removes it, before it asks.
 TEST_P(FreeSpaceEnds, AKillAtAnyMomentLeavesTheSpaceOrTheNextJobTakesItBack) {

@@ -156,6 +156,34 @@ TEST(FreeSpaceWords, SummaryOfEachEndingAndWhatCameAfter) {
         EXPECT_EQ(FreeSpaceSummaryText(report), c.en) << static_cast<int>(c.ending);
     }
 
+    // A fill that could not all be given back is never said to be.
+    FreeSpaceReport kept = report;
+    kept.giveBackFailure = EROFS;
+    kept.fillFolder = "/media/ann/STICK/.purgix-free-space-fill";
+    const Case keptCases[] = {
+        {FreeSpaceReport::Ending::Stopped,
+         "The wipe of the free space of /dev/sda2 (mounted on /home) was stopped, but not all of the fill could be "
+         "given back : Read-only file system !\nWhat is left of it stays in /media/ann/STICK/.purgix-free-space-fill "
+         "and takes the free space until the next wipe of this disk removes it.\nOverwritten before the stop : "
+         "2.0\u00a0GiB, of which checked : 1.5\u00a0GiB\nElapsed time : 1 h 02 min" +
+             outOfReach},
+        {FreeSpaceReport::Ending::Failed,
+         "The wipe of the free space of /dev/sda2 (mounted on /home) failed : Input/output error !\nNot all of the "
+         "fill could be given back : Read-only file system !\nWhat is left of it stays in "
+         "/media/ann/STICK/.purgix-free-space-fill and takes the free space until the next wipe of this disk removes "
+         "it.\nOverwritten : 2.0\u00a0GiB, of which checked : 1.5\u00a0GiB\nElapsed time : 1 h 02 min" +
+             outOfReach},
+    };
+    for (const Case& c : keptCases) {
+        kept.ending = c.ending;
+        EXPECT_EQ(FreeSpaceSummaryText(kept), c.en) << static_cast<int>(c.ending);
+    }
+    {
+        auto french = test::French();
+        kept.ending = FreeSpaceReport::Ending::Stopped;
+        EXPECT_NE(FreeSpaceSummaryText(kept).find("n'a pas pu être restitué en entier"), std::string::npos);
+    }
+
     EXPECT_EQ(FreeSpaceAfterSummaryText(report), "");
     report.leftoverFillFilesRemoved = 1;
     report.trims = {{kHome, TrimOutcome::Told, {}, 0}, {kStick, TrimOutcome::Dismissed, {}, 0}};

@@ -71,6 +71,11 @@ struct FreeSpaceReport {
     std::uint64_t bytesNotReached =
         0;            // free at the start, not written (the reserve kept at the end, what others wrote)
     int failure = 0;  // the errno of what failed (Failed)
+    // Where not all of the fill could be given back: the errno, whatever the
+    // ending. The named fill's files that stay take the free space until the
+    // next job on that file system removes them; `fillFolder` is where they are.
+    int giveBackFailure = 0;
+    std::string fillFolder;  // the named fill's folder, when there was one
     std::uint64_t leftoverFillFilesRemoved = 0;
     std::vector<TrimDone> trims;            // telling the device
     std::vector<JournalLeft> journalsLeft;  // journals not erased, and why

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -137,10 +138,14 @@ private:
             rootStatus.id.device == chosen.id.device) {
             const bool same = rootStatus.id == chosen.id;
             parents_.push_back(std::move(root));
+            parentPaths_.push_back(mount.point);
             if (same) return;
         }
         UniqueFd own;
-        if (fs_.Duplicate(folder_.get(), own) == 0) parents_.push_back(std::move(own));
+        if (fs_.Duplicate(folder_.get(), own) == 0) {
+            parents_.push_back(std::move(own));
+            parentPaths_.push_back(report_.confirmed.folder);
+        }
     }
 
     void RemoveLeftovers() {
@@ -257,10 +262,12 @@ private:
         std::optional<SignalGuard> guard;
         int parent = -1;
         if (report_.confirmed.namedFill) {
-            for (const UniqueFd& candidate : parents_) {
+            for (std::size_t index = 0; index < parents_.size(); ++index) {
+                const UniqueFd& candidate = parents_[index];
                 guard.emplace(candidate.get());  // before the folder exists
                 if (const SysError error = fs_.MakeFolderAt(candidate.get(), kFillFolderName); error == 0) {
                     parent = candidate.get();
+                    report_.fillFolder = (std::filesystem::path(parentPaths_[index]) / kFillFolderName).string();
                     break;
                 } else if (error != EACCES && error != EPERM) {
                     return Failed(error, "make the fill's folder on");
@@ -287,6 +294,7 @@ private:
         report_.bytesWritten = files.Written();
         pacing.Show(Stage::FillGivingBack, 0, 0);
         const SysError givenBack = files.GiveBack();
+        report_.giveBackFailure = givenBack;
         if (parent >= 0) {
             (void)fs_.SyncFolder(fillFolder.get());
             fillFolder.Reset();
@@ -295,7 +303,7 @@ private:
         guard.reset();
         // Closed and deleted: the file system frees the blocks from here on.
         pacing.Show(Stage::FillGivingBack, report_.bytesWritten, report_.bytesWritten);
-        WaitForTheSpace(pacing);
+        if (givenBack == 0) WaitForTheSpace(pacing);  // else what stays would be waited for in vain
         const std::uint64_t reached = std::min(report_.bytesChecked, report_.confirmed.freeBytes);
         report_.bytesNotReached = report_.confirmed.freeBytes - reached;
         if (givenBack != 0 && !ending) return Failed(givenBack, "give the fill back on");
@@ -344,7 +352,8 @@ private:
     const JobHooks& hooks_;
     FreeSpaceReport report_;
     UniqueFd folder_;
-    std::vector<UniqueFd> parents_;  // where the named fill's folder may be
+    std::vector<UniqueFd> parents_;         // where the named fill's folder may be
+    std::vector<std::string> parentPaths_;  // their paths, as the person would find them
     FileSystem::Space start_;
     std::uint64_t device_ = 0;
     bool compresses_ = false;
