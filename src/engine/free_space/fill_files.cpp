@@ -27,7 +27,7 @@ SysError FillFiles::OpenNext() {
     const auto index = static_cast<std::uint32_t>(files_.size());
     if (guard_ != nullptr) {
         file.name = FillFileName(index);
-        guard_->Files(index + 1);  // before the name exists
+        if (!guard_->Files(index + 1)) return EINTR;  // before the name exists
     }
     if (const SysError error = fs_.OpenFillFile(folder_, file.name, file.fd)) return error;
     if (guard_ != nullptr) guard_->Opened(index, file.fd.get());

@@ -28,24 +28,35 @@ std::atomic<std::uint32_t> guardedFiles{0};
 // The open fill files, by index, as far as they fit (a fill of 4 TiB).
 constexpr std::size_t kFdsHeld = 4096;
 std::array<std::atomic<int>, kFdsHeld> guardedFds;
+// Raised first thing by the handler: no fill file is made after it.
+std::atomic<bool> ending{false};
 
 constexpr std::array<int, 4> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction before[kEndingSignals.size()];
 
 // Only calls that are safe in a signal handler: the name is made by hand.
 void RemoveOnSignal(int signal) {
+    ending.store(true);
     const int folder = guardedFolder.load();
-    const std::uint32_t files = guardedFiles.load();
     const int parent = guardedParent.load();
     char name[kPrefixSize + kDigits + 1];
     std::memcpy(name, kPrefix, kPrefixSize);
     name[kPrefixSize + kDigits] = 0;
-    for (std::size_t index = 0; index < std::min<std::size_t>(files, kFdsHeld); ++index)
-        if (const int fd = guardedFds[index].exchange(-1); fd >= 0) ::close(fd);
-    for (std::uint32_t index = 0; folder >= 0 && index < files; ++index) {
-        std::uint32_t rest = index;
-        for (std::size_t digit = kDigits; digit-- > 0; rest /= 10) name[kPrefixSize + digit] = char('0' + rest % 10);
-        ::unlinkat(folder, name, 0);
+    // The job's other threads run on while this one handles the signal: a
+    // file whose making had begun may appear after the first sweep, so a
+    // second one follows a moment later (none is begun after `ending`).
+    const timespec moment{0, 20'000'000};
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        if (sweep > 0) ::nanosleep(&moment, nullptr);
+        const std::uint32_t files = guardedFiles.load();
+        for (std::size_t index = 0; index < std::min<std::size_t>(files, kFdsHeld); ++index)
+            if (const int fd = guardedFds[index].exchange(-1); fd >= 0) ::close(fd);
+        for (std::uint32_t index = 0; folder >= 0 && index < files; ++index) {
+            std::uint32_t rest = index;
+            for (std::size_t digit = kDigits; digit-- > 0; rest /= 10)
+                name[kPrefixSize + digit] = char('0' + rest % 10);
+            ::unlinkat(folder, name, 0);
+        }
     }
     if (parent >= 0) {
         if (folder >= 0) ::fsync(folder);
@@ -162,7 +173,10 @@ SignalGuard::~SignalGuard() {
 
 void SignalGuard::Folder(int folder) { guardedFolder = folder; }
 
-void SignalGuard::Files(std::uint32_t count) { guardedFiles = count; }
+bool SignalGuard::Files(std::uint32_t count) {
+    guardedFiles = count;
+    return !ending.load();
+}
 
 void SignalGuard::Opened(std::uint32_t index, int fd) {
     if (index < kFdsHeld) guardedFds[index] = fd;

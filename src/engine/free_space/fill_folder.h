@@ -42,8 +42,9 @@ public:
     ~SignalGuard();
     SignalGuard(const SignalGuard&) = delete;
     SignalGuard& operator=(const SignalGuard&) = delete;
-    // The fill files 0..count-1 may exist from now on.
-    void Files(std::uint32_t count);
+    // The fill files 0..count-1 may exist from now on. False once a signal
+    // is being handled: then no file may be made.
+    bool Files(std::uint32_t count);
     // Fill file `index` is open as `fd` (-1: closed): the handler closes it
     // before the deletion, which a FUSE server would otherwise keep under a
     // hidden name while it is open.
