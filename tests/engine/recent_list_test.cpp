@@ -155,5 +155,62 @@ TEST(RecentListEntries, ALongListIsReadWhole) {
     EXPECT_EQ(kept.substr(last.begin - 2, 3), "  <");
 }
 
+// A list is left unparsed only when no entry can name a target: every way
+// the parser reads an href as a target's path is found in the raw bytes.
+TEST(RecentListMayName, EverySpellingThatNamesATargetIsFound) {
+    const std::string accented = "/d/T\xc3\xa9st file.txt";  // "Tést file.txt"
+    const std::string odd = "/d/100%41 a&b";
+    // clang-format off
+    const struct { const char* name; std::string path; std::string href; } cases[] = {
+        {"PlainPath", accented, "/d/T\xc3\xa9st file.txt"},
+        {"Uri", accented, "file:///d/T%C3%A9st%20file.txt"},
+        {"LowerCaseEscapes", accented, "file:///d/T%c3%a9st%20file.txt"},
+        {"EveryByteEscaped", accented, "file:///%64/%54%C3%A9%73%74%20%66%69%6c%65%2e%74%78%74"},
+        {"Localhost", accented, "file://localhost/d/T%C3%A9st%20file.txt"},
+        {"UpperCaseSchemeAndHost", accented, "FILE://LOCALHOST/d/T%C3%A9st%20file.txt"},
+        {"OneSlash", accented, "file:/d/T%C3%A9st%20file.txt"},
+        {"CharacterReferences", accented, "file:&#47;&#x2f;&#x2F;d&#47;T&#233;st&#x20;file&#46;txt"},
+        {"ReferencesWithLeadingZeros", accented, "file:///d/&#0000000084;&#x0000e9;st%20file.txt"},
+        {"ReferencedPercents", accented, "file:///d/T&#37;C3&#x25;a9st%20file.txt"},
+        {"PercentAfterAReference", accented, "file:///d/T%C3%A9st&#x25;20file.txt"},
+        {"TabInTheValue", accented, "/d/T\xc3\xa9st\tfile.txt"},
+        {"LineEndInTheValue", accented, "/d/T\xc3\xa9st\nfile.txt"},
+        {"WindowsLineEndInTheValue", accented, "/d/T\xc3\xa9st\r\nfile.txt"},
+        {"DotSegments", accented, "file:///d/x/../T%C3%A9st%20file.txt"},
+        {"RepeatedSlashes", accented, "file:////d//T%C3%A9st%20file.txt"},
+        {"TrailingDot", accented, "file:///d/T%C3%A9st%20file.txt/."},
+        {"TrailingSlash", accented, "/d/T\xc3\xa9st file.txt/"},
+        {"PlainPathKeepsItsPercent", odd, "/d/100%41 a&amp;b"},
+        {"UriEscapesItsPercent", odd, "file:///d/100%2541%20a&amp;b"},
+        {"AmpersandAsAReference", odd, "file:///d/100%2541%20a&#38;b"},
+        {"AmpersandEscaped", odd, "file:///d/100%2541%20a%26b"},
+        {"QuotesAndAngles", "/d/<\"'>", "file:///d/&lt;&quot;&apos;&gt;"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string list = kHead + kKept + "  <bookmark href=\"" + c.href + "\"/>\n</xbel>\n";
+        const RecentListReading reading = ReadRecentList(list);
+        ASSERT_EQ(reading.form, RecentListForm::Valid) << list;
+        ASSERT_EQ(reading.entries.size(), 2u);
+        ASSERT_EQ(reading.entries[1].path, c.path) << "the parser's answer";
+        EXPECT_TRUE(RecentListMayName(list, {c.path.substr(c.path.rfind('/') + 1)})) << list;
+    }
+}
+
+TEST(RecentListMayName, AListOfOtherFilesIsRuledOutUnlessItIsInAnotherEncoding) {
+    std::string list = kHead;
+    for (int i = 0; i < 2000; ++i)
+        list += "  <bookmark href=\"file:///d/k" + std::to_string(i) + "%20&#233;.txt\" exec=\"&apos;x %u&apos;\"/>\n";
+    list += "</xbel>\n";
+    // A name the list holds only inside longer segments, or not after a '/'.
+    EXPECT_FALSE(RecentListMayName(list, {"1 \xc3\xa9.txt", "t", "gone.txt", "x %u"}));
+    EXPECT_TRUE(RecentListMayName(list, {"gone.txt", "k12 \xc3\xa9.txt"}));
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<xbel></xbel>\n";
+    EXPECT_TRUE(RecentListMayName(latin1, {"gone.txt"})) << "parsed, to be named as left alone";
+    EXPECT_TRUE(RecentListMayName(std::string("\xff\xfe<\0x\0", 6), {"gone.txt"}));
+    EXPECT_FALSE(RecentListMayName("<?xml version='1.0' encoding='utf-8'?><xbel/>", {"gone.txt"}));
+}
+
 }  // namespace
 }  // namespace purgix::test

@@ -51,8 +51,12 @@ struct RecentListRead {
     RecentListReading reading;
     std::optional<LeftAlone> left;
     std::optional<FileStatus> status;  // the list read, when one was
+    bool ruledOut = false;             // not parsed: its bytes name none of the names it was read for
 };
-RecentListRead ReadRecentListFile(FileSystem& fs, const std::string& listPath);
+// With `names`, the list is parsed only when RecentListMayName says an
+// entry may name a file of one of them.
+RecentListRead ReadRecentListFile(FileSystem& fs, const std::string& listPath,
+                                  const std::vector<std::string>* names = nullptr);
 // Whether the name `listPath` still holds what `read` read: the same file,
 // as long and unchanged since, or still no list.
 bool RecentListUnchanged(FileSystem& fs, const std::string& listPath, const RecentListRead& read);

@@ -67,7 +67,7 @@ constexpr int kReads = 3;
 
 }  // namespace
 
-RecentListRead ReadRecentListFile(FileSystem& fs, const std::string& listPath) {
+RecentListRead ReadRecentListFile(FileSystem& fs, const std::string& listPath, const std::vector<std::string>* names) {
     RecentListRead outcome;
     UniqueFd folder;
     if (const SysError error = fs.OpenFolder(FolderOf(listPath), folder)) {
@@ -87,6 +87,10 @@ RecentListRead ReadRecentListFile(FileSystem& fs, const std::string& listPath) {
         return outcome;
     }
     outcome.status = status;
+    if (names != nullptr && !RecentListMayName(outcome.text, *names)) {
+        outcome.ruledOut = true;
+        return outcome;
+    }
     outcome.reading = ReadRecentList(outcome.text);
     if (outcome.reading.form != RecentListForm::Valid)
         outcome.left = LeftAlone{listPath, FormReason(outcome.reading.form), 0};

@@ -4,7 +4,11 @@
 #include <libxml/parserInternals.h>
 #include <libxml/SAX2.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <memory>
 
 #include "engine/beyond/leftover_names.h"
@@ -163,7 +167,185 @@ bool StartsInWideEncoding(std::string_view text) {
            (byte(0) == 0 && byte(1) == 0) || (byte(0) == '<' && byte(1) == 0) || (byte(0) == 0 && byte(1) == '<');
 }
 
+// Whether the list declares an encoding other than UTF-8.
+bool DeclaresAnotherEncoding(std::string_view text) {
+    if (text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
+    if (!text.starts_with("<?xml")) return false;
+    const std::string_view declaration = text.substr(0, text.find("?>"));
+    const std::size_t key = declaration.find("encoding");
+    if (key == std::string_view::npos) return false;
+    const std::size_t quote = declaration.find_first_of("\"'", key);
+    if (quote == std::string_view::npos) return true;
+    const std::size_t end = declaration.find(declaration[quote], quote + 1);
+    if (end == std::string_view::npos) return true;
+    const std::string value(declaration.substr(quote + 1, end - quote - 1));
+    return xmlStrcasecmp(BAD_CAST value.c_str(), BAD_CAST "UTF-8") != 0 &&
+           xmlStrcasecmp(BAD_CAST value.c_str(), BAD_CAST "UTF8") != 0;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The length of the reference at the start of `text` ("&#N;", "&#xH;" or a
+// predefined entity) and its text in `out`; 0 when there is none.
+std::size_t Reference(std::string_view text, std::string& out) {
+    static constexpr std::pair<std::string_view, char> kPredefined[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    for (const auto& [name, character] : kPredefined)
+        if (text.starts_with(name)) {
+            out += character;
+            return name.size();
+        }
+    if (!text.starts_with("&#")) return 0;
+    const bool hex = text.size() > 2 && (text[2] == 'x' || text[2] == 'X');
+    std::uint32_t code = 0;
+    std::size_t at = hex ? 3 : 2;
+    const std::size_t first = at;
+    // Any number of leading zeros; a value past the last character stays past it.
+    for (; at < text.size(); ++at) {
+        const int digit = hex ? HexDigit(text[at]) : (text[at] >= '0' && text[at] <= '9' ? text[at] - '0' : -1);
+        if (digit < 0) break;
+        code = std::min<std::uint32_t>(code * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit), 0x110000);
+    }
+    if (at == first || at >= text.size() || text[at] != ';' || code == 0 || code > 0x10FFFF) return 0;
+    AppendUtf8(out, code);
+    return at + 1;
+}
+
+// `text` as an attribute's value reads it: line ends and blanks as spaces,
+// references as their characters.
+std::string WithoutReferences(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t next = text.find_first_of("&\t\n\r", at);
+        out.append(text.substr(at, next - at));
+        if (next == std::string_view::npos) break;
+        at = next;
+        if (text[at] != '&') {
+            // "\r\n" is one line end.
+            if (!(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) out += ' ';
+            ++at;
+        } else if (const std::size_t length = Reference(text.substr(at), out)) {
+            at += length;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
+// `text` with each "%XX" unescaped once.
+std::string Unescaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t next = text.find('%', at);
+        out.append(text.substr(at, next - at));
+        if (next == std::string_view::npos) break;
+        at = next;
+        const int high = at + 2 < text.size() ? HexDigit(text[at + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(text[at + 2]) : -1;
+        if (low < 0) {
+            out += text[at++];
+            continue;
+        }
+        out += static_cast<char>(high * 16 + low);
+        at += 3;
+    }
+    return out;
+}
+
+// Whether `text` holds `part`. Found by the byte of `part` that the text's
+// start holds least often: memchr then skips most of the text (memmem
+// stops at every '/' of a list of paths, a search 5 to 10 times slower).
+bool Holds(std::string_view text, std::string_view part) {
+    if (part.empty() || part.size() > text.size()) return part.empty();
+    std::array<std::size_t, 256> seen{};
+    for (const char c : text.substr(0, 1 << 16)) ++seen[static_cast<unsigned char>(c)];
+    std::size_t rare = 0;
+    for (std::size_t i = 1; i < part.size(); ++i)
+        if (seen[static_cast<unsigned char>(part[i])] < seen[static_cast<unsigned char>(part[rare])]) rare = i;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* at = begin + rare; at < end; ++at) {
+        at = static_cast<const char*>(std::memchr(at, part[rare], static_cast<std::size_t>(end - at)));
+        if (at == nullptr) return false;
+        const char* start = at - rare;
+        if (static_cast<std::size_t>(end - start) < part.size()) return false;
+        if (std::memcmp(start, part.data(), part.size()) == 0) return true;
+    }
+    return false;
+}
+
+// Whether no spelling but the plain one can make any byte of `bytes` in
+// `text`: no character reference at all, and no "%XX" of one of them. The
+// whole text is then searched as it is.
+bool OnlyPlainSpellings(std::string_view text, const std::array<bool, 256>& bytes) {
+    if (Holds(text, "&#")) return false;
+    for (const char* at = text.data(); (at = static_cast<const char*>(std::memchr(at, '%', text.end() - at)));) {
+        ++at;
+        const int high = text.end() - at >= 2 ? HexDigit(at[0]) : -1;
+        const int low = high >= 0 ? HexDigit(at[1]) : -1;
+        if (low >= 0 && bytes[static_cast<unsigned char>(high * 16 + low)]) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool RecentListMayName(std::string_view text, const std::vector<std::string>& names) {
+    if (StartsInWideEncoding(text) || DeclaresAnotherEncoding(text)) return true;
+    for (const std::string& name : names)
+        if (name.empty() || name.find('/') != std::string::npos) return true;
+    // Most lists spell most names only plainly: a search of the bytes as
+    // they are tells. A name with a blank (a line end in a value), a '%'
+    // (unescaped in a URI) or a character a predefined entity stands for is
+    // searched in the text undone.
+    std::array<bool, 256> bytes{};
+    bool plain = true;
+    for (const std::string& name : names)
+        for (const char c : "/" + name) {
+            bytes[static_cast<unsigned char>(c)] = true;
+            plain = plain && std::string_view(" %&<>\"'").find(c) == std::string_view::npos;
+        }
+    if (plain && OnlyPlainSpellings(text, bytes)) {
+        for (const std::string& name : names) {
+            const std::string segment = "/" + name;
+            if (Holds(text, segment)) return true;
+        }
+        return false;
+    }
+    const std::string read = WithoutReferences(text);
+    const std::string unescaped = Unescaped(read);
+    for (const std::string& name : names) {
+        const std::string segment = "/" + name;
+        if (Holds(read, segment) || Holds(unescaped, segment)) return true;
+    }
+    return false;
+}
 
 RecentListReading ReadRecentList(std::string_view text) {
     if (StartsInWideEncoding(text)) return {RecentListForm::NotUtf8, {}};

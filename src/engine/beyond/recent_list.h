@@ -36,6 +36,21 @@ struct RecentListReading {
 
 RecentListReading ReadRecentList(std::string_view text);
 
+// Whether an entry of list `text` may name a file whose last path segment
+// is one of `names`; false only when its bytes rule it out, without
+// parsing them. Every spelling the parse reads as the same path is
+// undone here over the whole text: line ends and blanks in an attribute
+// are spaces; a character reference or one of the five predefined entities
+// stands for its character (another entity in an href makes the list not
+// valid); the path of a URI is unescaped once (the "%XX" of any byte, in
+// either case), that of an href starting with '/' is not; and the path's
+// last segment, however the path is spelled around it ("file://localhost/",
+// any case of the scheme, "..", "." or "//"), comes after a '/'. So the
+// text, undone in both ways, holds "/" and the name wherever an entry names
+// it. A list in another encoding than UTF-8, or declared so, is never ruled
+// out: it is parsed to be named as one left alone.
+bool RecentListMayName(std::string_view text, const std::vector<std::string>& names);
+
 // `text` with the entries of `reading` that name any of `paths` blanked (the
 // same length, line ends kept), their number in `removed`. The result is
 // read again before it is given: when it is not a valid list holding

@@ -45,13 +45,36 @@ private:
 // GTK's list of recent files.
 std::string RecentListPath(const LeftoverPlaces& places) { return places.dataHome + "/recently-used.xbel"; }
 
+// How many names a list is searched for, at most, before it is parsed.
+constexpr std::size_t kNamesSearched = 16;
+
+// The list as read for the targets' `names`; parsed whole without any.
+RecentListRead ReadRecentListFor(FileSystem& fs, const std::string& path, const std::vector<std::string>& names) {
+    return ReadRecentListFile(fs, path, names.empty() ? nullptr : &names);
+}
+
 }  // namespace
 
-RecentListAhead::RecentListAhead(FileSystem& fs, const JobOptions& options, JobThreads& threads) {
+std::vector<std::string> RecentListNames(const CountedSet& set) {
+    std::vector<std::string> names;
+    for (const Target& target : set.targets) {
+        if (target.IsLeftAlone()) continue;
+        if (names.size() > kNamesSearched) return {};
+        std::string chosen = set.PathOf(target);
+        if (!IsPlainAbsolute(chosen)) chosen = AbsolutePath(chosen);
+        for (std::string name : {target.name, chosen.substr(chosen.rfind('/') + 1)})
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
+RecentListAhead::RecentListAhead(FileSystem& fs, const JobOptions& options, const CountedSet& set,
+                                 JobThreads& threads) {
     if (options.leftovers == nullptr) return;
     try {
-        reading_ = threads.Start(
-            [this, &fs, path = RecentListPath(*options.leftovers)] { read_ = ReadRecentListFile(fs, path); });
+        reading_ = threads.Start([this, &fs, path = RecentListPath(*options.leftovers), names = RecentListNames(set)] {
+            read_ = ReadRecentListFor(fs, path, names);
+        });
     } catch (const std::system_error&) {
         // No thread: the list is read when the removal comes.
     }
@@ -69,8 +92,9 @@ LeftoversJob::LeftoversJob(JobHost& host, FileSystem& fs, const CountedSet& set,
     if (options.leftovers == nullptr) return;
     list_ = RecentListPath(*options.leftovers);
     std::optional<RecentListRead> ahead = recentList != nullptr ? recentList->Take() : std::nullopt;
-    RecentListRead list =
-        ahead && RecentListUnchanged(fs, list_, *ahead) ? std::move(*ahead) : ReadRecentListFile(fs, list_);
+    RecentListRead list = ahead && RecentListUnchanged(fs, list_, *ahead)
+                              ? std::move(*ahead)
+                              : ReadRecentListFor(fs, list_, RecentListNames(set));
     std::size_t files = 0;
     for (const Target& target : set.targets) files += !target.IsLeftAlone();
     finder_ = std::make_unique<LeftoverFinder>(fs, *options.leftovers, list, files);

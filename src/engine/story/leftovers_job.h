@@ -30,13 +30,20 @@
 
 namespace purgix {
 
+// The last path segments of the targets of `set` as GTK's list may name
+// them (each one's name, and that of its chosen path): what the list is
+// read for. Empty for a job of more targets than a few, whose list is
+// parsed whole: ruling each name out costs a search of the whole list.
+std::vector<std::string> RecentListNames(const CountedSet& set);
+
 // GTK's list of recent files of the places in `options`, read on one of
 // the job's threads while the passes run, so that a long list is parsed
-// beside them, not on the job's way to the removal.
+// beside them, not on the job's way to the removal. A list whose bytes name
+// none of the targets of `set` is not parsed.
 class RecentListAhead {
 public:
     // Nothing to read without places; without a thread, nothing read ahead.
-    RecentListAhead(FileSystem& fs, const JobOptions& options, JobThreads& threads);
+    RecentListAhead(FileSystem& fs, const JobOptions& options, const CountedSet& set, JobThreads& threads);
 
     // What was read, once it is; nullopt when nothing was read ahead. What
     // the reading threw (running out of memory) is thrown here.

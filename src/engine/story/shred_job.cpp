@@ -185,7 +185,7 @@ private:
         // GTK's list, which may hold thousands of entries, is read and
         // parsed on one of the job's threads while the passes run (only
         // read: nothing touches it before the removal).
-        recentList_ = std::make_unique<RecentListAhead>(job_.fs, job_.options, threads_);
+        recentList_ = std::make_unique<RecentListAhead>(job_.fs, job_.options, set_, threads_);
         Ending ending = Ending::Completed;
         {
             // Its threads go back to the job's as the passes end, for the
