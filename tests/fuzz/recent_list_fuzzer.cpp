@@ -5,7 +5,8 @@
 // only by blanks, still be accepted by both, and hold every other entry:
 // GLib reads the same bookmarks in it as in the old list without the
 // destroyed files' ones, libxml2 the same elements, and each lies on its
-// old bytes.
+// old bytes. And a list is never ruled out unparsed for the last path
+// segment of any file GLib or the parse reads in it.
 #include <glib.h>
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
@@ -88,6 +89,27 @@ std::string GlibView(GBookmarkFile* bookmarks) {
     return view;
 }
 
+// The last segment of `path`, as a file's name.
+std::string LastSegment(const std::string& path) {
+    const std::string normal = purgix::AbsolutePath(path);
+    return normal.substr(normal.rfind('/') + 1);
+}
+
+// Every file GLib reads in the list, and every one the parse reads, is one
+// the list may name without parsing it.
+void CheckNotRuledOut(GBookmarkFile* bookmarks, const purgix::RecentListReading& reading, const std::string& list) {
+    std::vector<std::string> paths;
+    gsize count = 0;
+    gchar** uris = g_bookmark_file_get_uris(bookmarks, &count);
+    for (gsize i = 0; i < count; ++i)
+        if (const std::optional<std::string> path = PathOfFileUri(uris[i])) paths.push_back(*path);
+    g_strfreev(uris);
+    for (const purgix::RecentListEntry& entry : reading.entries)
+        if (entry.path) paths.push_back(*entry.path);
+    for (const std::string& path : paths)
+        if (!purgix::RecentListMayName(list, {LastSegment(path)})) Finding("a list naming a file is ruled out", list);
+}
+
 bool IsTarget(const std::optional<std::string>& path, const std::set<std::string>& targets) {
     return path && targets.count(purgix::AbsolutePath(*path)) > 0;
 }
@@ -133,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const purgix::RecentListReading reading = purgix::ReadRecentList(list);
     if (reading.form == purgix::RecentListForm::NotValid && list.find("<!DOCTYPE") == std::string::npos)
         Finding("a list both libxml2 and GLib read is refused", list);
+    CheckNotRuledOut(before, reading, list);
     std::set<std::string> targets;
     for (std::size_t i = 0; i < reading.entries.size(); ++i)
         if (reading.entries[i].path && (chosen >> (i % 8) & 1) != 0) targets.insert(*reading.entries[i].path);
