@@ -235,25 +235,30 @@ std::size_t Reference(std::string_view text, std::string& out) {
 }
 
 // `text` as an attribute's value reads it: line ends and blanks as spaces,
-// references as their characters.
+// references as their characters. One pass over bytes copied as they
+// are: no reference is longer than what it stands for.
 std::string WithoutReferences(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+    std::string out(text.size(), '\0');
+    char* to = out.data();
+    std::string character;
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t next = text.find_first_of("&\t\n\r", at);
-        out.append(text.substr(at, next - at));
-        if (next == std::string_view::npos) break;
-        at = next;
-        if (text[at] != '&') {
-            // "\r\n" is one line end.
-            if (!(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) out += ' ';
+        const char c = text[at];
+        if (c != '&' && c != '\t' && c != '\n' && c != '\r') {
+            *to++ = c;
             ++at;
-        } else if (const std::size_t length = Reference(text.substr(at), out)) {
+        } else if (c != '&') {
+            // "\r\n" is one line end.
+            if (!(c == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) *to++ = ' ';
+            ++at;
+        } else if (const std::size_t length = Reference(text.substr(at), character)) {
+            to = std::copy(character.begin(), character.end(), to);
+            character.clear();
             at += length;
         } else {
-            out += text[at++];
+            *to++ = text[at++];
         }
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return out;
 }
 
