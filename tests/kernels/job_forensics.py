@@ -570,6 +570,14 @@ def main():
         return 77
     ran = 0
     with tempfile.TemporaryDirectory(prefix="purgix-forensics-") as folder:
+        # The jobs' thumbnails, recent lists and trash are looked for in a home
+        # of the cases' own: root's home on this machine is none of theirs, and
+        # a guest started by a normal user cannot read it.
+        home = os.path.join(folder, "home")
+        os.mkdir(home)
+        os.environ["HOME"] = home
+        for variable in ("XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
+            os.environ.pop(variable, None)
         for case in sys.argv[2:]:
             if not has_driver(DRIVERS[case]):
                 print(f"{case}: no {DRIVERS[case]} in {os.uname().release}: not run", flush=True)
