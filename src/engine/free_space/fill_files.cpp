@@ -27,10 +27,14 @@ SysError FillFiles::OpenNext() {
     const auto index = static_cast<std::uint32_t>(files_.size());
     if (guard_ != nullptr) {
         file.name = FillFileName(index);
-        if (!guard_->Files(index + 1)) return EINTR;  // before the name exists
+        if (!guard_->BeginFile(index + 1)) return EINTR;  // before the name exists
     }
-    if (const SysError error = fs_.OpenFillFile(folder_, file.name, file.fd)) return error;
-    if (guard_ != nullptr) guard_->Opened(index, file.fd.get());
+    const SysError opened = fs_.OpenFillFile(folder_, file.name, file.fd);
+    if (guard_ != nullptr) {
+        if (opened == 0) guard_->Opened(index, file.fd.get());
+        guard_->FileMade();  // open and known to the handler, or not made
+    }
+    if (opened != 0) return opened;
     file.seed = SeedOf(seed_, index);
     // O_DIRECT takes the writes past the cache as well as the reads.
     file.direct = fs_.SetDirectReads(file.fd.get(), true) == 0;

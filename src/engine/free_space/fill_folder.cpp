@@ -28,8 +28,10 @@ std::atomic<std::uint32_t> guardedFiles{0};
 // The open fill files, by index, as far as they fit (a fill of 4 TiB).
 constexpr std::size_t kFdsHeld = 4096;
 std::array<std::atomic<int>, kFdsHeld> guardedFds;
-// Raised first thing by the handler: no fill file is made after it.
+// Raised first thing by the handler: no fill file is begun after it. The
+// files being made on other threads meanwhile are waited for.
 std::atomic<bool> ending{false};
+std::atomic<int> making{0};
 
 constexpr std::array<int, 4> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction before[kEndingSignals.size()];
@@ -43,9 +45,10 @@ void RemoveOnSignal(int signal) {
     std::memcpy(name, kPrefix, kPrefixSize);
     name[kPrefixSize + kDigits] = 0;
     // The job's other threads run on while this one handles the signal: a
-    // file whose making had begun may appear after the first sweep, so a
-    // second one follows a moment later (none is begun after `ending`).
+    // file whose making had begun is waited for (a second away at most: this
+    // thread may be the one making it), and a second sweep follows.
     const timespec moment{0, 20'000'000};
+    for (int wait = 0; wait < 50 && making.load() > 0; ++wait) ::nanosleep(&moment, nullptr);
     for (int sweep = 0; sweep < 2; ++sweep) {
         if (sweep > 0) ::nanosleep(&moment, nullptr);
         const std::uint32_t files = guardedFiles.load();
@@ -177,6 +180,15 @@ bool SignalGuard::Files(std::uint32_t count) {
     guardedFiles = count;
     return !ending.load();
 }
+
+bool SignalGuard::BeginFile(std::uint32_t count) {
+    ++making;
+    if (Files(count)) return true;
+    --making;
+    return false;
+}
+
+void SignalGuard::FileMade() { --making; }
 
 void SignalGuard::Opened(std::uint32_t index, int fd) {
     if (index < kFdsHeld) guardedFds[index] = fd;

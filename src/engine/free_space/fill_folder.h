@@ -45,6 +45,10 @@ public:
     // The fill files 0..count-1 may exist from now on. False once a signal
     // is being handled: then no file may be made.
     bool Files(std::uint32_t count);
+    // As Files, for the file about to be made: the handler waits until
+    // FileMade says its making returned, made or not.
+    bool BeginFile(std::uint32_t count);
+    void FileMade();
     // Fill file `index` is open as `fd` (-1: closed): the handler closes it
     // before the deletion, which a FUSE server would otherwise keep under a
     // hidden name while it is open.
